@@ -1,0 +1,118 @@
+// The host's PF suites: function tables acquired by name and version through
+// the basic suite (sp_basic.h).
+#pragma once
+
+#include "pf_effect.h"
+
+extern "C" {
+
+// ---------------------------------------------------------------- "PF Param Utils Suite" 2
+
+#define kPFParamUtilsSuite "PF Param Utils Suite"
+#define kPFParamUtilsSuiteVersion2 2
+
+typedef A_long PF_KeyIndex;
+typedef A_long PF_TimeDir;
+typedef A_long PF_State[4];
+
+struct PF_ParamUtilsSuite2 {
+  PF_Err (*PF_UpdateParamUI)(PF_ProgPtr effect_ref, PF_ParamIndex param_index, const PF_ParamDef* defP);
+  PF_Err (*PF_GetCurrentState)(PF_ProgPtr effect_ref, PF_ParamIndex param_index, const A_Time* startPT0,
+                               const A_Time* durationPT0, PF_State* stateP);
+  PF_Err (*PF_AreStatesIdentical)(PF_ProgPtr effect_ref, const PF_State* state1P, const PF_State* state2P,
+                                  A_Boolean* samePB);
+  PF_Err (*PF_IsIdenticalCheckout)(PF_ProgPtr effect_ref, PF_ParamIndex param_index, A_long what_time1,
+                                   A_long time_step1, A_u_long time_scale1, A_long what_time2, A_long time_step2,
+                                   A_u_long time_scale2, A_Boolean* identicalPB);
+  PF_Err (*PF_FindKeyframeTime)(PF_ProgPtr effect_ref, PF_ParamIndex param_index, A_long what_time,
+                                A_u_long time_scale, PF_TimeDir time_dir, A_Boolean* foundPB,
+                                PF_KeyIndex* key_indexP0, A_long* key_timeP0, A_u_long* key_timescaleP0);
+  PF_Err (*PF_GetKeyframeCount)(PF_ProgPtr effect_ref, PF_ParamIndex param_index, PF_KeyIndex* key_countP);
+  PF_Err (*PF_CheckoutKeyframe)(PF_ProgPtr effect_ref, PF_ParamIndex param_index, PF_KeyIndex key_index,
+                                A_long* key_timeP0, A_u_long* key_timescaleP0, PF_ParamDef* paramP0);
+  PF_Err (*PF_CheckinKeyframe)(PF_ProgPtr effect_ref, PF_ParamDef* paramP);
+  PF_Err (*PF_KeyIndexToTime)(PF_ProgPtr effect_ref, PF_ParamIndex param_index, PF_KeyIndex key_indexP,
+                              A_long* key_timeP, A_u_long* key_timescaleP);
+};
+
+// ---------------------------------------------------------------- "PF AE Adv App Suite" 1
+
+#define kPFAdvAppSuite "PF AE Adv App Suite"
+#define kPFAdvAppSuiteVersion1 1
+
+struct PF_AdvAppSuite1 {
+  PF_Err (*PF_SetProjectDirty)(void);
+  PF_Err (*PF_SaveProject)(void);
+  PF_Err (*PF_SaveBackgroundState)(void);
+  PF_Err (*PF_ForceForeground)(void);
+  PF_Err (*PF_RestoreBackgroundState)(void);
+  PF_Err (*PF_RefreshAllWindows)(void);
+  PF_Err (*PF_InfoDrawText)(const A_char* line1Z0, const A_char* line2Z0);
+  PF_Err (*PF_InfoDrawColor)(PF_Pixel color);
+  PF_Err (*PF_InfoDrawText3)(const A_char* line1Z0, const A_char* line2Z0, const A_char* line3Z0);
+  PF_Err (*PF_InfoDrawText3Plus)(const A_char* line1Z0, const A_char* line2_jusfZ0, const A_char* line2_jusfZ1,
+                                 const A_char* line3_jusfZ0, const A_char* line3_jusfZ1);
+  PF_Err (*PF_AppendInfoText)(const A_char* appendZ0);
+};
+
+// ---------------------------------------------------------------- "PF AE App Suite" 6
+
+#define kPFAppSuite "PF AE App Suite"
+#define kPFAppSuiteVersion6 6
+
+typedef A_long PF_AppColorType;
+typedef A_long PF_CursorType;
+enum {
+  PF_Cursor_NONE = 0,
+  PF_Cursor_CUSTOM = 1,
+  PF_Cursor_ARROW = 2,
+  PF_Cursor_HOLLOW_ARROW = 3,
+  PF_Cursor_WATCH_N_WAIT = 8,
+  PF_Cursor_FINGER_POINTER = 41
+};
+
+struct PF_App_Color {
+  A_u_short red, green, blue;
+};
+
+struct PF_AppSuite6 {
+  PF_Err (*PF_AppGetBgColor)(PF_App_Color* bg_colorP);
+  PF_Err (*reserved_1)(void);
+  PF_Err (*PF_AppGetColor)(PF_AppColorType color_type, PF_App_Color* app_colorP);
+  PF_Err (*PF_GetPersonalInfo)(void* ppi);
+  PF_Err (*PF_GetFontStyleSheet)(A_long sheet, void* font_nameP0, A_short* font_numPS0, A_short* sizePS0,
+                                 A_short* stylePS0);
+  PF_Err (*PF_SetCursor)(PF_CursorType cursor);
+  PF_Err (*PF_IsRenderEngine)(PF_Boolean* render_enginePB);
+  PF_Err (*PF_AppColorPickerDialog)(const A_char* dialog_title, const PF_PixelFloat* sample_colorP,
+                                    PF_Boolean use_ws_to_monitor_xform, PF_PixelFloat* result_colorP);
+  PF_Err (*PF_GetMouse)(PF_Point* pointP);
+  PF_Err (*PF_InvalidateRect)(const void* contextH, const PF_Rect* rectP0);
+  PF_Err (*PF_ConvertLocalToGlobal)(const PF_Point* localP, PF_Point* globalP);
+  PF_Err (*PF_GetClickNumber)(A_long* click_numberPL);
+};
+
+// ---------------------------------------------------------------- "PF Effect Custom UI Suite" 1
+
+#define kPFEffectCustomUISuite "PF Effect Custom UI Suite"
+#define kPFEffectCustomUISuiteVersion1 1
+
+typedef struct _DRAWBOT_DrawContext* DRAWBOT_DrawRef;
+
+struct PF_EffectCustomUISuite1 {
+  PF_Err (*PF_GetDrawingReference)(const PF_ContextH effect_contextH, DRAWBOT_DrawRef* referenceP0);
+};
+
+// ---------------------------------------------------------------- "AE Plugin Helper Suite" 1
+
+#define kAEPluginHelperSuite "AE Plugin Helper Suite"
+#define kAEPluginHelperSuiteVersion1 1
+
+typedef A_long PF_SuiteTool;
+enum { PF_SuiteTool_NONE = 0, PF_SuiteTool_ARROW = 1, PF_SuiteTool_ROTATE, PF_SuiteTool_SHAPE, PF_SuiteTool_PEN };
+
+struct PF_HelperSuite1 {
+  PF_Err (*PF_GetCurrentTool)(PF_SuiteTool* toolP);
+};
+
+} // extern "C"

@@ -1,0 +1,24 @@
+// The host's basic suite: every other suite is acquired through it by name
+// and version, and released with the same pair.
+#pragma once
+
+#include "pf_effect.h"
+
+extern "C" {
+
+typedef int32_t SPErr;
+enum { kSPNoError = 0, kSPSuiteNotFoundError = 0x53214e46 /* 'S!NF' */, kSPOutOfMemoryError = -108 };
+
+typedef A_Boolean SPBoolean;
+
+struct SPBasicSuite {
+  SPErr (*AcquireSuite)(const char* name, int32_t version, const void** suite);
+  SPErr (*ReleaseSuite)(const char* name, int32_t version);
+  SPBoolean (*IsEqual)(const char* token1, const char* token2);
+  SPErr (*AllocateBlock)(size_t size, void** block);
+  SPErr (*FreeBlock)(void* block);
+  SPErr (*ReallocateBlock)(void* block, size_t newSize, void** newblock);
+  SPErr (*Undefined)(void);
+};
+
+} // extern "C"

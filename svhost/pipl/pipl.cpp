@@ -1,0 +1,212 @@
+#include "pipl.h"
+
+#include <cstring>
+#include <elf.h>
+#include <fstream>
+#include <sstream>
+
+namespace svhost {
+
+namespace {
+
+const char kVendor[4] = {'8', 'B', 'I', 'M'};
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+
+uint32_t GetU32(const std::vector<uint8_t>& in, size_t at) {
+  if (at + 4 > in.size()) throw PiplError("PiPL is truncated");
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= uint32_t(in[at + i]) << (8 * i);
+  return v;
+}
+
+bool IsPascalKey(const std::string& key) { return key == "name" || key == "catg" || key == "eMNA"; }
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return "";
+  size_t e = s.find_last_not_of(" \t\r");
+  return s.substr(b, e - b + 1);
+}
+
+uint32_t ParseNumber(const std::string& value, const std::string& where) {
+  try {
+    size_t used = 0;
+    unsigned long long v = std::stoull(value, &used, 0);
+    if (used != value.size() || v > 0xFFFFFFFFull) throw std::invalid_argument(value);
+    return uint32_t(v);
+  } catch (const std::logic_error&) {
+    throw PiplError(where + ": '" + value + "' is not a 32-bit number");
+  }
+}
+
+uint32_t ParseVersion(const std::string& value, const std::string& where) {
+  size_t dot = value.find('.');
+  if (dot == std::string::npos) throw PiplError(where + ": '" + value + "' is not MAJOR.MINOR");
+  uint32_t major = ParseNumber(value.substr(0, dot), where);
+  uint32_t minor = ParseNumber(value.substr(dot + 1), where);
+  if (major > 0xFFFF || minor > 0xFFFF) throw PiplError(where + ": version part out of range");
+  return (major << 16) | minor;
+}
+
+} // namespace
+
+const PiplProperty* Pipl::Find(const std::string& key) const {
+  for (const auto& p : properties)
+    if (p.key == key) return &p;
+  return nullptr;
+}
+
+std::string Pipl::Text(const std::string& key) const {
+  const auto* p = Find(key);
+  return p ? p->text : std::string();
+}
+
+std::optional<uint32_t> Pipl::Number(const std::string& key) const {
+  const auto* p = Find(key);
+  if (!p) return std::nullopt;
+  return p->number;
+}
+
+bool PiplKeyIsText(const std::string& key) { return key == "kind" || key == "8664" || IsPascalKey(key); }
+bool PiplKeyIsVersion(const std::string& key) { return key == "ePVR" || key == "eSVR"; }
+
+Pipl ParsePiplTable(const std::string& text, const std::string& source_name) {
+  Pipl pipl;
+  std::istringstream in(text);
+  std::string line;
+  int line_no = 0;
+  while (std::getline(in, line)) {
+    ++line_no;
+    const std::string where = source_name + ":" + std::to_string(line_no);
+    size_t hash = line.find('#');
+    if (hash != std::string::npos && line.find('"') > hash) line = line.substr(0, hash);
+    line = Trim(line);
+    if (line.empty()) continue;
+    size_t space = line.find_first_of(" \t");
+    if (space == std::string::npos) throw PiplError(where + ": a property needs a key and a value");
+    PiplProperty prop;
+    prop.key = line.substr(0, space);
+    std::string value = Trim(line.substr(space));
+    if (prop.key.size() != 4) throw PiplError(where + ": key '" + prop.key + "' is not four characters");
+    if (pipl.Find(prop.key)) throw PiplError(where + ": key '" + prop.key + "' appears twice");
+    if (prop.key == "kind") {
+      if (value.size() != 4) throw PiplError(where + ": kind '" + value + "' is not a four-character code");
+      prop.text = value;
+    } else if (PiplKeyIsText(prop.key)) {
+      if (value.size() < 2 || value.front() != '"' || value.back() != '"')
+        throw PiplError(where + ": value of '" + prop.key + "' must be a quoted text");
+      prop.text = value.substr(1, value.size() - 2);
+      if (IsPascalKey(prop.key) && prop.text.size() > 255) throw PiplError(where + ": text longer than 255 bytes");
+    } else if (PiplKeyIsVersion(prop.key)) {
+      prop.number = ParseVersion(value, where);
+    } else {
+      prop.number = ParseNumber(value, where);
+    }
+    pipl.properties.push_back(prop);
+  }
+  return pipl;
+}
+
+std::vector<uint8_t> EncodePipl(const Pipl& pipl) {
+  std::vector<uint8_t> out;
+  PutU32(out, 1);
+  PutU32(out, uint32_t(pipl.properties.size()));
+  for (const auto& p : pipl.properties) {
+    std::vector<uint8_t> data;
+    if (p.key == "kind") {
+      data.assign(p.text.begin(), p.text.end());
+    } else if (IsPascalKey(p.key)) {
+      data.push_back(uint8_t(p.text.size()));
+      data.insert(data.end(), p.text.begin(), p.text.end());
+    } else if (p.key == "8664") {
+      data.assign(p.text.begin(), p.text.end());
+      data.push_back(0);
+    } else {
+      PutU32(data, p.number);
+    }
+    out.insert(out.end(), kVendor, kVendor + 4);
+    out.insert(out.end(), p.key.begin(), p.key.end());
+    PutU32(out, 0);
+    PutU32(out, uint32_t(data.size()));
+    out.insert(out.end(), data.begin(), data.end());
+    while (out.size() % 4) out.push_back(0);
+  }
+  return out;
+}
+
+Pipl DecodePipl(const std::vector<uint8_t>& bytes) {
+  Pipl pipl;
+  if (GetU32(bytes, 0) != 1) throw PiplError("PiPL version is not 1");
+  uint32_t count = GetU32(bytes, 4);
+  size_t at = 8;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (at + 16 > bytes.size()) throw PiplError("PiPL is truncated");
+    if (std::memcmp(&bytes[at], kVendor, 4) != 0) throw PiplError("PiPL property vendor is not 8BIM");
+    PiplProperty p;
+    p.key.assign(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
+    uint32_t length = GetU32(bytes, at + 12);
+    at += 16;
+    if (at + length > bytes.size()) throw PiplError("PiPL property '" + p.key + "' is truncated");
+    const char* data = reinterpret_cast<const char*>(&bytes[at]);
+    if (p.key == "kind") {
+      p.text.assign(data, length);
+    } else if (IsPascalKey(p.key)) {
+      size_t n = length ? uint8_t(data[0]) : 0;
+      if (n + 1 > length) throw PiplError("PiPL string '" + p.key + "' is truncated");
+      p.text.assign(data + 1, n);
+    } else if (p.key == "8664") {
+      p.text.assign(data, strnlen(data, length));
+    } else {
+      p.number = GetU32(bytes, at);
+    }
+    pipl.properties.push_back(p);
+    at += (length + 3) & ~size_t(3);
+  }
+  return pipl;
+}
+
+std::optional<std::vector<uint8_t>> ReadElfSection(const std::string& path, const std::string& section) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) throw PiplError(path + ": cannot open");
+  std::vector<uint8_t> file((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  if (file.size() < sizeof(Elf64_Ehdr) || std::memcmp(file.data(), ELFMAG, SELFMAG) != 0 ||
+      file[EI_CLASS] != ELFCLASS64)
+    throw PiplError(path + ": not a 64-bit ELF shared library");
+  Elf64_Ehdr eh;
+  std::memcpy(&eh, file.data(), sizeof eh);
+  auto section_header = [&](size_t i) {
+    Elf64_Shdr sh;
+    size_t at = eh.e_shoff + i * eh.e_shentsize;
+    if (eh.e_shentsize < sizeof sh || at + sizeof sh > file.size())
+      throw PiplError(path + ": section table is damaged");
+    std::memcpy(&sh, &file[at], sizeof sh);
+    return sh;
+  };
+  if (eh.e_shstrndx >= eh.e_shnum) throw PiplError(path + ": section table is damaged");
+  Elf64_Shdr names = section_header(eh.e_shstrndx);
+  for (size_t i = 0; i < eh.e_shnum; ++i) {
+    Elf64_Shdr sh = section_header(i);
+    size_t name_at = names.sh_offset + sh.sh_name;
+    if (name_at >= file.size()) continue;
+    const char* name = reinterpret_cast<const char*>(&file[name_at]);
+    if (section != std::string(name, strnlen(name, file.size() - name_at))) continue;
+    if (sh.sh_offset + sh.sh_size > file.size()) throw PiplError(path + ": section " + section + " is damaged");
+    return std::vector<uint8_t>(file.begin() + sh.sh_offset, file.begin() + sh.sh_offset + sh.sh_size);
+  }
+  return std::nullopt;
+}
+
+Pipl ReadPluginPipl(const std::string& library_path) {
+  auto bytes = ReadElfSection(library_path, ".pipl");
+  if (!bytes) throw PiplError(library_path + ": has no PiPL (no .pipl section)");
+  try {
+    return DecodePipl(*bytes);
+  } catch (const PiplError& e) {
+    throw PiplError(library_path + ": " + e.what());
+  }
+}
+
+} // namespace svhost

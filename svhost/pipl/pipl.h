@@ -1,0 +1,58 @@
+// The PiPL: the plug-in's property list, read by the host from the library
+// file before any call into the plug-in.
+//
+// Binary form (little-endian), as compiled into the library's ".pipl" section:
+//   uint32 version (1), uint32 count, then count properties, each
+//   char vendor[4] ("8BIM"), char key[4], uint32 id (0), uint32 length,
+//   length bytes of data padded with zeros to a multiple of 4.
+// Data by key: "kind" a four-character code; "name", "catg", "eMNA" a Pascal
+// string (length byte, bytes); "8664" a NUL-terminated string; "ePVR", "eSVR"
+// uint32 (major << 16 | minor); every other key a uint32.
+//
+// The source form is a text table in the plug-in's folder, one property a
+// line: KEY VALUE, where VALUE is "text", a four-character code, MAJOR.MINOR,
+// or an integer (decimal or 0x hexadecimal); '#' starts a comment.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace svhost {
+
+struct PiplError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct PiplProperty {
+  std::string key;           // four characters
+  std::string text;          // string-valued keys and "kind"
+  uint32_t number = 0;       // integer and version keys
+};
+
+struct Pipl {
+  std::vector<PiplProperty> properties;
+
+  const PiplProperty* Find(const std::string& key) const;
+  std::string Text(const std::string& key) const;          // "" when absent
+  std::optional<uint32_t> Number(const std::string& key) const;
+};
+
+// Whether a key holds text (kind, name, catg, eMNA, 8664) or a number.
+bool PiplKeyIsText(const std::string& key);
+bool PiplKeyIsVersion(const std::string& key); // ePVR, eSVR
+
+Pipl ParsePiplTable(const std::string& text, const std::string& source_name);
+std::vector<uint8_t> EncodePipl(const Pipl& pipl);
+Pipl DecodePipl(const std::vector<uint8_t>& bytes);
+
+// The bytes of the named section of an ELF64 file, or nothing when the file
+// has no such section. Throws PiplError when the file is not a readable ELF64.
+std::optional<std::vector<uint8_t>> ReadElfSection(const std::string& path, const std::string& section);
+
+// Reads and decodes the ".pipl" section of a plug-in library.
+Pipl ReadPluginPipl(const std::string& library_path);
+
+} // namespace svhost

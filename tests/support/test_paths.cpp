@@ -1,0 +1,25 @@
+#include "test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace svtest {
+
+std::string WavecrestPlugin() { return SV_WAVECREST_SO; }
+std::string RipplefoldPlugin() { return SV_RIPPLEFOLD_SO; }
+std::string SvhostExe() { return SV_SVHOST_EXE; }
+std::string DataDir() { return SV_TEST_DATA_DIR; }
+
+std::string ScratchDir() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "scratch";
+  for (char& c : name)
+    if (c == '/') c = '_';
+  auto dir = std::filesystem::temp_directory_path() / "svtest" / name;
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir.string();
+}
+
+} // namespace svtest

@@ -1,0 +1,17 @@
+// Where the tests find the built deliverables and a scratch folder.
+#pragma once
+
+#include <string>
+
+namespace svtest {
+
+std::string WavecrestPlugin();
+std::string RipplefoldPlugin();
+std::string SvhostExe();
+std::string DataDir();
+
+// A fresh, empty folder for one test, removed by nobody: under the build's
+// temporary area, named after the running test.
+std::string ScratchDir();
+
+} // namespace svtest
