@@ -430,9 +430,9 @@ typedef PF_ParamDef* PF_ParamList[];
 
 enum {
   PF_CustomEFlag_NONE = 0,
-  PF_CustomEFlag_COMP = 1L << 0,
-  PF_CustomEFlag_LAYER = 1L << 1,
-  PF_CustomEFlag_EFFECT = 1L << 2,
+  PF_CustomEFlag_EFFECT = 1L << 0,
+  PF_CustomEFlag_COMP = 1L << 1,
+  PF_CustomEFlag_LAYER = 1L << 2,
   PF_CustomEFlag_PREVIEW = 1L << 3
 };
 

@@ -1,0 +1,285 @@
+#include "callbacks.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "host.h"
+#include "audio_callbacks.h"
+#include "image_ops.h"
+
+namespace svhost {
+
+PF_Fixed ToFixed(double v) {
+  const double scaled = v * 65536.0;
+  if (std::isnan(scaled)) return 0;
+  if (scaled >= 2147483647.0) return INT32_MAX;
+  if (scaled <= -2147483648.0) return INT32_MIN;
+  return PF_Fixed(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+}
+
+namespace {
+
+using nlohmann::json;
+
+Host& H() { return *CurrentHost(); }
+
+// ---------------------------------------------------------------- interact
+
+bool GroupStackAllows(const LoadedPlugin& plugin, PF_ParamType type) {
+  if (type != PF_Param_GROUP_END) return true;
+  int depth = 0;
+  for (const auto& p : plugin.params) {
+    if (p.def.param_type == PF_Param_GROUP_START) ++depth;
+    if (p.def.param_type == PF_Param_GROUP_END) --depth;
+  }
+  return depth > 0;
+}
+
+// Checks a definition handed to add_param; returns the problem, or "".
+std::string ValidateParam(const LoadedPlugin& plugin, PF_ParamIndex index, const PF_ParamDef* def) {
+  if (!def) return "null definition";
+  if (index != -1 && index != PF_ParamIndex(plugin.params.size()))
+    return "index " + std::to_string(index) + " is neither -1 nor the next index";
+  if (!ParamTypeName(def->param_type) || def->param_type == PF_Param_RESERVED2 ||
+      def->param_type == PF_Param_RESERVED3)
+    return "unknown parameter type " + std::to_string(def->param_type);
+  if (strnlen(def->name, sizeof def->name) == sizeof def->name) return "name is not NUL-terminated within 32 bytes";
+  if (!GroupStackAllows(plugin, def->param_type)) return "group end without an open group";
+  if (def->uu.id != 0) {
+    for (const auto& p : plugin.params)
+      if (p.def.uu.id == def->uu.id) return "parameter id " + std::to_string(def->uu.id) + " is used twice";
+  }
+  if (def->param_type == PF_Param_POPUP && (def->u.pd.num_choices < 1 || !def->u.pd.u_names))
+    return "popup without choices";
+  return "";
+}
+
+PF_Err AddParam(PF_ProgPtr ref, PF_ParamIndex index, PF_ParamDef* def) {
+  CommandContext* ctx = H().ContextOf(ref, "add_param");
+  PF_Err err = PF_Err_NONE;
+  if (!ctx) {
+    err = PF_Err_BAD_CALLBACK_PARAM;
+  } else if (ctx->cmd != PF_Cmd_PARAMS_SETUP) {
+    H().Warn("add_param called outside PF_Cmd_PARAMS_SETUP");
+    err = PF_Err_BAD_CALLBACK_PARAM;
+  } else {
+    std::string problem = ValidateParam(*ctx->plugin, index, def);
+    if (!problem.empty()) {
+      H().Warn(ctx->plugin->MatchName() + ": add_param refused: " + problem);
+      err = PF_Err_BAD_CALLBACK_PARAM;
+    } else {
+      ParamState p = CopyDeclaredParam(*def);
+      if (p.def.uu.id == 0) p.def.uu.id = A_long(ctx->plugin->params.size());
+      ctx->plugin->params.push_back(std::move(p));
+      RepointParamTexts(ctx->plugin->params.back());
+    }
+  }
+  H().TraceCall("inter", nullptr, 0, "add_param",
+                {{"index", index}, {"type", def ? def->param_type : -1}, {"id", def ? def->uu.id : 0}}, err);
+  return err;
+}
+
+PF_Err RegisterUi(PF_ProgPtr ref, PF_CustomUIInfo* info) {
+  CommandContext* ctx = H().ContextOf(ref, "register_ui");
+  PF_Err err = ctx && info ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+  if (!err) ctx->plugin->customUI = *info;
+  H().TraceCall("inter", nullptr, 0, "register_ui", {{"events", info ? info->events : 0}}, err);
+  return err;
+}
+
+PF_Err CheckoutParam(PF_ProgPtr ref, PF_ParamIndex index, A_long what_time, A_long time_step, A_u_long time_scale,
+                     PF_ParamDef* param) {
+  CommandContext* ctx = H().ContextOf(ref, "checkout_param");
+  PF_Err err = PF_Err_NONE;
+  if (!ctx || !ctx->instance || !param || !time_scale) {
+    err = PF_Err_BAD_CALLBACK_PARAM;
+  } else if (index < 0 || size_t(index) >= ctx->instance->params.size()) {
+    err = PF_Err_INVALID_INDEX;
+  } else {
+    *param = H().ParamAt(*ctx->instance, index, A_Time{what_time, time_scale});
+    ctx->checkedOutParams.insert(param);
+  }
+  H().TraceCall("inter", nullptr, 0, "checkout_param",
+                {{"index", index}, {"time", what_time}, {"step", time_step}, {"scale", time_scale}}, err);
+  return err;
+}
+
+PF_Err CheckinParam(PF_ProgPtr ref, PF_ParamDef* param) {
+  CommandContext* ctx = H().ContextOf(ref, "checkin_param");
+  PF_Err err = PF_Err_NONE;
+  if (!ctx || !ctx->checkedOutParams.erase(param)) {
+    if (ctx) H().Warn("checkin_param of a record that is not checked out");
+    err = PF_Err_BAD_CALLBACK_PARAM;
+  }
+  H().TraceCall("inter", nullptr, 0, "checkin_param", json::object(), err);
+  return err;
+}
+
+PF_Err Abort(PF_ProgPtr ref) {
+  PF_Err err = H().ContextOf(ref, "abort") ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+  H().TraceCall("inter", nullptr, 0, "abort", json::object(), err);
+  return err;
+}
+
+PF_Err Progress(PF_ProgPtr ref, A_long current, A_long total) {
+  PF_Err err = H().ContextOf(ref, "progress") ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+  H().TraceCall("inter", nullptr, 0, "progress", {{"current", current}, {"total", total}}, err);
+  return err;
+}
+
+const PF_InteractCallbacks kInteract = [] {
+  PF_InteractCallbacks t{};
+  t.checkout_param = CheckoutParam;
+  t.checkin_param = CheckinParam;
+  t.add_param = AddParam;
+  t.abort = Abort;
+  t.progress = Progress;
+  t.register_ui = RegisterUi;
+  t.checkout_layer_audio = CheckoutLayerAudio;
+  t.checkin_layer_audio = CheckinLayerAudio;
+  t.get_audio_data = GetAudioData;
+  return t;
+}();
+
+// ---------------------------------------------------------------- memory
+
+PF_Handle NewHandle(A_u_long size) {
+  Host& h = H();
+  PF_Handle handle = h.handles().New(size, h.Current() ? h.Current()->owner : 0);
+  h.TraceCall("utils", nullptr, 0, "host_new_handle", {{"size", size}}, handle != nullptr);
+  return handle;
+}
+
+void* LockHandle(PF_Handle handle) {
+  void* p = H().handles().Lock(handle);
+  H().TraceCall("utils", nullptr, 0, "host_lock_handle", json::object(), p != nullptr);
+  return p;
+}
+
+void UnlockHandle(PF_Handle handle) {
+  H().handles().Unlock(handle);
+  H().TraceCall("utils", nullptr, 0, "host_unlock_handle", json::object(), nullptr);
+}
+
+void DisposeHandle(PF_Handle handle) {
+  H().handles().Dispose(handle);
+  H().TraceCall("utils", nullptr, 0, "host_dispose_handle", json::object(), nullptr);
+}
+
+A_u_long GetHandleSize(PF_Handle handle) {
+  A_u_long size = A_u_long(H().handles().Size(handle));
+  H().TraceCall("utils", nullptr, 0, "host_get_handle_size", json::object(), size);
+  return size;
+}
+
+PF_Err ResizeHandle(A_u_long size, PF_Handle* handle) {
+  PF_Err err = H().handles().Resize(handle, size);
+  H().TraceCall("utils", nullptr, 0, "host_resize_handle", {{"size", size}}, err);
+  return err;
+}
+
+// ---------------------------------------------------------------- ANSI
+
+#define SV_ANSI1(name)                                                    \
+  A_FpLong Ansi_##name(A_FpLong x) {                                      \
+    A_FpLong r = std::name(x);                                            \
+    H().TraceCall("ansi", nullptr, 0, #name, {{"x", x}}, r);              \
+    return r;                                                             \
+  }
+#define SV_ANSI2(name, a, b)                                              \
+  A_FpLong Ansi_##name(A_FpLong a, A_FpLong b) {                          \
+    A_FpLong r = std::name(a, b);                                         \
+    H().TraceCall("ansi", nullptr, 0, #name, {{#a, a}, {#b, b}}, r);      \
+    return r;                                                             \
+  }
+SV_ANSI1(atan)
+SV_ANSI1(ceil)
+SV_ANSI1(cos)
+SV_ANSI1(exp)
+SV_ANSI1(fabs)
+SV_ANSI1(floor)
+SV_ANSI1(log)
+SV_ANSI1(log10)
+SV_ANSI1(sin)
+SV_ANSI1(sqrt)
+SV_ANSI1(tan)
+SV_ANSI1(asin)
+SV_ANSI1(acos)
+SV_ANSI2(atan2, y, x)
+SV_ANSI2(fmod, x, y)
+SV_ANSI2(hypot, x, y)
+SV_ANSI2(pow, x, y)
+#undef SV_ANSI1
+#undef SV_ANSI2
+
+// The host cannot know the size of a plug-in's buffer; it bounds the one it
+// does know, out_data->return_msg, and trusts the caller elsewhere.
+size_t KnownCapacity(const char* buffer) {
+  CommandContext* ctx = H().Current();
+  if (ctx && buffer == ctx->out_data.return_msg) return sizeof ctx->out_data.return_msg;
+  return 0;
+}
+
+int AnsiSprintf(A_char* buffer, const A_char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  size_t capacity = KnownCapacity(buffer);
+  int n = capacity ? std::vsnprintf(buffer, capacity, format, args) : std::vsprintf(buffer, format, args);
+  va_end(args);
+  H().TraceCall("ansi", nullptr, 0, "sprintf", {{"format", format}}, n);
+  return n;
+}
+
+A_char* AnsiStrcpy(A_char* dest, const A_char* src) {
+  size_t capacity = KnownCapacity(dest);
+  if (capacity) {
+    std::strncpy(dest, src, capacity - 1);
+    dest[capacity - 1] = '\0';
+  } else {
+    std::strcpy(dest, src);
+  }
+  H().TraceCall("ansi", nullptr, 0, "strcpy", {{"bytes", std::strlen(src)}}, nullptr);
+  return dest;
+}
+
+PF_UtilCallbacks MakeUtils() {
+  PF_UtilCallbacks u{};
+  u.host_new_handle = NewHandle;
+  u.host_lock_handle = LockHandle;
+  u.host_unlock_handle = UnlockHandle;
+  u.host_dispose_handle = DisposeHandle;
+  u.host_get_handle_size = GetHandleSize;
+  u.host_resize_handle = ResizeHandle;
+  u.ansi.atan = Ansi_atan;
+  u.ansi.atan2 = Ansi_atan2;
+  u.ansi.ceil = Ansi_ceil;
+  u.ansi.cos = Ansi_cos;
+  u.ansi.exp = Ansi_exp;
+  u.ansi.fabs = Ansi_fabs;
+  u.ansi.floor = Ansi_floor;
+  u.ansi.fmod = Ansi_fmod;
+  u.ansi.hypot = Ansi_hypot;
+  u.ansi.log = Ansi_log;
+  u.ansi.log10 = Ansi_log10;
+  u.ansi.pow = Ansi_pow;
+  u.ansi.sin = Ansi_sin;
+  u.ansi.sqrt = Ansi_sqrt;
+  u.ansi.tan = Ansi_tan;
+  u.ansi.sprintf = AnsiSprintf;
+  u.ansi.strcpy = AnsiStrcpy;
+  u.ansi.asin = Ansi_asin;
+  u.ansi.acos = Ansi_acos;
+  InstallImageCallbacks(u);
+  return u;
+}
+
+PF_UtilCallbacks g_utils = MakeUtils();
+
+} // namespace
+
+const PF_InteractCallbacks& InteractCallbacks() { return kInteract; }
+PF_UtilCallbacks* UtilCallbacks() { return &g_utils; }
+
+} // namespace svhost

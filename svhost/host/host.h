@@ -1,0 +1,142 @@
+// The host: loads plug-ins, keeps the project, and sends each effect its
+// commands with the records the compositing host would pass, answering its
+// callbacks and suite calls over the project model.
+//
+// One host is current at a time (the plug-ins' callbacks reach it through
+// CurrentHost()), and one command runs at a time, as on the real host's main
+// thread.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "handles.h"
+#include "messages.h"
+#include "pf_effect.h"
+#include "plugin/plugin.h"
+#include "project/model.h"
+#include "suite_registry.h"
+#include "trace.h"
+
+namespace svhost {
+
+struct HostError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct HostOptions {
+  A_long applId = PF_FourCC("FXTC");
+  PF_SpecVersion version{13, 28};
+  std::string tracePath;
+};
+
+// Everything about the command being handled. Its address is the effect_ref
+// the plug-in hands back with each callback.
+struct CommandContext {
+  LoadedPlugin* plugin = nullptr;
+  EffectInstance* instance = nullptr; // null for the plug-in's global commands
+  PF_Cmd cmd = 0;
+  std::string cmdName;
+  int owner = 0; // whom new handles are counted against
+  PF_InData in_data{};
+  PF_OutData out_data{};
+  std::vector<PF_ParamDef> params; // the values handed to the effect
+  std::vector<PF_ParamDef*> paramPtrs;
+  std::map<std::pair<std::string, int>, int> suiteBalance; // acquisitions minus releases
+  std::set<const PF_ParamDef*> checkedOutParams;
+  std::set<void*> checkedOutAudio; // audio handles not yet checked in
+  bool refreshUI = false;
+};
+
+class Host {
+ public:
+  explicit Host(HostOptions options = {});
+  ~Host();
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  Project& project() { return project_; }
+  Messages& messages() { return messages_; }
+  Trace& trace() { return trace_; }
+  HandleTable& handles() { return handles_; }
+  SuiteRegistry& suites() { return suites_; }
+  const HostOptions& options() const { return options_; }
+  void Warn(const std::string& text) { messages_.Add(text); }
+
+  // Loads a plug-in once per path: reads its PiPL, opens the library, sends
+  // global setup and, when that succeeds, parameter setup. Throws HostError
+  // when the library cannot be used at all.
+  LoadedPlugin& LoadPlugin(const std::string& path);
+  const std::vector<std::unique_ptr<LoadedPlugin>>& plugins() const { return plugins_; }
+
+  // Adds an instance of a loaded plug-in to a layer, with its declared
+  // defaults; SetUpInstance then sends sequence setup (and the first UI update).
+  EffectInstance& AddEffect(Layer& layer, LoadedPlugin& plugin);
+  PF_Err SetUpInstance(EffectInstance& instance);
+
+  // A user's change of a parameter in the effect panel: the value is stored,
+  // then the effect hears of it as the host tells it.
+  void ChangeParam(EffectInstance& instance, int index, const PF_ParamDef& value, A_long layer_id = 0);
+  // Sends PF_Cmd_UPDATE_PARAMS_UI when the effect asked for it.
+  void RefreshParamsUI(EffectInstance& instance);
+
+  // Saves and reopens the project: flatten or set-down, then re-setup.
+  void Reload();
+
+  // Sends one command to an instance at the composition's current time.
+  PF_Err Send(EffectInstance& instance, PF_Cmd cmd, PF_LayerDef* output = nullptr, void* extra = nullptr);
+  // Sends a global command (no instance) to a plug-in.
+  PF_Err SendGlobal(LoadedPlugin& plugin, PF_Cmd cmd);
+
+  // The composition time at which commands are sent (render sets it).
+  void SetCurrentTime(const A_Time& comp_time) { currentTime_ = comp_time; }
+  A_Time CurrentTime() const { return currentTime_; }
+
+  // The command being handled, or null between commands.
+  CommandContext* Current() const { return current_; }
+  // The context of a callback's effect_ref, or null (with a warning) when it
+  // is not the command being handled.
+  CommandContext* ContextOf(PF_ProgPtr effect_ref, const char* fn);
+
+  // Traces a call of the current command.
+  void TraceCall(const char* api, const char* suite, int version, const char* fn, const nlohmann::json& args,
+                 const nlohmann::json& result);
+
+  // Sets down every instance, then every plug-in; reports leaks.
+  void Shutdown();
+
+  // The value of parameter `index` at a layer time, as the effect sees it.
+  PF_ParamDef ParamAt(const EffectInstance& instance, int index, const A_Time& layer_time) const;
+
+  static const char* CommandName(PF_Cmd cmd);
+
+ private:
+  PF_Err Run(CommandContext& ctx, PF_LayerDef* output, void* extra);
+  void FillInData(CommandContext& ctx, const EffectInstance* instance);
+  void FinishCommand(CommandContext& ctx, PF_Err result);
+  void ApplyChangedParams(CommandContext& ctx);
+  void RunParamsSetup(LoadedPlugin& plugin);
+  void SetDownInstance(EffectInstance& instance, bool flatten);
+
+  HostOptions options_;
+  Project project_;
+  Messages messages_;
+  Trace trace_;
+  HandleTable handles_;
+  SuiteRegistry suites_;
+  std::vector<std::unique_ptr<LoadedPlugin>> plugins_;
+  CommandContext* current_ = nullptr;
+  A_Time currentTime_{0, 30};
+  int nextSerial_ = 1;
+  Host* previous_ = nullptr;
+  bool shutDown_ = false;
+};
+
+// The host the plug-ins' callbacks serve.
+Host* CurrentHost();
+
+} // namespace svhost

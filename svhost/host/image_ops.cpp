@@ -1,0 +1,113 @@
+#include "image_ops.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "host.h"
+
+namespace svhost {
+
+namespace {
+
+using nlohmann::json;
+
+PF_Pixel* PixelAt(PF_EffectWorld* w, A_long x, A_long y) {
+  return reinterpret_cast<PF_Pixel*>(reinterpret_cast<char*>(w->data) + size_t(y) * size_t(w->rowbytes)) + x;
+}
+
+bool Usable8(const PF_EffectWorld* w) {
+  return w && w->data && w->width > 0 && w->height > 0 && !(w->world_flags & PF_WorldFlag_DEEP) &&
+         w->rowbytes >= w->width * A_long(sizeof(PF_Pixel));
+}
+
+// The part of `r` (or the whole world when null) that lies inside the world.
+PF_Rect ClipToWorld(const PF_Rect* r, const PF_EffectWorld* w) {
+  PF_Rect whole{0, 0, w->width, w->height};
+  if (!r) return whole;
+  return PF_Rect{std::max(r->left, 0), std::max(r->top, 0), std::min(r->right, w->width),
+                 std::min(r->bottom, w->height)};
+}
+
+PF_Err Fill(PF_ProgPtr ref, const PF_Pixel* color, const PF_Rect* rect, PF_EffectWorld* world) {
+  Host& host = *CurrentHost();
+  PF_Err err = host.ContextOf(ref, "fill") && Usable8(world) ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+  if (!err) {
+    const PF_Pixel value = color ? *color : PF_Pixel{0, 0, 0, 0};
+    const PF_Rect r = ClipToWorld(rect, world);
+    for (A_long y = r.top; y < r.bottom; ++y)
+      for (A_long x = r.left; x < r.right; ++x) *PixelAt(world, x, y) = value;
+  }
+  json args = {{"color", color ? json{color->alpha, color->red, color->green, color->blue} : json(nullptr)},
+               {"rect", rect ? json{rect->left, rect->top, rect->right, rect->bottom} : json(nullptr)}};
+  host.TraceCall("utils", nullptr, 0, "fill", args, err);
+  return err;
+}
+
+// Copies src_r of src onto dst_r of dst (whole worlds when null), scaling by
+// nearest neighbour when the two differ in size; clipped to both worlds.
+PF_Err Copy(PF_ProgPtr ref, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_r, PF_Rect* dst_r) {
+  Host& host = *CurrentHost();
+  PF_Err err = host.ContextOf(ref, "copy") && Usable8(src) && Usable8(dst) ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+  if (!err) {
+    const PF_Rect s = src_r ? *src_r : PF_Rect{0, 0, src->width, src->height};
+    const PF_Rect d = dst_r ? *dst_r : PF_Rect{0, 0, dst->width, dst->height};
+    const A_long sw = s.right - s.left, sh = s.bottom - s.top, dw = d.right - d.left, dh = d.bottom - d.top;
+    if (sw > 0 && sh > 0 && dw > 0 && dh > 0) {
+      const PF_Rect clip = ClipToWorld(&d, dst);
+      for (A_long y = clip.top; y < clip.bottom; ++y) {
+        const A_long sy = s.top + A_long(int64_t(y - d.top) * sh / dh);
+        if (sy < 0 || sy >= src->height) continue;
+        for (A_long x = clip.left; x < clip.right; ++x) {
+          const A_long sx = s.left + A_long(int64_t(x - d.left) * sw / dw);
+          if (sx >= 0 && sx < src->width) *PixelAt(dst, x, y) = *PixelAt(src, sx, sy);
+        }
+      }
+    }
+  }
+  host.TraceCall("utils", nullptr, 0, "copy", {{"srcRect", src_r != nullptr}, {"dstRect", dst_r != nullptr}}, err);
+  return err;
+}
+
+PF_Err HLStoRGBCallback(PF_ProgPtr ref, PF_HLS_Pixel hls, PF_Pixel* rgb) {
+  Host& host = *CurrentHost();
+  PF_Err err = host.ContextOf(ref, "HLStoRGB") && rgb ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+  if (!err) HlsToRgb(hls[0] / 65536.0, hls[1] / 65536.0, hls[2] / 65536.0, rgb);
+  host.TraceCall("utils", nullptr, 0, "HLStoRGB", {{"hls", {hls[0], hls[1], hls[2]}}}, err);
+  return err;
+}
+
+A_u_char ToByte(double component) {
+  const double v = std::floor(component * 255.0 + 0.5);
+  return A_u_char(std::clamp(v, 0.0, 255.0));
+}
+
+} // namespace
+
+void HlsToRgb(double hue, double lightness, double saturation, PF_Pixel* rgb) {
+  const double c = (1.0 - std::fabs(2.0 * lightness - 1.0)) * saturation;
+  double h = std::fmod(hue / 60.0, 6.0);
+  if (h < 0) h += 6.0;
+  const double x = c * (1.0 - std::fabs(std::fmod(h, 2.0) - 1.0));
+  const double m = lightness - c / 2.0;
+  double r = 0, g = 0, b = 0;
+  switch (int(h)) {
+    case 0: r = c, g = x; break;
+    case 1: r = x, g = c; break;
+    case 2: g = c, b = x; break;
+    case 3: g = x, b = c; break;
+    case 4: r = x, b = c; break;
+    default: r = c, b = x; break;
+  }
+  rgb->red = ToByte(r + m);
+  rgb->green = ToByte(g + m);
+  rgb->blue = ToByte(b + m);
+}
+
+void InstallImageCallbacks(PF_UtilCallbacks& utils) {
+  utils.fill = Fill;
+  utils.copy = Copy;
+  utils.colorCB.HLStoRGB = HLStoRGBCallback;
+}
+
+} // namespace svhost

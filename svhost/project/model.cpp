@@ -1,0 +1,82 @@
+#include "model.h"
+
+#include <algorithm>
+
+namespace svhost {
+
+void SetKeyframe(std::vector<Keyframe>& keys, const Keyframe& key) {
+  const double at = TimeToSeconds(key.time);
+  for (auto& k : keys) {
+    if (int64_t(k.time.value) * int64_t(key.time.scale) == int64_t(key.time.value) * int64_t(k.time.scale)) {
+      k.value = key.value;
+      return;
+    }
+  }
+  auto pos = std::find_if(keys.begin(), keys.end(), [&](const Keyframe& k) { return TimeToSeconds(k.time) > at; });
+  keys.insert(pos, key);
+}
+
+std::string Layer::DisplayName() const {
+  if (!name.empty() || !source) return name;
+  return source->id;
+}
+
+Item* Project::FindItem(const std::string& id) const {
+  for (const auto& item : items)
+    if (item->id == id) return item.get();
+  return nullptr;
+}
+
+Layer* Project::FindLayer(const std::string& name) const {
+  for (const auto& comp : comps)
+    for (const auto& layer : comp->layers)
+      if (layer->DisplayName() == name) return layer.get();
+  return nullptr;
+}
+
+Layer* Project::FindLayerById(A_long id) const {
+  for (const auto& comp : comps)
+    for (const auto& layer : comp->layers)
+      if (layer->id == id) return layer.get();
+  return nullptr;
+}
+
+Layer* Project::AddLayer(Comp& comp, Item* source, const std::string& name, size_t index) {
+  auto layer = std::make_unique<Layer>();
+  layer->id = nextLayerId++;
+  layer->name = name;
+  layer->source = source;
+  layer->comp = &comp;
+  layer->offset = A_Time{0, A_u_long(comp.rate.num)};
+  A_long w = source && source->kind != Item::Kind::Audio ? source->width : comp.width;
+  A_long h = source && source->kind != Item::Kind::Audio ? source->height : comp.height;
+  layer->transform = DefaultTransform(comp, w, h);
+  if (source && source->kind == Item::Kind::Audio) layer->flags.video = false;
+  if (source && source->kind != Item::Kind::Audio) layer->flags.audio = false;
+  if (source && source->kind == Item::Kind::Null) layer->flags.null = true;
+  Layer* raw = layer.get();
+  index = std::min(index, comp.layers.size());
+  comp.layers.insert(comp.layers.begin() + index, std::move(layer));
+  return raw;
+}
+
+const std::vector<std::string>& TransformStreamNames() {
+  static const std::vector<std::string> names = {"anchorPoint", "position",  "scale",     "orientation",
+                                                 "rotationX",   "rotationY", "rotationZ", "opacity"};
+  return names;
+}
+
+std::map<std::string, Stream> DefaultTransform(const Comp& comp, A_long width, A_long height) {
+  std::map<std::string, Stream> t;
+  t["anchorPoint"].value = {width / 2.0, height / 2.0, 0.0};
+  t["position"].value = {comp.width / 2.0, comp.height / 2.0, 0.0};
+  t["scale"].value = {100.0, 100.0, 100.0};
+  t["orientation"].value = {0.0, 0.0, 0.0};
+  t["rotationX"].value = {0.0};
+  t["rotationY"].value = {0.0};
+  t["rotationZ"].value = {0.0};
+  t["opacity"].value = {100.0};
+  return t;
+}
+
+} // namespace svhost

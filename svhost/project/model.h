@@ -1,0 +1,135 @@
+// The project the host keeps in memory: footage and solid items,
+// compositions, layers with their transform streams, and effect instances
+// with their parameter streams.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pf_effect.h"
+#include "time.h"
+
+namespace svhost {
+
+class AudioSource;
+struct LoadedPlugin;
+
+struct Item {
+  enum class Kind { Audio, Solid, Null, Pattern };
+  std::string id;
+  Kind kind = Kind::Solid;
+  std::string path;                   // audio: the file, absolute
+  std::shared_ptr<AudioSource> audio; // audio: the opened source
+  A_long width = 0, height = 0;       // solids, nulls and patterns
+  PF_Pixel color{255, 0, 0, 0};       // solids
+  double durationSeconds = 0.0;       // audio: the source's length
+};
+
+struct Keyframe {
+  A_Time time;
+  std::vector<double> value;
+};
+
+// A property that can be animated: a value, keyframes, an expression.
+struct Stream {
+  std::vector<double> value;
+  std::vector<Keyframe> keyframes; // in time order
+  std::optional<std::string> expression;
+};
+
+// Adds or replaces the keyframe at `time` (same moment: the value is replaced).
+void SetKeyframe(std::vector<Keyframe>& keys, const Keyframe& key);
+
+struct LayerFlags {
+  bool video = true;
+  bool audio = true;
+  bool threeD = false;
+  bool shy = false;
+  bool null = false;
+};
+
+struct Layer;
+
+// One parameter of an effect instance: the declared definition (with
+// host-owned copies of its texts), its current value, keyframes and UI flags.
+struct ParamState {
+  PF_ParamDef def{};           // value fields hold the current static value
+  std::string nameBytes;       // the label as declared
+  std::string popupItems;      // popups: the item list
+  std::string checkboxText;    // checkboxes: the text beside the box
+  PF_ParamUIFlags uiFlags = 0; // as declared or last set by the effect
+  A_long layerId = 0;          // layer parameters: the chosen layer, 0 for none
+  std::vector<Keyframe> keyframes;
+};
+
+struct EffectInstance {
+  LoadedPlugin* plugin = nullptr;
+  Layer* layer = nullptr;
+  std::vector<ParamState> params; // index 0 is the input layer
+  PF_Handle sequenceData = nullptr;
+  A_long installedKey = 0;
+  int serial = 0; // unique per host, names the instance in messages
+};
+
+struct Layer {
+  A_long id = 0;
+  std::string name;
+  Item* source = nullptr;
+  LayerFlags flags;
+  Layer* parent = nullptr;
+  A_Time offset{0, 1};
+  std::map<std::string, Stream> transform;
+  std::vector<std::unique_ptr<EffectInstance>> effects;
+  struct Comp* comp = nullptr;
+
+  // The name shown: the layer's own, else its source's.
+  std::string DisplayName() const;
+};
+
+struct Comp {
+  std::string id;
+  A_long width = 1920, height = 1080;
+  A_Ratio pixelAspect{1, 1};
+  FrameRate rate;
+  A_Time duration{0, 30};
+  A_Time workAreaStart{0, 30};
+  A_Time workAreaDuration{0, 30};
+  std::vector<std::unique_ptr<Layer>> layers; // index 0 is the top
+};
+
+// The custom control's frame in the effect panel.
+struct PanelFrame {
+  A_long left = 0, top = 0, right = 300, bottom = 15;
+};
+
+// What effects last showed in the Info panel.
+struct InfoPanel {
+  std::string last;
+  int count = 0;
+};
+
+struct Project {
+  std::vector<std::unique_ptr<Item>> items;
+  InfoPanel info;
+  std::vector<std::unique_ptr<Comp>> comps;
+  PanelFrame panel;
+  A_long nextLayerId = 1;
+
+  Item* FindItem(const std::string& id) const;
+  Layer* FindLayer(const std::string& name) const; // first layer of that display name, any comp
+  Layer* FindLayerById(A_long id) const;
+
+  // Adds a layer on top of `comp`'s layers... or below, at `index`.
+  Layer* AddLayer(Comp& comp, Item* source, const std::string& name, size_t index);
+};
+
+// The transform streams a new layer starts with, for a source of the given size.
+std::map<std::string, Stream> DefaultTransform(const Comp& comp, A_long width, A_long height);
+
+// The order in which transform streams are listed.
+const std::vector<std::string>& TransformStreamNames();
+
+} // namespace svhost

@@ -1,0 +1,190 @@
+#include "plugin_info.h"
+
+#include <cstring>
+#include <iconv.h>
+#include <sstream>
+
+#include "host/host.h"
+#include "plugin/plugin.h"
+
+namespace svhost {
+
+using nlohmann::json;
+
+std::string GbkToUtf8(const std::string& bytes) {
+  iconv_t cd = iconv_open("UTF-8", "GBK");
+  if (cd == iconv_t(-1)) return bytes;
+  std::string out;
+  std::string in = bytes;
+  char* src = in.data();
+  size_t left = in.size();
+  char buffer[256];
+  while (left > 0) {
+    char* dst = buffer;
+    size_t room = sizeof buffer;
+    size_t r = iconv(cd, &src, &left, &dst, &room);
+    out.append(buffer, size_t(dst - buffer));
+    if (r == size_t(-1) && errno != E2BIG) {
+      out += "\xEF\xBF\xBD"; // a byte that is not GBK
+      ++src;
+      --left;
+    }
+  }
+  iconv_close(cd);
+  return out;
+}
+
+std::string HexBytes(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+namespace {
+
+json PiplJson(const Pipl& pipl) {
+  json out = json::object();
+  auto text = [&](const char* key, const char* name) {
+    if (pipl.Find(key)) out[name] = pipl.Text(key);
+  };
+  auto number = [&](const char* key, const char* name) {
+    if (auto v = pipl.Number(key)) out[name] = *v;
+  };
+  auto version = [&](const char* key, const char* name) {
+    if (auto v = pipl.Number(key)) out[name] = {*v >> 16, *v & 0xFFFF};
+  };
+  text("kind", "kind");
+  text("name", "name");
+  text("catg", "category");
+  text("eMNA", "matchName");
+  text("8664", "entryPoint");
+  version("ePVR", "specVersion");
+  version("eSVR", "buildVersion");
+  number("eVER", "version");
+  number("eINF", "info");
+  number("eGLO", "outFlags");
+  number("eGL2", "outFlags2");
+  number("aeFL", "aeFlags");
+  return out;
+}
+
+std::vector<std::string> SplitItems(const std::string& list) {
+  std::vector<std::string> items;
+  std::stringstream in(list);
+  std::string item;
+  while (std::getline(in, item, '|')) items.push_back(item);
+  return items;
+}
+
+json ParamJson(const ParamState& p, size_t index) {
+  const PF_ParamDef& d = p.def;
+  const char* type = ParamTypeName(d.param_type);
+  json out = {{"index", index},          {"id", d.uu.id},
+              {"type", type ? type : "UNKNOWN"},
+              {"nameHex", HexBytes(p.nameBytes)},
+              {"name", GbkToUtf8(p.nameBytes)},
+              {"flags", d.flags},        {"uiFlags", d.ui_flags},
+              {"uiWidth", d.ui_width},   {"uiHeight", d.ui_height}};
+  const PF_ParamDefUnion& u = d.u;
+  switch (d.param_type) {
+    case PF_Param_FIX_SLIDER:
+      out.update({{"value", u.fd.value}, {"default", u.fd.dephault}, {"validMin", u.fd.valid_min},
+                  {"validMax", u.fd.valid_max}, {"sliderMin", u.fd.slider_min}, {"sliderMax", u.fd.slider_max},
+                  {"precision", u.fd.precision}, {"displayFlags", u.fd.display_flags}});
+      break;
+    case PF_Param_FLOAT_SLIDER:
+      out.update({{"value", u.fs_d.value}, {"default", u.fs_d.dephault}, {"validMin", u.fs_d.valid_min},
+                  {"validMax", u.fs_d.valid_max}, {"sliderMin", u.fs_d.slider_min}, {"sliderMax", u.fs_d.slider_max},
+                  {"precision", u.fs_d.precision}, {"displayFlags", u.fs_d.display_flags}});
+      break;
+    case PF_Param_POPUP: {
+      json items = json::array();
+      for (const auto& item : SplitItems(p.popupItems)) items.push_back(GbkToUtf8(item));
+      out.update({{"value", u.pd.value}, {"default", u.pd.dephault}, {"items", items},
+                  {"itemsHex", HexBytes(p.popupItems)}});
+      break;
+    }
+    case PF_Param_CHECKBOX:
+      out.update({{"value", u.bd.value}, {"default", u.bd.dephault}, {"textHex", HexBytes(p.checkboxText)}});
+      break;
+    case PF_Param_POINT:
+      out.update({{"value", {u.td.x_value, u.td.y_value}},
+                  {"default", {u.td.x_dephault, u.td.y_dephault}},
+                  {"restrict", u.td.restrict_bounds}});
+      break;
+    case PF_Param_LAYER:
+      out.update({{"value", u.ld.dephault}, {"default", u.ld.dephault}});
+      break;
+    default:
+      out.update({{"value", nullptr}, {"default", nullptr}});
+      break;
+  }
+  return out;
+}
+
+json CustomUiJson(const PF_CustomUIInfo& ui) {
+  json out = {{"events", ui.events}};
+  const std::pair<const char*, A_long> rest[] = {
+      {"compWidth", ui.comp_ui_width},       {"compHeight", ui.comp_ui_height},
+      {"compAlignment", ui.comp_ui_alignment}, {"layerWidth", ui.layer_ui_width},
+      {"layerHeight", ui.layer_ui_height},   {"layerAlignment", ui.layer_ui_alignment},
+      {"previewWidth", ui.preview_ui_width}, {"previewHeight", ui.preview_ui_height},
+      {"previewAlignment", ui.preview_ui_alignment}};
+  for (const auto& [key, value] : rest)
+    if (value) out[key] = value;
+  return out;
+}
+
+} // namespace
+
+json PluginInfoJson(Host& host, LoadedPlugin& plugin) {
+  json out;
+  out["pipl"] = PiplJson(plugin.pipl);
+  json global = {{"result", plugin.globalSetupResult}, {"outFlags", plugin.outFlags}};
+  if (plugin.pipl.Find("eGL2")) global["outFlags2"] = plugin.outFlags2;
+  global["version"] = plugin.version;
+  out["globalSetup"] = global;
+
+  // The about text comes from PF_Cmd_ABOUT, which needs no setup.
+  host.SendGlobal(plugin, PF_Cmd_ABOUT);
+  out["about"] = plugin.aboutText;
+  if (plugin.paramsSetUp) {
+    out["paramsSetup"] = {{"result", plugin.paramsSetupResult}};
+    out["numParams"] = plugin.numParams;
+    json params = json::array();
+    for (size_t i = 1; i < plugin.params.size(); ++i) params.push_back(ParamJson(plugin.params[i], i));
+    out["params"] = params;
+    out["customUI"] = plugin.customUI ? CustomUiJson(*plugin.customUI) : json(nullptr);
+  }
+  return out;
+}
+
+std::string PluginInfoText(const json& info) {
+  std::ostringstream o;
+  const json& p = info["pipl"];
+  o << p.value("name", "") << " (" << p.value("matchName", "") << "), category " << p.value("category", "") << "\n";
+  o << "PiPL: kind " << p.value("kind", "") << ", entry point " << p.value("entryPoint", "") << ", version "
+    << p.value("version", 0u) << ", out flags 0x" << std::hex << p.value("outFlags", 0u) << std::dec << "\n";
+  const json& g = info["globalSetup"];
+  o << "Global setup: result " << g["result"] << ", out flags 0x" << std::hex << g["outFlags"].get<long long>()
+    << std::dec << ", version " << g["version"] << "\n";
+  o << "About: " << info.value("about", "") << "\n";
+  if (info.contains("params")) {
+    o << "Parameters (" << info["numParams"] << " with the input layer):\n";
+    for (const auto& param : info["params"]) {
+      o << "  " << param["index"] << "  " << param["type"].get<std::string>() << "  \"" << param["name"].get<std::string>()
+        << "\" [" << param["nameHex"].get<std::string>() << "] flags " << param["flags"] << " ui " << param["uiFlags"];
+      if (param.contains("value") && !param["value"].is_null()) o << " value " << param["value"].dump();
+      if (param.contains("items")) o << " items " << param["items"].dump();
+      o << "\n";
+    }
+    if (!info["customUI"].is_null()) o << "Custom UI: " << info["customUI"].dump() << "\n";
+  }
+  return o.str();
+}
+
+} // namespace svhost

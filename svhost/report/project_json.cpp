@@ -1,0 +1,118 @@
+#include "project_json.h"
+
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+
+#include "host/host.h"
+#include "plugin/plugin.h"
+#include "project/param_value.h"
+
+namespace svhost {
+
+using nlohmann::json;
+
+namespace {
+
+json TimeJson(const A_Time& t) {
+  return {{"value", t.value}, {"scale", t.scale}, {"seconds", TimeToSeconds(t)}};
+}
+
+json KeyframesJson(const std::vector<Keyframe>& keys, const PF_ParamDef* def) {
+  json out = json::array();
+  for (const auto& k : keys) {
+    json value = def ? KeyframeValueToJson(*def, k.value) : (k.value.size() == 1 ? json(k.value[0]) : json(k.value));
+    out.push_back({{"time", {{"value", k.time.value}, {"scale", k.time.scale}}},
+                   {"seconds", TimeToSeconds(k.time)},
+                   {"value", value}});
+  }
+  return out;
+}
+
+json StreamJson(const Stream& s) {
+  return {{"value", s.value.size() == 1 ? json(s.value[0]) : json(s.value)},
+          {"keyframes", KeyframesJson(s.keyframes, nullptr)},
+          {"expression", s.expression ? json(*s.expression) : json(nullptr)}};
+}
+
+json EffectJson(const EffectInstance& fx) {
+  json params = json::array();
+  for (size_t i = 1; i < fx.params.size(); ++i) {
+    const ParamState& p = fx.params[i];
+    const char* type = ParamTypeName(p.def.param_type);
+    params.push_back({{"index", i},
+                      {"type", type ? type : "UNKNOWN"},
+                      {"value", ParamValueToJson(p.def, p.layerId)},
+                      {"uiFlags", p.uiFlags},
+                      {"keyframes", KeyframesJson(p.keyframes, &p.def)}});
+  }
+  return {{"matchName", fx.plugin->MatchName()}, {"params", params}};
+}
+
+json LayerJson(const Layer& layer, size_t index) {
+  json transform = json::object();
+  for (const auto& name : TransformStreamNames()) {
+    auto it = layer.transform.find(name);
+    if (it != layer.transform.end()) transform[name] = StreamJson(it->second);
+  }
+  json effects = json::array();
+  for (const auto& fx : layer.effects) effects.push_back(EffectJson(*fx));
+  return {{"index", index},
+          {"id", layer.id},
+          {"name", layer.DisplayName()},
+          {"source", layer.source ? json(layer.source->id) : json(nullptr)},
+          {"flags",
+           {{"video", layer.flags.video},
+            {"audio", layer.flags.audio},
+            {"threeD", layer.flags.threeD},
+            {"shy", layer.flags.shy},
+            {"null", layer.flags.null}}},
+          {"parent", layer.parent ? json(layer.parent->id) : json(nullptr)},
+          {"offset", TimeJson(layer.offset)},
+          {"transform", transform},
+          {"effects", effects}};
+}
+
+} // namespace
+
+json ProjectToJson(const Host& host) {
+  Host& h = const_cast<Host&>(host);
+  json comps = json::array();
+  for (const auto& comp : h.project().comps) {
+    json layers = json::array();
+    for (size_t i = 0; i < comp->layers.size(); ++i) layers.push_back(LayerJson(*comp->layers[i], i));
+    comps.push_back({{"id", comp->id},
+                     {"width", comp->width},
+                     {"height", comp->height},
+                     {"fps", {comp->rate.num, comp->rate.den}},
+                     {"duration", TimeJson(comp->duration)},
+                     {"workArea", {{"start", TimeJson(comp->workAreaStart)}, {"duration", TimeJson(comp->workAreaDuration)}}},
+                     {"layers", layers}});
+  }
+  const InfoPanel& info = h.project().info;
+  return {{"comps", comps},
+          {"info", {{"last", info.last}, {"count", info.count}}},
+          {"messages", h.messages().List()}};
+}
+
+void WriteFileAtomically(const std::string& path, const std::string& text) {
+  const std::string tmp = path + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary);
+    out << text;
+    out.flush();
+    if (!out) throw std::runtime_error(path + ": cannot write");
+  }
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    throw std::runtime_error(path + ": cannot write");
+  }
+}
+
+void WriteProjectJson(const Host& host, const std::string& path, const std::string& error) {
+  json doc = ProjectToJson(host);
+  if (!error.empty()) doc["error"] = error;
+  WriteFileAtomically(path, doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
+}
+
+} // namespace svhost

@@ -1,0 +1,22 @@
+// project.json: the project as it stands after the actions, for users and
+// tests to read. Numbers read back to the same double.
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace svhost {
+
+class Host;
+
+nlohmann::json ProjectToJson(const Host& host);
+
+// Writes the JSON to `path` through a temporary file, so that a reader never
+// sees a half-written file. `error`, when not empty, is recorded too.
+void WriteProjectJson(const Host& host, const std::string& path, const std::string& error);
+
+// Writes text to `path` atomically (temporary file, then rename).
+void WriteFileAtomically(const std::string& path, const std::string& text);
+
+} // namespace svhost

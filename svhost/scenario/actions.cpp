@@ -1,0 +1,32 @@
+#include "actions.h"
+
+#include "host/host.h"
+#include "json_check.h"
+
+namespace svhost {
+
+const std::vector<ActionKind>& ActionKinds() {
+  static const std::vector<ActionKind> kinds = {
+      {"set", ParseSetAction},
+      {"reload", ParseReloadAction},
+  };
+  return kinds;
+}
+
+Layer& ActionLayer(const ActionSource& src) {
+  const std::string name = ReadString(src.spec.at("layer"), KeyPath(src.path, "layer"));
+  Layer* layer = src.host.project().FindLayer(name);
+  if (!layer) throw ScenarioError(KeyPath(src.path, "layer"), "no layer has this name", name);
+  return *layer;
+}
+
+EffectInstance& ActionEffect(const ActionSource& src) {
+  Layer& layer = ActionLayer(src);
+  const std::string path = KeyPath(src.path, "effect");
+  const long long index = src.spec.contains("effect") ? ReadInteger(src.spec["effect"], path, 0, 1000) : 0;
+  if (size_t(index) >= layer.effects.size())
+    throw ScenarioError(path, "the layer has " + std::to_string(layer.effects.size()) + " effect(s)", index);
+  return *layer.effects[size_t(index)];
+}
+
+} // namespace svhost

@@ -1,0 +1,39 @@
+// The actions a scenario can perform. Each kind parses and validates its
+// object up front and returns the step to run later.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "project/model.h"
+#include "scenario.h"
+
+namespace svhost {
+
+struct ActionSource {
+  const nlohmann::json& spec; // the action's object
+  std::string path;           // "actions[3]"
+  Host& host;
+  std::string scenarioDir;
+};
+
+using ActionParser = ActionRun (*)(const ActionSource& src);
+
+struct ActionKind {
+  const char* name;
+  ActionParser parse;
+};
+
+// Every action kind, by the name scenarios give in "do".
+const std::vector<ActionKind>& ActionKinds();
+
+// The effect instance an action names with "layer" and "effect".
+EffectInstance& ActionEffect(const ActionSource& src);
+Layer& ActionLayer(const ActionSource& src);
+
+ActionRun ParseSetAction(const ActionSource& src);
+ActionRun ParseReloadAction(const ActionSource& src);
+
+} // namespace svhost

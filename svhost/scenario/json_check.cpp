@@ -1,0 +1,92 @@
+#include "json_check.h"
+
+#include <cmath>
+
+namespace svhost {
+
+using nlohmann::json;
+
+ScenarioError::ScenarioError(const std::string& path, const std::string& message, const json& value)
+    : std::runtime_error((path.empty() ? "" : path + ": ") + message +
+                         (value.is_null() ? "" : " (value " + value.dump(-1, ' ', false, json::error_handler_t::replace) + ")")) {}
+
+std::string KeyPath(const std::string& parent, const std::string& key) {
+  return parent.empty() ? key : parent + "." + key;
+}
+
+std::string IndexPath(const std::string& parent, size_t index) {
+  return parent + "[" + std::to_string(index) + "]";
+}
+
+const json& RequireObject(const json& v, const std::string& path) {
+  if (!v.is_object()) throw ScenarioError(path, "an object is expected", v);
+  return v;
+}
+
+const json& RequireArray(const json& v, const std::string& path) {
+  if (!v.is_array()) throw ScenarioError(path, "an array is expected", v);
+  return v;
+}
+
+void CheckKeys(const json& obj, const std::string& path, std::initializer_list<const char*> allowed,
+               std::initializer_list<const char*> required) {
+  RequireObject(obj, path);
+  for (const auto& [key, value] : obj.items()) {
+    bool known = false;
+    for (const char* a : allowed) known = known || key == a;
+    if (!known) throw ScenarioError(KeyPath(path, key), "unknown key");
+  }
+  for (const char* r : required)
+    if (!obj.contains(r)) throw ScenarioError(KeyPath(path, r), "missing key");
+}
+
+double ReadNumber(const json& v, const std::string& path, double lo, double hi) {
+  if (!v.is_number()) throw ScenarioError(path, "a number is expected", v);
+  const double d = v.get<double>();
+  if (!std::isfinite(d) || d < lo || d > hi)
+    throw ScenarioError(path, "must lie between " + json(lo).dump() + " and " + json(hi).dump(), v);
+  return d;
+}
+
+long long ReadInteger(const json& v, const std::string& path, long long lo, long long hi) {
+  const double d = ReadNumber(v, path, double(lo), double(hi));
+  if (d != std::floor(d)) throw ScenarioError(path, "a whole number is expected", v);
+  return (long long)d;
+}
+
+bool ReadBool(const json& v, const std::string& path) {
+  if (!v.is_boolean()) throw ScenarioError(path, "true or false is expected", v);
+  return v.get<bool>();
+}
+
+std::string ReadString(const json& v, const std::string& path) {
+  if (!v.is_string()) throw ScenarioError(path, "a text is expected", v);
+  return v.get<std::string>();
+}
+
+A_Time ReadTime(const json& v, const std::string& path, const FrameRate& rate, bool to_frame) {
+  if (v.is_string()) {
+    const std::string s = v.get<std::string>();
+    size_t used = 0;
+    long long frame = 0;
+    try {
+      frame = std::stoll(s, &used);
+    } catch (const std::exception&) {
+      used = 0;
+    }
+    if (used == 0 || used + 1 != s.size() || s.back() != 'f' || std::llabs(frame) > 10000000)
+      throw ScenarioError(path, "a time is seconds or frames such as \"12f\"", v);
+    return FrameToTime(frame, rate);
+  }
+  const double seconds = ReadNumber(v, path, -86400.0, 86400.0);
+  return to_frame ? SecondsToFrameTime(seconds, rate) : SecondsToTime(seconds, A_u_long(rate.num));
+}
+
+PF_Pixel ReadColor(const json& v, const std::string& path) {
+  if (!v.is_array() || v.size() != 4) throw ScenarioError(path, "a colour is [alpha, red, green, blue]", v);
+  A_u_char c[4];
+  for (size_t i = 0; i < 4; ++i) c[i] = A_u_char(ReadInteger(v[i], IndexPath(path, i), 0, 255));
+  return PF_Pixel{c[0], c[1], c[2], c[3]};
+}
+
+} // namespace svhost

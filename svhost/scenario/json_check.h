@@ -1,0 +1,37 @@
+// Strict reading of scenario JSON: every key is known, every value has the
+// expected kind and range, and each problem names its key path.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "pf_effect.h"
+#include "project/time.h"
+#include "scenario.h"
+
+namespace svhost {
+
+std::string KeyPath(const std::string& parent, const std::string& key);
+std::string IndexPath(const std::string& parent, size_t index);
+
+// Refuses any key outside `allowed` and any missing key of `required`.
+void CheckKeys(const nlohmann::json& obj, const std::string& path, std::initializer_list<const char*> allowed,
+               std::initializer_list<const char*> required = {});
+const nlohmann::json& RequireObject(const nlohmann::json& v, const std::string& path);
+const nlohmann::json& RequireArray(const nlohmann::json& v, const std::string& path);
+
+double ReadNumber(const nlohmann::json& v, const std::string& path, double lo, double hi);
+long long ReadInteger(const nlohmann::json& v, const std::string& path, long long lo, long long hi);
+bool ReadBool(const nlohmann::json& v, const std::string& path);
+std::string ReadString(const nlohmann::json& v, const std::string& path);
+
+// A time: seconds (a number, snapped to the nearest unit of the rate's scale,
+// or to the nearest frame when `to_frame`) or frames ("12f").
+A_Time ReadTime(const nlohmann::json& v, const std::string& path, const FrameRate& rate, bool to_frame);
+
+// A colour [alpha, red, green, blue], each 0 to 255.
+PF_Pixel ReadColor(const nlohmann::json& v, const std::string& path);
+
+} // namespace svhost

@@ -1,0 +1,9 @@
+#include "suites.h"
+
+namespace svhost {
+
+void RegisterAllSuites(SuiteRegistry& registry) {
+  RegisterParamUtilsSuite(registry);
+}
+
+} // namespace svhost

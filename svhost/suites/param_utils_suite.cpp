@@ -1,0 +1,71 @@
+// "PF Param Utils Suite" 2: the effect changes how its parameters show in the
+// effect panel (enabled, disabled, ...).
+#include "host/host.h"
+#include "pf_suites.h"
+#include "suites.h"
+
+namespace svhost {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kSuite = kPFParamUtilsSuite;
+constexpr int kVersion = kPFParamUtilsSuiteVersion2;
+
+PF_Err UpdateParamUI(PF_ProgPtr ref, PF_ParamIndex index, const PF_ParamDef* def) {
+  Host& host = *CurrentHost();
+  CommandContext* ctx = host.ContextOf(ref, "PF_UpdateParamUI");
+  PF_Err err = PF_Err_NONE;
+  if (!ctx || !ctx->instance || !def) {
+    err = PF_Err_BAD_CALLBACK_PARAM;
+  } else if (index < 1 || size_t(index) >= ctx->instance->params.size()) {
+    err = PF_Err_INVALID_INDEX;
+  } else {
+    ctx->instance->params[size_t(index)].uiFlags = def->ui_flags;
+  }
+  host.TraceCall("suite", kSuite, kVersion, "PF_UpdateParamUI",
+                 {{"index", index}, {"uiFlags", def ? def->ui_flags : 0}}, err);
+  return err;
+}
+
+PF_Err Unsupported(const char* fn) {
+  CurrentHost()->TraceCall("suite", kSuite, kVersion, fn, json::object(), PF_Err_INVALID_CALLBACK);
+  return PF_Err_INVALID_CALLBACK;
+}
+
+PF_Err GetKeyframeCount(PF_ProgPtr ref, PF_ParamIndex index, PF_KeyIndex* count) {
+  Host& host = *CurrentHost();
+  CommandContext* ctx = host.ContextOf(ref, "PF_GetKeyframeCount");
+  PF_Err err = PF_Err_NONE;
+  if (!ctx || !ctx->instance || !count || index < 0 || size_t(index) >= ctx->instance->params.size())
+    err = PF_Err_BAD_CALLBACK_PARAM;
+  else
+    *count = PF_KeyIndex(ctx->instance->params[size_t(index)].keyframes.size());
+  host.TraceCall("suite", kSuite, kVersion, "PF_GetKeyframeCount", {{"index", index}}, err);
+  return err;
+}
+
+const PF_ParamUtilsSuite2 kTable = {
+    UpdateParamUI,
+    [](PF_ProgPtr, PF_ParamIndex, const A_Time*, const A_Time*, PF_State*) { return Unsupported("PF_GetCurrentState"); },
+    [](PF_ProgPtr, const PF_State*, const PF_State*, A_Boolean*) { return Unsupported("PF_AreStatesIdentical"); },
+    [](PF_ProgPtr, PF_ParamIndex, A_long, A_long, A_u_long, A_long, A_long, A_u_long, A_Boolean*) {
+      return Unsupported("PF_IsIdenticalCheckout");
+    },
+    [](PF_ProgPtr, PF_ParamIndex, A_long, A_u_long, PF_TimeDir, A_Boolean*, PF_KeyIndex*, A_long*, A_u_long*) {
+      return Unsupported("PF_FindKeyframeTime");
+    },
+    GetKeyframeCount,
+    [](PF_ProgPtr, PF_ParamIndex, PF_KeyIndex, A_long*, A_u_long*, PF_ParamDef*) {
+      return Unsupported("PF_CheckoutKeyframe");
+    },
+    [](PF_ProgPtr, PF_ParamDef*) { return Unsupported("PF_CheckinKeyframe"); },
+    [](PF_ProgPtr, PF_ParamIndex, PF_KeyIndex, A_long*, A_u_long*) { return Unsupported("PF_KeyIndexToTime"); },
+};
+
+} // namespace
+
+void RegisterParamUtilsSuite(SuiteRegistry& registry) { registry.Add(kSuite, kVersion, &kTable); }
+
+} // namespace svhost

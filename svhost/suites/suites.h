@@ -1,0 +1,14 @@
+// The suites svhost offers. Each file of this folder implements one suite (or
+// a family) over the project model and registers its tables here.
+#pragma once
+
+#include "host/suite_registry.h"
+
+namespace svhost {
+
+void RegisterParamUtilsSuite(SuiteRegistry& registry);
+
+// Registers every suite the host offers.
+void RegisterAllSuites(SuiteRegistry& registry);
+
+} // namespace svhost
