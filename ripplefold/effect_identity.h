@@ -1,0 +1,34 @@
+// Ripplefold's identity as it reports it to the host: name string, version
+// and global out flags. The PiPL (ripplefold.pipl) carries the same version
+// and flags; the host warns when global setup answers otherwise.
+#pragma once
+
+#include "pf_effect.h"
+
+namespace ripplefold {
+
+// The effect's own name, used in the about text and as the AEGP client name.
+// Handed to the host as GBK bytes; this one is plain ASCII.
+inline constexpr const char* kEffectName = "3Dediv";
+
+inline constexpr int kMajorVersion = 1;
+inline constexpr int kMinorVersion = 1;
+inline constexpr int kBugVersion = 1;
+
+// PF_VERSION(1, 1, 1, release, build 0) = 560640 = 0x00088E00.
+inline constexpr A_u_long kEffectVersion =
+    PF_VERSION(kMajorVersion, kMinorVersion, kBugVersion, PF_Stage_RELEASE, 0);
+
+// 0x04008001.
+inline constexpr PF_OutFlags kGlobalOutFlags =
+    PF_OutFlag_KEEP_RESOURCE_OPEN | PF_OutFlag_CUSTOM_UI | PF_OutFlag_SEND_UPDATE_PARAMS_UI;
+
+// About text: name, version, then the description after a carriage return.
+inline constexpr const char* kAboutFormat = "%s, v%d.%d.%d\r%s";
+inline constexpr const char* kAboutDescription =
+    "Repeats a layer in 3D space with null layers, time-staggered copies and live expressions.";
+
+// The host that answers global setup with a refusal.
+inline constexpr A_long kPremiereApplId = PF_FourCC("PrMr");
+
+} // namespace ripplefold

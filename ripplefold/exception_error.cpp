@@ -1,0 +1,19 @@
+#include "exception_error.h"
+
+#include <new>
+
+namespace ripplefold {
+
+PF_Err ErrorFromCurrentException() noexcept {
+  try {
+    throw;
+  } catch (PF_Err err) {
+    return err;
+  } catch (const std::bad_alloc&) {
+    return PF_Err_OUT_OF_MEMORY;
+  } catch (...) {
+    return PF_Err_INTERNAL_STRUCT_DAMAGED;
+  }
+}
+
+} // namespace ripplefold
