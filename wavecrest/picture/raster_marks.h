@@ -1,0 +1,65 @@
+// Raster marks drawn straight into an 8-bit frame: the green mark pixel,
+// alpha halving of a rectangle or of its outline, a 5-row bitmap font of
+// sixteen glyphs, the two captions made of it, and the range box.
+//
+// Every operation clips the same way: a pixel is touched only when
+// 0 < x < width and 0 < y < height, so column 0 and row 0 are never written.
+// The order in which cells are dimmed and pixels lit decides the exact bytes
+// where cells overlap, and is kept as described beside each function.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace wavecrest {
+
+// An 8-bit frame: four bytes per pixel in the order alpha, red, green, blue.
+// Pixel (x, y) starts at byte (y * P + x) * 4 of `data`, P = rowbytes >> 2.
+struct RasterFrame {
+  uint8_t* data;
+  int width;
+  int height;
+  int rowbytes;
+};
+
+enum PixelByte : int { kAlpha = 0, kRed = 1, kGreen = 2, kBlue = 3 };
+
+// The four bytes of pixel (x, y); no clipping.
+inline uint8_t* PixelAt(const RasterFrame& frame, int x, int y) {
+  const std::ptrdiff_t pixelsPerRow = frame.rowbytes >> 2;
+  return frame.data + (static_cast<std::ptrdiff_t>(y) * pixelsPerRow + x) * 4;
+}
+
+inline bool InsideClip(const RasterFrame& frame, int x, int y) {
+  return x > 0 && x < frame.width && y > 0 && y < frame.height;
+}
+
+enum class Glyph : int { S, P, R, E, C, T, U, M, Plus, A, N, G, O, One, Two, Three };
+enum class Caption : int { Spectrum, Outputs }; // "SPECTRUM+RANGES", "OUTPUTS"
+
+// The digit glyph of range number 1, 2 or 3.
+Glyph DigitGlyph(int rangeNumber);
+
+// Alpha and green to 255; red and blue keep their values.
+void PlotMark(const RasterFrame& frame, int x, int y);
+
+// Halves (rounding down) the alpha of left <= x <= right, top <= y <= bottom.
+void DimCell(const RasterFrame& frame, int top, int bottom, int left, int right);
+
+// Halves the alpha along rows top and bottom (x from left to right, when
+// left <= right), then along columns left and right (y from top to bottom,
+// when top <= bottom). The corners are on both passes and halved twice.
+void DimOutline(const RasterFrame& frame, int top, int bottom, int left, int right);
+
+// Dims the glyph's cell, then marks its lit pixels row by row; (x, y) is the
+// top-left of the 5-row bitmap.
+void DrawGlyph(const RasterFrame& frame, Glyph glyph, int x, int y);
+
+// Draws the caption's glyphs left to right at their offsets on row y.
+void DrawCaption(const RasterFrame& frame, Caption caption, int x, int y);
+
+// Marks the box's outline, then dims a ring just outside it and a ring just
+// inside it.
+void DrawRangeBox(const RasterFrame& frame, int top, int bottom, int left, int right);
+
+} // namespace wavecrest

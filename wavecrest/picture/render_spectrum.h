@@ -1,0 +1,14 @@
+// PF_Cmd_RENDER: replaces the layer's image by the spectrum picture at the
+// current time.
+#pragma once
+
+#include "pf_effect.h"
+
+namespace wavecrest {
+
+// Analyses the audio, measures the ranges, clears `output` with the host's
+// fill and draws the picture into it. An error of the analysis or of the
+// fill ends the render before anything is drawn and is returned.
+PF_Err RenderSpectrum(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], PF_LayerDef* output);
+
+} // namespace wavecrest
