@@ -21,7 +21,9 @@ PF_CompositeMode CompositeWithOpacity(int32_t mode, double opacity) {
 }
 
 // The whole of a raster as the host's rectangle, sizes cut to 16 bits.
-PF_Rect WholeRect(PluginRaster_API* raster) { return PF_Rect{0, 0, Low16(raster->GetWidth()), Low16(raster->GetHeight())}; }
+PF_Rect WholeRect(PluginRaster_API* raster) {
+  return PF_Rect{0, 0, Low16(raster->GetWidth()), Low16(raster->GetHeight())};
+}
 
 } // namespace
 

@@ -59,8 +59,8 @@ int32_t PluginHost_AE_Impl::GetOutputHeight() {
   return output && sizeOverride[1] == -1 ? output->height : sizeOverride[1];
 }
 
-int32_t PluginHost_AE_Impl::GetOutputOriginX() { return IsHost(PF_FourCC("FXTC")) ? output->origin_x : 0; }
-int32_t PluginHost_AE_Impl::GetOutputOriginY() { return IsHost(PF_FourCC("FXTC")) ? output->origin_y : 0; }
+int32_t PluginHost_AE_Impl::GetOutputOriginX() { return output && IsAfterEffects() ? output->origin_x : 0; }
+int32_t PluginHost_AE_Impl::GetOutputOriginY() { return output && IsAfterEffects() ? output->origin_y : 0; }
 
 int32_t PluginHost_AE_Impl::SetOutputSizeOverride(int32_t width, int32_t height) {
   sizeOverride[0] = width;

@@ -5,7 +5,9 @@ PF_FloatMatrix IdentityMatrix() { return PF_FloatMatrix{{{1, 0, 0}, {0, 1, 0}, {
 PF_FloatMatrix MultiplyMatrices(const PF_FloatMatrix& a, const PF_FloatMatrix& b) {
   PF_FloatMatrix m{};
   for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) m.mat[r][c] = a.mat[r][0] * b.mat[0][c] + a.mat[r][1] * b.mat[1][c] + a.mat[r][2] * b.mat[2][c];
+    for (int c = 0; c < 3; ++c) {
+      m.mat[r][c] = a.mat[r][0] * b.mat[0][c] + a.mat[r][1] * b.mat[1][c] + a.mat[r][2] * b.mat[2][c];
+    }
   }
   return m;
 }
