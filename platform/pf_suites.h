@@ -115,4 +115,88 @@ struct PF_HelperSuite1 {
   PF_Err (*PF_GetCurrentTool)(PF_SuiteTool* toolP);
 };
 
+
+// ---------------------------------------------------------------- "PF World Suite" 2
+
+#define kPFWorldSuite "PF World Suite"
+#define kPFWorldSuiteVersion2 2
+
+// The layout of a world's pixels, a four-character code.
+typedef A_long PF_PixelFormat;
+enum {
+  PF_PixelFormat_ARGB32 = PF_FourCC("argb"),  // 8 bits per channel
+  PF_PixelFormat_ARGB64 = PF_FourCC("ae16"),  // 16 bits per channel (15 used)
+  PF_PixelFormat_ARGB128 = PF_FourCC("ae32"), // 32-bit float channels
+  PF_PixelFormat_BGRA32 = PF_FourCC("bgra")   // 8 bits per channel, blue first
+};
+
+struct PF_WorldSuite2 {
+  PF_Err (*PF_NewWorld)(PF_ProgPtr effect_ref, A_long widthL, A_long heightL, PF_Boolean clear_pixB,
+                        PF_PixelFormat pixel_format, PF_EffectWorld* worldP);
+  PF_Err (*PF_DisposeWorld)(PF_ProgPtr effect_ref, PF_EffectWorld* worldP);
+  PF_Err (*PF_GetPixelFormat)(const PF_EffectWorld* worldP, PF_PixelFormat* pixel_formatP);
+};
+
+// ---------------------------------------------------------------- "PF ColorParamSuite" 1
+
+#define kPFColorParamSuite "PF ColorParamSuite"
+#define kPFColorParamSuiteVersion1 1
+
+struct PF_ColorParamSuite1 {
+  PF_Err (*PF_GetFloatingPointColorFromColorDef)(PF_ProgPtr effect_ref, const PF_ParamDef* color_param_defP,
+                                                 PF_PixelFloat* float_colorP);
+};
+
+// ---------------------------------------------------------------- "PF Handle Suite" 2
+
+#define kPFHandleSuite "PF Handle Suite"
+#define kPFHandleSuiteVersion2 2
+
+struct PF_HandleSuite2 {
+  PF_Handle (*host_new_handle)(A_u_long size);
+  void* (*host_lock_handle)(PF_Handle pf_handle);
+  void (*host_unlock_handle)(PF_Handle pf_handle);
+  void (*host_dispose_handle)(PF_Handle pf_handle);
+  A_u_long (*host_get_handle_size)(PF_Handle pf_handle);
+  PF_Err (*host_resize_handle)(A_u_long new_sizeL, PF_Handle* handlePH);
+};
+
+// ---------------------------------------------------------------- mask paths
+
+typedef A_u_long PF_PathID; // a mask of the layer, as PF_PathDef::path_id holds it
+typedef struct PF_PathOutline_* PF_PathOutlinePtr; // a checked-out mask shape
+
+// One vertex of a mask shape: the point and its two tangents, in layer pixels.
+struct PF_PathVertex {
+  PF_FpLong x, y;
+  PF_FpLong tan_in_x, tan_in_y;
+  PF_FpLong tan_out_x, tan_out_y;
+};
+
+// ---------------------------------------------------------------- "PF Path Query Suite" 1
+
+#define kPFPathQuerySuite "PF Path Query Suite"
+#define kPFPathQuerySuiteVersion1 1
+
+struct PF_PathQuerySuite1 {
+  PF_Err (*PF_NumPaths)(PF_ProgPtr effect_ref, A_long* num_pathsPL);
+  PF_Err (*PF_PathInfo)(PF_ProgPtr effect_ref, A_long indexL, PF_PathID* unique_idP);
+  PF_Err (*PF_CheckoutPath)(PF_ProgPtr effect_ref, PF_PathID unique_id, A_long what_time, A_long time_step,
+                            A_u_long time_scale, PF_PathOutlinePtr* pathPP);
+  PF_Err (*PF_CheckinPath)(PF_ProgPtr effect_ref, PF_PathID unique_id, PF_Boolean changedB,
+                           PF_PathOutlinePtr pathP);
+};
+
+// ---------------------------------------------------------------- "PF Path Data Suite" 1
+
+#define kPFPathDataSuite "PF Path Data Suite"
+#define kPFPathDataSuiteVersion1 1
+
+struct PF_PathDataSuite1 {
+  PF_Err (*PF_PathIsOpen)(PF_ProgPtr effect_ref, PF_PathOutlinePtr pathP, PF_Boolean* openPB);
+  PF_Err (*PF_PathNumSegments)(PF_ProgPtr effect_ref, PF_PathOutlinePtr pathP, A_long* num_segmentsPL);
+  PF_Err (*PF_PathVertexInfo)(PF_ProgPtr effect_ref, PF_PathOutlinePtr pathP, A_long which_pointL,
+                              PF_PathVertex* vertexP);
+};
+
 } // extern "C"
