@@ -12,7 +12,7 @@ namespace {
 struct Avx2Lanes {
   using T = __m256d;
   static constexpr int kWidth = 4;
-  static constexpr int kGroup = 4;
+  static constexpr int kGroup = 8; // all 32 bands in one pass: a few spills cost less than a second pass
   static T Zero() { return _mm256_setzero_pd(); }
   static T Set1(double v) { return _mm256_set1_pd(v); }
   static T Load(const double* p) { return _mm256_loadu_pd(p); }

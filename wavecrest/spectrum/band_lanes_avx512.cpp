@@ -13,7 +13,7 @@ namespace {
 struct Avx512Lanes {
   using T = __m512d;
   static constexpr int kWidth = 8;
-  static constexpr int kGroup = 4;
+  static constexpr int kGroup = 4; // all 32 bands in one pass, in registers
   static T Zero() { return _mm512_setzero_pd(); }
   static T Set1(double v) { return _mm512_set1_pd(v); }
   static T Load(const double* p) { return _mm512_loadu_pd(p); }

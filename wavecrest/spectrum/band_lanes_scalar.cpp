@@ -10,7 +10,7 @@ namespace {
 struct ScalarLanes {
   using T = double;
   static constexpr int kWidth = 1;
-  static constexpr int kGroup = 8;
+  static constexpr int kGroup = 16; // 16 bands per pass (measured best)
   static T Zero() { return 0.0; }
   static T Set1(double v) { return v; }
   static T Load(const double* p) { return *p; }

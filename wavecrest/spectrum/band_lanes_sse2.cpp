@@ -12,7 +12,7 @@ namespace {
 struct Sse2Lanes {
   using T = __m128d;
   static constexpr int kWidth = 2;
-  static constexpr int kGroup = 4;
+  static constexpr int kGroup = 8; // 16 bands per pass (measured best)
   static T Zero() { return _mm_setzero_pd(); }
   static T Set1(double v) { return _mm_set1_pd(v); }
   static T Load(const double* p) { return _mm_loadu_pd(p); }
