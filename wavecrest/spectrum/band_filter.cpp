@@ -84,6 +84,9 @@ const char* BandFilterIsaName(BandFilterIsa isa) {
 }
 
 bool BandFilterIsaSupported(BandFilterIsa isa) {
+#if defined(__x86_64__)
+  __builtin_cpu_init(); // may be asked before the processor model is set up by static initialisation
+#endif
   switch (isa) {
     case BandFilterIsa::kAuto:
     case BandFilterIsa::kScalar: return true;
