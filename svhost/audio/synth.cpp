@@ -108,11 +108,12 @@ class MusicGenerator : public Generator {
 
   void Render(int64_t first_frame, int64_t frame_count, const Format& format,
               float* out) const override {
+    const int64_t loop = std::max<int64_t>(1, std::llround(8 * beat_ * format.rate));
     for (int64_t i = 0; i < frame_count; ++i) {
-      const double t = Fraction(static_cast<double>(first_frame + i) / format.rate / (8 * beat_)) *
-                       (8 * beat_);
+      const int64_t local = ((first_frame + i) % loop + loop) % loop;
+      const double t = static_cast<double>(local) / format.rate;
       const double kick = Kick(std::fmod(t, beat_));
-      const double hat = HiHat(std::fmod(t + beat_ / 2, beat_), first_frame + i);
+      const double hat = HiHat(std::fmod(t + beat_ / 2, beat_), local);
       const double bass = Bass(t);
       const double left = amplitude_ * (0.5 * kick + 0.12 * hat + 0.3 * bass);
       const double right = amplitude_ * (0.5 * kick + 0.2 * hat + 0.22 * bass);

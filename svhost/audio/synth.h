@@ -39,9 +39,11 @@ std::unique_ptr<Generator> Silence();
 // `period_seconds`, then starts again.
 std::unique_ptr<Generator> Sweep(double from_hz, double to_hz, double period_seconds,
                                  double amplitude);
-// Two bars of 4/4 at `bpm`, repeated: a kick drum on every beat, a hi-hat on
-// the off-beats and a bass line in eighth notes; the hi-hat leans right and
-// the bass left. Peaks stay below `amplitude`.
+// Two bars of 4/4 at `bpm`, repeated exactly every 8 beats (rounded to
+// whole frames): a kick drum on every beat, a hi-hat on the off-beats and a
+// bass line in eighth notes; the hi-hat leans right and the bass left, mono
+// is the mix of both sides and channels past two carry it too. Peaks stay
+// below `amplitude`.
 std::unique_ptr<Generator> MusicLoop(double bpm, double amplitude);
 
 // The first `frames` frames of a signal, in memory.
