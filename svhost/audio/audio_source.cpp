@@ -7,7 +7,6 @@
 
 #include "audio/cache_file.h"
 #include "audio/decode_pass.h"
-#include "audio/sample_convert.h"
 #include "audio/sndfile_reader.h"
 
 namespace svhost {
@@ -88,12 +87,16 @@ void AudioSource::ReadStereo16(int64_t first_frame, int64_t frame_count, int rat
          std::to_string(first_frame));
 
   // Silence where the window lies outside [0, FramesAt(rate)).
-  const int64_t inside_first = std::clamp<int64_t>(first_frame, 0, FramesAt(rate));
-  const int64_t inside_end = std::clamp<int64_t>(end, inside_first, FramesAt(rate));
+  const int64_t inside_first = std::max<int64_t>(first_frame, 0);
+  const int64_t inside_end = std::min<int64_t>(end, FramesAt(rate));
+  if (inside_first >= inside_end) {
+    std::fill(out, out + 2 * frame_count, int16_t{0});
+    return;
+  }
   const int64_t before = inside_first - first_frame;
   const int64_t inside = inside_end - inside_first;
   std::fill(out, out + 2 * before, int16_t{0});
-  if (inside > 0) ReadInside(inside_first, inside, rate, out + 2 * before);
+  ReadInside(inside_first, inside, rate, out + 2 * before);
   std::fill(out + 2 * (before + inside), out + 2 * frame_count, int16_t{0});
 }
 
@@ -105,20 +108,10 @@ void AudioSource::ReadInside(int64_t first, int64_t count, int rate, int16_t* ou
 }
 
 void AudioSource::ReadDirect(int64_t first, int64_t count, int16_t* out) {
-  constexpr int64_t kBlockFrames = 1 << 14;
-  std::vector<double> block(2 * std::min(count, kBlockFrames));
   reader_->Seek(first);
-  for (int64_t done = 0; done < count;) {
-    const int64_t want = std::min(kBlockFrames, count - done);
-    const int64_t got = reader_->ReadStereo(block.data(), want);
-    for (int64_t i = 0; i < 2 * got; ++i) out[2 * done + i] = SampleToInt16(block[i]);
-    done += got;
-    if (got < want) {
-      // Frames the header promised but the data does not hold: silence.
-      std::fill(out + 2 * done, out + 2 * count, int16_t{0});
-      break;
-    }
-  }
+  const int64_t got = reader_->ReadStereo16(out, count);
+  // Frames the header promised but the data does not hold: silence.
+  std::fill(out + 2 * got, out + 2 * count, int16_t{0});
 }
 
 CacheFile& AudioSource::CacheFor(int rate) {

@@ -11,17 +11,18 @@ namespace svhost {
 // Integer sources of 16 bits or fewer, read normalised (divided by a power
 // of two), come back exactly. NaN becomes silence.
 inline int16_t SampleToInt16(double x) {
+  if (std::isnan(x)) return 0;
   const double v = x * 32768.0;
   if (v >= 32767.0) return 32767;
   if (v <= -32768.0) return -32768;
-  if (!(v == v)) return 0;
   return static_cast<int16_t>(std::round(v));
 }
 
 // The stereo pair of one frame of `channels` samples: a mono frame goes to
 // both sides; of more than two channels the first two are kept (left and
 // right in every usual channel layout).
-inline void FrameToStereo(const double* frame, int channels, double* stereo) {
+template <typename Sample, typename Out>
+inline void FrameToStereo(const Sample* frame, int channels, Out* stereo) {
   stereo[0] = frame[0];
   stereo[1] = channels > 1 ? frame[1] : frame[0];
 }

@@ -71,27 +71,55 @@ void SndfileReader::Seek(int64_t frame) {
   position_ = frame;
 }
 
-int64_t SndfileReader::ReadStereo(double* stereo, int64_t frames) {
+template <typename Sample, typename ReadBlock, typename PutFrame>
+int64_t SndfileReader::ReadBlocks(std::vector<Sample>& scratch, int64_t frames, ReadBlock read,
+                                  PutFrame put) {
   constexpr int64_t kBlockSamples = 1 << 16;
   const int channels = info_.channels;
   const int64_t block = std::max<int64_t>(1, kBlockSamples / channels);
-  scratch_.resize(static_cast<size_t>(std::min(block, frames) * channels));
+  scratch.resize(static_cast<size_t>(std::min(block, frames) * channels));
 
   int64_t done = 0;
   while (done < frames) {
     const int64_t want = std::min(block, frames - done);
-    const sf_count_t got = sf_readf_double(file_, scratch_.data(), want);
+    const sf_count_t got = read(file_, scratch.data(), want);
     if (sf_error(file_) != SF_ERR_NO_ERROR)
       Fail("damaged: decoding failed after frame " + std::to_string(position_ + done) + " (" +
            sf_strerror(file_) + ")");
-    for (sf_count_t i = 0; i < got; ++i)
-      FrameToStereo(&scratch_[static_cast<size_t>(i * channels)], channels,
-                    stereo + 2 * (done + i));
+    for (sf_count_t i = 0; i < got; ++i) put(&scratch[static_cast<size_t>(i * channels)], done + i);
     done += got;
     if (got < want) break;
   }
   position_ += done;
   return done;
+}
+
+int64_t SndfileReader::ReadStereo(double* stereo, int64_t frames) {
+  const int channels = info_.channels;
+  return ReadBlocks(scratch_, frames, sf_readf_double, [&](const double* frame, int64_t i) {
+    FrameToStereo(frame, channels, stereo + 2 * i);
+  });
+}
+
+int64_t SndfileReader::ReadStereo16(int16_t* stereo, int64_t frames) {
+  const int channels = info_.channels;
+  switch (info_.format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+      // libsndfile hands these over as 16 bits unchanged (8 bits shifted up),
+      // which is what the conversion from doubles gives too, only faster.
+      return ReadBlocks(scratch16_, frames, sf_readf_short, [&](const short* frame, int64_t i) {
+        FrameToStereo(frame, channels, stereo + 2 * i);
+      });
+    default:
+      return ReadBlocks(scratch_, frames, sf_readf_double, [&](const double* frame, int64_t i) {
+        double pair[2];
+        FrameToStereo(frame, channels, pair);
+        stereo[2 * i] = SampleToInt16(pair[0]);
+        stereo[2 * i + 1] = SampleToInt16(pair[1]);
+      });
+  }
 }
 
 } // namespace svhost

@@ -30,15 +30,22 @@ class SndfileReader {
   // 1.0) into `stereo`; returns how many it read, fewer only at the end of
   // the data. Throws AudioError when the decoder reports damage.
   int64_t ReadStereo(double* stereo, int64_t frames);
+  // The same as signed 16-bit stereo, converted as SampleToInt16 does.
+  int64_t ReadStereo16(int16_t* stereo, int64_t frames);
 
  private:
   [[noreturn]] void Fail(const std::string& what) const;
+  // Reads up to `frames` frames block by block with `read` (an sf_readf_*
+  // function) and hands each frame and its index to `put`.
+  template <typename Sample, typename ReadBlock, typename PutFrame>
+  int64_t ReadBlocks(std::vector<Sample>& scratch, int64_t frames, ReadBlock read, PutFrame put);
 
   std::string path_;
   SNDFILE* file_ = nullptr;
   SF_INFO info_{};
   int64_t position_ = 0;
   std::vector<double> scratch_;
+  std::vector<short> scratch16_;
 };
 
 } // namespace svhost

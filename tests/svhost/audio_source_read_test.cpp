@@ -129,6 +129,16 @@ TEST(AudioSourceReadTest, Rounds24BitData) {
     EXPECT_EQ(read[2 * i], cases[i].expected) << "sample " << cases[i].sample;
 }
 
+// 8-bit data (unsigned in WAV) comes back shifted up into 16 bits.
+TEST(AudioSourceReadTest, Shifts8BitDataUp) {
+  const std::vector<short> pcm = {-32768, -256, 0, 256, 32512, 12800};
+  const std::string path = svtest::ScratchDir() + "/pcm8.wav";
+  svtest::WriteSamples(path, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 44100, 1, pcm);
+  const auto source = AudioSource::Open(path);
+  const std::vector<int16_t> read = ReadAll(*source, 44100);
+  for (size_t i = 0; i < pcm.size(); ++i) EXPECT_EQ(read[2 * i], pcm[i]) << i;
+}
+
 // Every frame of the source is 16384 on both sides, so any 0 is padding.
 class SilencePaddingTest : public ::testing::TestWithParam<int> {};
 
@@ -141,9 +151,11 @@ TEST_P(SilencePaddingTest, FillsOutsideTheSourceWithSilence) {
   // Away from the edges, so that a resampler's ripple does not matter.
   const std::vector<int16_t> before = Read(*source, -100, 100, rate);
   const std::vector<int16_t> after = Read(*source, end, 100, rate);
+  const std::vector<int16_t> beyond = Read(*source, end + 1000, 100, rate);
   const std::vector<int16_t> far = Read(*source, std::numeric_limits<int64_t>::min() / 2, 64, rate);
   EXPECT_THAT(before, Each(0));
   EXPECT_THAT(after, Each(0));
+  EXPECT_THAT(beyond, Each(0));
   EXPECT_THAT(far, Each(0));
 
   const std::vector<int16_t> across_start = Read(*source, -10, 20, rate);
