@@ -21,6 +21,7 @@
 #include "project/model.h"
 #include "suite_registry.h"
 #include "trace.h"
+#include "ui/ui_state.h"
 
 namespace svhost {
 
@@ -64,6 +65,7 @@ class Host {
   Trace& trace() { return trace_; }
   HandleTable& handles() { return handles_; }
   SuiteRegistry& suites() { return suites_; }
+  UiState& ui() { return ui_; }
   const HostOptions& options() const { return options_; }
   void Warn(const std::string& text) { messages_.Add(text); }
 
@@ -128,6 +130,7 @@ class Host {
   Trace trace_;
   HandleTable handles_;
   SuiteRegistry suites_;
+  UiState ui_;
   std::vector<std::unique_ptr<LoadedPlugin>> plugins_;
   CommandContext* current_ = nullptr;
   A_Time currentTime_{0, 30};

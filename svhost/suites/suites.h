@@ -7,6 +7,13 @@
 namespace svhost {
 
 void RegisterParamUtilsSuite(SuiteRegistry& registry);
+void RegisterDrawbotDrawSuite(SuiteRegistry& registry);
+void RegisterDrawbotSupplierSuite(SuiteRegistry& registry);
+void RegisterDrawbotSurfaceSuite(SuiteRegistry& registry);
+void RegisterDrawbotPathSuite(SuiteRegistry& registry);
+void RegisterCustomUISuite(SuiteRegistry& registry);
+void RegisterHelperSuite(SuiteRegistry& registry);
+void RegisterAppSuitePanel(SuiteRegistry& registry);
 
 // Registers every suite the host offers.
 void RegisterAllSuites(SuiteRegistry& registry);
