@@ -9,6 +9,11 @@ const std::vector<ActionKind>& ActionKinds() {
   static const std::vector<ActionKind> kinds = {
       {"set", ParseSetAction},
       {"reload", ParseReloadAction},
+      {"press", ParsePressAction},
+      {"drag", ParseDragAction},
+      {"release", ParseReleaseAction},
+      {"click", ParseClickAction},
+      {"drawControl", ParseDrawControlAction},
   };
   return kinds;
 }
