@@ -4,7 +4,6 @@
 // into the host is traced to a file that the tests read back.
 #pragma once
 
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "plugin_gui_ae_impl.h"
 #include "plugin_host_ae_impl.h"
 #include "test_paths.h"
+#include "trace_file.h"
 
 namespace svtest {
 
@@ -49,12 +49,7 @@ struct GuiHarness {
   }
 
   // Every traced call so far, in order.
-  std::vector<nlohmann::json> Calls() const {
-    std::vector<nlohmann::json> calls;
-    std::ifstream lines(tracePath);
-    for (std::string line; std::getline(lines, line);) calls.push_back(nlohmann::json::parse(line));
-    return calls;
-  }
+  std::vector<nlohmann::json> Calls() const { return ReadTrace(tracePath); }
 
   // The traced calls of one function.
   std::vector<nlohmann::json> CallsOf(const std::string& fn) const {
