@@ -7,6 +7,7 @@
 // thread.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "handles.h"
+#include "host_objects.h"
 #include "messages.h"
 #include "pf_effect.h"
 #include "plugin/plugin.h"
@@ -63,6 +65,7 @@ class Host {
   Messages& messages() { return messages_; }
   Trace& trace() { return trace_; }
   HandleTable& handles() { return handles_; }
+  HostObjects& objects() { return objects_; }
   SuiteRegistry& suites() { return suites_; }
   const HostOptions& options() const { return options_; }
   void Warn(const std::string& text) { messages_.Add(text); }
@@ -89,6 +92,13 @@ class Host {
 
   // Sends one command to an instance at the composition's current time.
   PF_Err Send(EffectInstance& instance, PF_Cmd cmd, PF_LayerDef* output = nullptr, void* extra = nullptr);
+  // Test hook: sets up a command for `instance` exactly as Send does (the
+  // same context, in_data and params) but runs `body` in place of the
+  // plug-in's entry point, so that effect code linked into a test runs on the
+  // very records the host passes. Until a command routes to such code, this
+  // is how tests reach it.
+  using CommandBody = std::function<PF_Err(PF_InData*, PF_OutData*, PF_ParamDef*[])>;
+  PF_Err CallInCommand(EffectInstance& instance, PF_Cmd cmd, const CommandBody& body);
   // Sends a global command (no instance) to a plug-in.
   PF_Err SendGlobal(LoadedPlugin& plugin, PF_Cmd cmd);
 
@@ -115,7 +125,8 @@ class Host {
   static const char* CommandName(PF_Cmd cmd);
 
  private:
-  PF_Err Run(CommandContext& ctx, PF_LayerDef* output, void* extra);
+  PF_Err SendTo(EffectInstance& instance, PF_Cmd cmd, PF_LayerDef* output, void* extra, const CommandBody* body);
+  PF_Err Run(CommandContext& ctx, PF_LayerDef* output, void* extra, const CommandBody* body = nullptr);
   void FillInData(CommandContext& ctx, const EffectInstance* instance);
   void FinishCommand(CommandContext& ctx, PF_Err result);
   void ApplyChangedParams(CommandContext& ctx);
@@ -127,6 +138,7 @@ class Host {
   Messages messages_;
   Trace trace_;
   HandleTable handles_;
+  HostObjects objects_;
   SuiteRegistry suites_;
   std::vector<std::unique_ptr<LoadedPlugin>> plugins_;
   CommandContext* current_ = nullptr;
