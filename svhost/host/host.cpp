@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "audio_callbacks.h"
 #include "callbacks.h"
 #include "suites/suites.h"
 
@@ -268,14 +269,15 @@ PF_Err Host::SendGlobal(LoadedPlugin& plugin, PF_Cmd cmd) {
 }
 
 PF_Err Host::Send(EffectInstance& instance, PF_Cmd cmd, PF_LayerDef* output, void* extra) {
-  return SendTo(instance, cmd, output, extra, nullptr);
+  return SendWith(instance, cmd, output, extra, nullptr);
 }
 
-PF_Err Host::CallInCommand(EffectInstance& instance, PF_Cmd cmd, const CommandBody& body) {
-  return SendTo(instance, cmd, nullptr, nullptr, &body);
+PF_Err Host::CallInCommand(EffectInstance& instance, PF_Cmd cmd, const CommandBody& body, PF_LayerDef* output) {
+  return SendWith(instance, cmd, output, nullptr, &body);
 }
 
-PF_Err Host::SendTo(EffectInstance& instance, PF_Cmd cmd, PF_LayerDef* output, void* extra, const CommandBody* body) {
+PF_Err Host::SendWith(EffectInstance& instance, PF_Cmd cmd, PF_LayerDef* output, void* extra,
+                      const CommandBody* body) {
   CommandContext ctx;
   ctx.plugin = instance.plugin;
   ctx.instance = &instance;
@@ -303,7 +305,7 @@ PF_Err Host::Run(CommandContext& ctx, PF_LayerDef* output, void* extra, const Co
   PF_Err err = PF_Err_NONE;
   try {
     PF_ParamDef** params = ctx.paramPtrs.empty() ? nullptr : ctx.paramPtrs.data();
-    err = body ? (*body)(&ctx.in_data, &ctx.out_data, params)
+    err = body ? (*body)(&ctx.in_data, &ctx.out_data, params, output)
                : ctx.plugin->entry(ctx.cmd, &ctx.in_data, &ctx.out_data, params, output, extra);
   } catch (...) {
     Warn(ctx.plugin->MatchName() + ": an exception left the entry point during " + ctx.cmdName);
@@ -331,6 +333,7 @@ void Host::FinishCommand(CommandContext& ctx, PF_Err result) {
     Warn(who + ": " + std::to_string(ctx.checkedOutParams.size()) + " checked-out parameter(s) not checked in");
   if (!ctx.checkedOutAudio.empty())
     Warn(who + ": " + std::to_string(ctx.checkedOutAudio.size()) + " audio checkout(s) left checked out");
+  ReleaseLeftoverAudio(ctx);
   handles_.CheckUnlocked(who);
   objects_.ReleaseOwned(&ctx, who);
 }

@@ -37,7 +37,7 @@ class AegpTest : public ::testing::Test {
   // Runs `body` inside an event command of the instance, with the suites
   // acquired before and released after it.
   void InCommand(const std::function<void(PF_InData*, const AegpSuites&)>& body) {
-    project.host.CallInCommand(*fx, PF_Cmd_EVENT, [&](PF_InData* in, PF_OutData*, PF_ParamDef**) {
+    project.host.CallInCommand(*fx, PF_Cmd_EVENT, [&](PF_InData* in, PF_OutData*, PF_ParamDef**, PF_LayerDef*) {
       SPBasicSuite* basic = in->pica_basicP;
       AegpSuites s;
       auto get = [&](const char* name, int version, auto*& table) {
