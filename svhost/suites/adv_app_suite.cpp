@@ -19,9 +19,11 @@ PF_Err InfoDrawText(const A_char* line1Z0, const A_char* line2Z0) {
   info.last = line1Z0 ? line1Z0 : "";
   if (line2Z0 && *line2Z0) info.last += std::string("\n") + line2Z0;
   ++info.count;
-  host.TraceCall("suite", kSuite, kVersion, "PF_InfoDrawText",
-                 {{"line1", line1Z0 ? json(line1Z0) : json(nullptr)}, {"line2", line2Z0 ? json(line2Z0) : json(nullptr)}},
-                 PF_Err_NONE);
+  // Shown once per keyframe of a run: the arguments are built only for a trace.
+  if (host.trace().Enabled())
+    host.TraceCall("suite", kSuite, kVersion, "PF_InfoDrawText",
+                   {{"line1", line1Z0 ? json(line1Z0) : json(nullptr)}, {"line2", line2Z0 ? json(line2Z0) : json(nullptr)}},
+                   PF_Err_NONE);
   return PF_Err_NONE;
 }
 

@@ -63,6 +63,15 @@ A_Time LayerToCompTime(const Layer& layer, const A_Time& layer_time);
 // A time given in `mode` as layer time; false for an unknown mode.
 bool ToLayerTime(const Layer& layer, AEGP_LTimeMode mode, const A_Time& time, A_Time* layer_time);
 
+// Traces a suite call. `args` (a function returning the arguments) runs only
+// when the trace is being written: calls made once per keyframe then cost
+// nothing more without a trace.
+template <typename Args>
+void TraceLazily(const char* suite, int version, const char* fn, const Args& args, A_Err err) {
+  Host& host = *CurrentHost();
+  if (host.trace().Enabled()) host.TraceCall("suite", suite, version, fn, args(), err);
+}
+
 // How the trace writes times and handles.
 nlohmann::json TimeArg(const A_Time& t);
 nlohmann::json HandleArg(const void* handle);

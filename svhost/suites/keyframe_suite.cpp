@@ -2,6 +2,8 @@
 // keyframes in batches. A batch's keyframes reach the project only when the
 // batch is ended with add = TRUE; a keyframe added where the stream already
 // has one replaces that one's value, as the host does.
+#include <algorithm>
+
 #include "aegp_common.h"
 #include "stream_values.h"
 #include "suites.h"
@@ -109,10 +111,13 @@ A_Err AddKeyframes(AEGP_AddKeyframesInfoH akH, AEGP_LTimeMode time_mode, const A
     batch->slots.push_back({layer_time, {}});
     *indexPL = AEGP_KeyframeIndex(batch->slots.size() - 1);
   }
-  Trace("AEGP_AddKeyframes",
-        {{"batch", HandleArg(akH)}, {"timeMode", time_mode}, {"time", timePT ? TimeArg(*timePT) : json(nullptr)},
-         {"index", err ? json(nullptr) : json(*indexPL)}},
-        err);
+  TraceLazily(
+      kSuite, kVersion, "AEGP_AddKeyframes",
+      [&]() -> json {
+        return {{"batch", HandleArg(akH)}, {"timeMode", time_mode}, {"time", timePT ? TimeArg(*timePT) : json(nullptr)},
+                {"index", err ? json(nullptr) : json(*indexPL)}};
+      },
+      err);
   return err;
 }
 
@@ -132,14 +137,47 @@ A_Err SetAddKeyframe(AEGP_AddKeyframesInfoH akH, AEGP_KeyframeIndex index, const
   A_Err err = batch && valueP ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
   if (!err && (index < 0 || size_t(index) >= batch->slots.size())) err = PF_Err_INVALID_INDEX;
   if (!err && !ValueBelongs(host, *batch, *valueP)) err = PF_Err_BAD_CALLBACK_PARAM;
-  json value = nullptr;
   if (!err) {
-    auto& slot = batch->slots[size_t(index)];
-    slot.value = FromStreamVal(ParamOf(*batch->instance, batch->paramIndex).def.param_type, valueP->val);
-    value = slot.value;
+    batch->slots[size_t(index)].value =
+        FromStreamVal(ParamOf(*batch->instance, batch->paramIndex).def.param_type, valueP->val);
   }
-  Trace("AEGP_SetAddKeyframe", {{"batch", HandleArg(akH)}, {"index", index}, {"value", value}}, err);
+  TraceLazily(
+      kSuite, kVersion, "AEGP_SetAddKeyframe",
+      [&]() -> json {
+        return {{"batch", HandleArg(akH)},
+                {"index", index},
+                {"value", err ? json(nullptr) : json(batch->slots[size_t(index)].value)}};
+      },
+      err);
   return err;
+}
+
+// -1, 0 or 1 as moment a is before, at or after moment b, exactly.
+int CompareMoments(const A_Time& a, const A_Time& b) {
+  const __int128 l = __int128(a.value) * b.scale, r = __int128(b.value) * a.scale;
+  return l < r ? -1 : l > r ? 1 : 0;
+}
+
+// Puts `added` (in the order they were added) onto `keys` (in time order) in
+// one pass, as adding them one by one would: at a moment that already has a
+// keyframe only the value changes, and of several added at one moment the
+// last one's value stays.
+void MergeKeyframes(std::vector<Keyframe>& keys, std::vector<Keyframe> added) {
+  auto earlier = [](const Keyframe& a, const Keyframe& b) { return CompareMoments(a.time, b.time) < 0; };
+  std::stable_sort(added.begin(), added.end(), earlier);
+  std::vector<Keyframe> merged;
+  merged.reserve(keys.size() + added.size());
+  size_t i = 0;
+  for (auto& key : added) {
+    while (i < keys.size() && earlier(keys[i], key)) merged.push_back(std::move(keys[i++]));
+    if (i < keys.size() && CompareMoments(keys[i].time, key.time) == 0) merged.push_back(std::move(keys[i++]));
+    if (!merged.empty() && CompareMoments(merged.back().time, key.time) == 0)
+      merged.back().value = std::move(key.value);
+    else
+      merged.push_back(std::move(key));
+  }
+  while (i < keys.size()) merged.push_back(std::move(keys[i++]));
+  keys = std::move(merged);
 }
 
 // Puts the batch's keyframes on its parameter. A keyframe that was never
@@ -152,8 +190,7 @@ void CommitBatch(Host& host, const KeyframeBatchObject& batch) {
     if (value.empty()) value = ParamStreamValue(host.ParamAt(*batch.instance, batch.paramIndex, slot.time));
     keys.push_back({slot.time, std::move(value)});
   }
-  auto& target = ParamOf(*batch.instance, batch.paramIndex).keyframes;
-  for (const auto& key : keys) SetKeyframe(target, key);
+  MergeKeyframes(ParamOf(*batch.instance, batch.paramIndex).keyframes, std::move(keys));
 }
 
 A_Err EndAddKeyframes(A_Boolean addB, AEGP_AddKeyframesInfoH akH) {
