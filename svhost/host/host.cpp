@@ -60,7 +60,9 @@ void StoreKeyedValue(PF_ParamDef& def, const std::vector<double>& v) {
 Host* CurrentHost() { return g_current; }
 
 Host::Host(HostOptions options)
-    : options_(std::move(options)), handles_([this](const std::string& w) { Warn(w); }) {
+    : options_(std::move(options)),
+      handles_([this](const std::string& w) { Warn(w); }),
+      objects_([this](const std::string& w) { Warn(w); }) {
   previous_ = g_current;
   g_current = this;
   if (!options_.tracePath.empty()) trace_.Open(options_.tracePath);
@@ -333,6 +335,7 @@ void Host::FinishCommand(CommandContext& ctx, PF_Err result) {
     Warn(who + ": " + std::to_string(ctx.checkedOutAudio.size()) + " audio checkout(s) left checked out");
   ReleaseLeftoverAudio(ctx);
   handles_.CheckUnlocked(who);
+  objects_.ReleaseOwned(&ctx, who);
 }
 
 void Host::ApplyChangedParams(CommandContext& ctx) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "handles.h"
+#include "host_objects.h"
 #include "messages.h"
 #include "pf_effect.h"
 #include "plugin/plugin.h"
@@ -64,6 +65,7 @@ class Host {
   Messages& messages() { return messages_; }
   Trace& trace() { return trace_; }
   HandleTable& handles() { return handles_; }
+  HostObjects& objects() { return objects_; }
   SuiteRegistry& suites() { return suites_; }
   const HostOptions& options() const { return options_; }
   void Warn(const std::string& text) { messages_.Add(text); }
@@ -135,6 +137,7 @@ class Host {
   Messages messages_;
   Trace trace_;
   HandleTable handles_;
+  HostObjects objects_;
   SuiteRegistry suites_;
   std::vector<std::unique_ptr<LoadedPlugin>> plugins_;
   CommandContext* current_ = nullptr;
