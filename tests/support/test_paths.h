@@ -8,6 +8,9 @@ namespace svtest {
 std::string WavecrestPlugin();
 std::string RipplefoldPlugin();
 std::string SvhostExe();
+// A test effect that reports what each render hands it and copies its input
+// (tests/plugins/render_probe).
+std::string RenderProbePlugin();
 std::string DataDir();
 
 // A fresh, empty folder for one test, removed by nobody: under the build's
