@@ -333,6 +333,7 @@ PF_Err Host::Run(CommandContext& ctx, PF_LayerDef* output, void* extra) {
 
 void Host::FinishCommand(CommandContext& ctx, PF_Err result) {
   const std::string who = ctx.plugin->MatchName() + " (" + ctx.cmdName + ")";
+  if (ctx.instance && (ctx.out_data.out_flags & PF_OutFlag_REFRESH_UI)) ++ctx.instance->uiRefreshes;
   if (ctx.out_data.out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE) {
     const char* msg = ctx.out_data.return_msg;
     Warn(who + ": " + std::string(msg, strnlen(msg, sizeof ctx.out_data.return_msg)));

@@ -71,6 +71,7 @@ struct EffectInstance {
   std::vector<ParamState> params; // index 0 is the input layer
   PF_Handle sequenceData = nullptr;
   A_long installedKey = 0;
+  int uiRefreshes = 0; // commands that asked the panel to refresh (PF_OutFlag_REFRESH_UI)
   int serial = 0; // unique per host, names the instance in messages
 };
 

@@ -1,0 +1,98 @@
+// The PiPL: compiled from a plug-in's table, placed in its library, read back
+// by the host before any call.
+#include <gtest/gtest.h>
+
+#include "pipl/pipl.h"
+#include "test_paths.h"
+
+using svhost::Pipl;
+using svhost::PiplError;
+
+TEST(Pipl, TableEncodesAndDecodesToTheSameProperties) {
+  const std::string table =
+      "# comment\n"
+      "kind eFKT\nname \"Wave # not a comment\"\ncatg \"Solvane\"\n8664 \"EntryPointFunc\"\n"
+      "ePVR 2.0\neSVR 13.0\neVER 0x00090E00\neGLO 68190229\neMNA \"sv Wavecrest\"\n";
+  Pipl parsed = svhost::ParsePiplTable(table, "test.pipl");
+  Pipl decoded = svhost::DecodePipl(svhost::EncodePipl(parsed));
+  ASSERT_EQ(decoded.properties.size(), 9u);
+  EXPECT_EQ(decoded.Text("name"), "Wave # not a comment");
+  EXPECT_EQ(decoded.Text("8664"), "EntryPointFunc");
+  EXPECT_EQ(decoded.Number("ePVR"), (2u << 16) | 0u);
+  EXPECT_EQ(decoded.Number("eSVR"), 13u << 16);
+  EXPECT_EQ(decoded.Number("eVER"), 0x00090E00u);
+  EXPECT_EQ(decoded.Number("eGLO"), 0x04108015u);
+  EXPECT_FALSE(decoded.Number("eGL2").has_value());
+}
+
+TEST(Pipl, BadTablesAreRefusedWithTheLine) {
+  struct Case {
+    const char* table;
+    const char* expected;
+  } cases[] = {
+      {"kind eFKT\nkind eFKT\n", "t.pipl:2: key 'kind' appears twice"},
+      {"kindx eFKT\n", "t.pipl:1: key 'kindx' is not four characters"},
+      {"name Wavecrest\n", "t.pipl:1: value of 'name' must be a quoted text"},
+      {"eVER 0x1FFFFFFFF\n", "t.pipl:1: '0x1FFFFFFFF' is not a 32-bit number"},
+      {"ePVR 2\n", "t.pipl:1: '2' is not MAJOR.MINOR"},
+      {"eGLO\n", "t.pipl:1: a property needs a key and a value"},
+      {"kind FX\n", "t.pipl:1: kind 'FX' is not a four-character code"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.table);
+    try {
+      svhost::ParsePiplTable(c.table, "t.pipl");
+      ADD_FAILURE() << "accepted";
+    } catch (const PiplError& e) {
+      EXPECT_STREQ(e.what(), c.expected);
+    }
+  }
+}
+
+TEST(Pipl, TruncatedBinaryIsRefused) {
+  auto bytes = svhost::EncodePipl(svhost::ParsePiplTable("name \"Wavecrest\"\neGLO 1\n", "t"));
+  for (size_t cut : {size_t(0), size_t(6), size_t(20), bytes.size() - 2}) {
+    std::vector<uint8_t> shorter(bytes.begin(), bytes.begin() + long(cut));
+    EXPECT_THROW(svhost::DecodePipl(shorter), PiplError) << cut;
+  }
+}
+
+TEST(Pipl, EachPluginCarriesItsProperties) {
+  struct Case {
+    std::string library;
+    const char* name;
+    const char* matchName;
+    uint32_t version, outFlags;
+    bool hasOutFlags2;
+  } cases[] = {
+      {svtest::WavecrestPlugin(), "Wavecrest", "sv Wavecrest", 0x00090E00, 0x04108015, true},
+      {svtest::RipplefoldPlugin(), "Ripplefold", "sv Ripplefold", 0x00088E00, 0x04008001, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pipl p = svhost::ReadPluginPipl(c.library);
+    EXPECT_EQ(p.Text("kind"), "eFKT");
+    EXPECT_EQ(p.Text("name"), c.name);
+    EXPECT_EQ(p.Text("catg"), "Solvane");
+    EXPECT_EQ(p.Text("8664"), "EntryPointFunc");
+    EXPECT_EQ(p.Text("eMNA"), c.matchName);
+    EXPECT_EQ(p.Number("ePVR"), 2u << 16);
+    EXPECT_EQ(p.Number("eSVR"), 13u << 16);
+    EXPECT_EQ(p.Number("eVER"), c.version);
+    EXPECT_EQ(p.Number("eINF"), 0u);
+    EXPECT_EQ(p.Number("eGLO"), c.outFlags);
+    EXPECT_EQ(p.Number("aeFL"), 0u);
+    EXPECT_EQ(p.Number("eGL2").has_value(), c.hasOutFlags2);
+  }
+}
+
+TEST(Pipl, FilesWithoutAPiplAreNamedInTheError) {
+  const std::string exe = svtest::SvhostExe();
+  try {
+    svhost::ReadPluginPipl(exe);
+    ADD_FAILURE() << "no error";
+  } catch (const PiplError& e) {
+    EXPECT_EQ(std::string(e.what()), exe + ": has no PiPL (no .pipl section)");
+  }
+  EXPECT_THROW(svhost::ReadPluginPipl(svtest::DataDir() + "/missing.so"), PiplError);
+}
