@@ -3,7 +3,6 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 
 #include "host/host.h"
 #include "scenario/scenario.h"
+#include "scenario_files.h"
 #include "test_paths.h"
 
 namespace svtest {
@@ -29,8 +29,7 @@ struct ScenarioRun {
 // empty), builds and runs it with an emptied output folder "out" beside it.
 inline ScenarioRun RunScenario(const nlohmann::json& doc, const std::string& folder = "") {
   const std::filesystem::path dir = folder.empty() ? ScratchDir() : folder;
-  const std::string file = (dir / "scenario.json").string();
-  std::ofstream(file) << doc.dump(2);
+  const std::string file = WriteJson((dir / "scenario.json").string(), doc);
   ScenarioRun run;
   run.outDir = (dir / "out").string();
   std::filesystem::remove_all(run.outDir);

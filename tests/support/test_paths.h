@@ -12,6 +12,8 @@ std::string SvhostExe();
 // (tests/plugins/render_probe).
 std::string RenderProbePlugin();
 std::string DataDir();
+// The example scenarios users run (examples/).
+std::string ExamplesDir();
 
 // A fresh, empty folder for one test, removed by nobody: under the build's
 // temporary area, named after the running test.
