@@ -7,6 +7,7 @@
 // thread.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -103,6 +104,13 @@ class Host {
   // setup skips the render; set-down follows every successful setup. Returns
   // the first error (the host has recorded it in the messages).
   PF_Err RenderFrame(EffectInstance& instance, const FrameWorlds& frame);
+
+  // Runs `body` in place of the plug-in's entry point, with exactly the
+  // records a command to `instance` carries. Tests use it to reach code that
+  // runs inside a command (the framework, an effect's internal functions).
+  using CommandBody = std::function<PF_Err(PF_InData*, PF_OutData*, PF_ParamDef**, PF_LayerDef*)>;
+  PF_Err CallInCommand(EffectInstance& instance, PF_Cmd cmd, const CommandBody& body, PF_LayerDef* output = nullptr);
+
   // Sends a global command (no instance) to a plug-in.
   PF_Err SendGlobal(LoadedPlugin& plugin, PF_Cmd cmd);
 
@@ -129,8 +137,9 @@ class Host {
   static const char* CommandName(PF_Cmd cmd);
 
  private:
-  PF_Err SendWith(EffectInstance& instance, PF_Cmd cmd, PF_LayerDef* output, void* extra, const FrameWorlds* frame);
-  PF_Err Run(CommandContext& ctx, PF_LayerDef* output, void* extra);
+  PF_Err Run(CommandContext& ctx, PF_LayerDef* output, void* extra, const CommandBody* body = nullptr);
+  PF_Err SendWith(EffectInstance& instance, PF_Cmd cmd, PF_LayerDef* output, void* extra, const FrameWorlds* frame,
+                  const CommandBody* body);
   void FillInData(CommandContext& ctx, const EffectInstance* instance);
   void FinishCommand(CommandContext& ctx, PF_Err result);
   void ApplyChangedParams(CommandContext& ctx);
