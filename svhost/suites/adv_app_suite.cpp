@@ -19,6 +19,7 @@ PF_Err InfoDrawText(const A_char* line1Z0, const A_char* line2Z0) {
   info.last = line1Z0 ? line1Z0 : "";
   if (line2Z0 && *line2Z0) info.last += std::string("\n") + line2Z0;
   ++info.count;
+  if (info.onText) info.onText(info.last);
   // Shown once per keyframe of a run: the arguments are built only for a trace.
   if (host.trace().Enabled())
     host.TraceCall("suite", kSuite, kVersion, "PF_InfoDrawText",
