@@ -4,6 +4,13 @@ namespace svhost {
 
 void RegisterAllSuites(SuiteRegistry& registry) {
   RegisterParamUtilsSuite(registry);
+  RegisterPFInterfaceSuite(registry);
+  RegisterLayerSuite(registry);
+  RegisterCompSuite(registry);
+  RegisterEffectSuite(registry);
+  RegisterStreamSuite(registry);
+  RegisterKeyframeSuite(registry);
+  RegisterAdvAppSuite(registry);
   RegisterDrawbotDrawSuite(registry);
   RegisterDrawbotSupplierSuite(registry);
   RegisterDrawbotSurfaceSuite(registry);
