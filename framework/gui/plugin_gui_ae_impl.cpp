@@ -87,7 +87,7 @@ void PluginGui_AE_Impl::BeginDraw() {
   lastError = AcquireDrawbotSuites();
   if (lastError != PF_Err_NONE) return;
   lastError = GetDrawingReference();
-  if (lastError != PF_Err_NONE || !drawRef) return;
+  if (!drawRef) return;
   lastError = drawSuite->GetSupplier(drawRef, &supplier);
   lastError = drawSuite->GetSurface(drawRef, &surface);
   surfaceSuite->SetAntiAliasPolicy(surface, kDRAWBOT_AntiAliasPolicy_High);
