@@ -25,11 +25,6 @@ cairo_filter_t CairoFilter(DRAWBOT_InterpolationPolicy policy) {
   }
 }
 
-cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
 uint8_t Unpremultiply(uint32_t c, uint32_t a) { return a == 0 ? 0 : uint8_t((c * 255 + a / 2) / a); }
 
 } // namespace
@@ -166,20 +161,18 @@ PF_Pixel DrawbotCanvas::PixelAt(A_long x, A_long y) const {
                   Unpremultiply(argb & 0xFF, a)};
 }
 
-std::string DrawbotCanvas::EncodePng(int zoom) const {
-  cairo_surface_flush(surface_);
-  cairo_surface_t* zoomed = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_ * zoom, height_ * zoom);
-  cairo_t* cr = cairo_create(zoomed);
-  cairo_scale(cr, zoom, zoom);
-  cairo_set_source_surface(cr, surface_, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  std::string png;
-  cairo_surface_write_to_png_stream(zoomed, AppendToString, &png);
-  cairo_surface_destroy(zoomed);
-  return png;
+RgbaImage DrawbotCanvas::ToRgba(int zoom) const {
+  RgbaImage image;
+  image.width = width_ * zoom;
+  image.height = height_ * zoom;
+  image.rgba.reserve(size_t(image.width) * size_t(image.height) * 4);
+  for (A_long y = 0; y < image.height; ++y) {
+    for (A_long x = 0; x < image.width; ++x) {
+      const PF_Pixel p = PixelAt(x / zoom, y / zoom);
+      image.rgba.insert(image.rgba.end(), {p.red, p.green, p.blue, p.alpha});
+    }
+  }
+  return image;
 }
 
 } // namespace svhost

@@ -16,6 +16,7 @@
 #include "canvas_image.h"
 #include "drawbot_path.h"
 #include "drawbot_suites.h"
+#include "render/png_file.h"
 
 namespace svhost {
 
@@ -56,8 +57,8 @@ class DrawbotCanvas {
 
   // Image pixel (x, y) as 8-bit straight colour.
   PF_Pixel PixelAt(A_long x, A_long y) const;
-  // The image as PNG, each pixel a zoom x zoom square.
-  std::string EncodePng(int zoom) const;
+  // The image as straight RGBA, each pixel a zoom x zoom square.
+  RgbaImage ToRgba(int zoom) const;
 
  private:
   struct Policies {

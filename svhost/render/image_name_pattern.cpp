@@ -8,18 +8,16 @@ namespace {
 
 constexpr int kMaxWidth = 99;
 
-// The relative path stays inside the folder it is joined to: not absolute,
-// no ".." part, and naming a file rather than a folder.
-std::string PathProblem(const std::string& text) {
+} // namespace
+
+std::string OutputFileProblem(const std::string& text) {
   const std::filesystem::path p(text);
   if (p.has_root_path()) return "the file name must be relative to the output folder";
   for (const auto& part : p)
     if (part == "..") return "the file name must not leave the output folder (\"..\")";
-  if (!p.has_filename() || p.filename() == ".") return "the pattern names a folder, not a file";
+  if (!p.has_filename() || p.filename() == ".") return "it names a folder, not a file";
   return "";
 }
-
-} // namespace
 
 std::optional<ImageNamePattern> ImageNamePattern::Parse(const std::string& text, std::string* problem) {
   ImageNamePattern pattern;
@@ -57,7 +55,7 @@ std::optional<ImageNamePattern> ImageNamePattern::Parse(const std::string& text,
     *problem = "the pattern needs one %d for the frame's position";
     return std::nullopt;
   }
-  std::string where = PathProblem(pattern.Name(0));
+  std::string where = OutputFileProblem(pattern.Name(0));
   if (!where.empty()) {
     *problem = where;
     return std::nullopt;

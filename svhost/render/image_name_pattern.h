@@ -10,6 +10,10 @@
 
 namespace svhost {
 
+// Why a file name cannot be written under the output folder ("" when it
+// can): it must be relative, have no ".." part, and name a file.
+std::string OutputFileProblem(const std::string& name);
+
 class ImageNamePattern {
  public:
   // The pattern, or nothing with the reason in `problem`.
