@@ -8,6 +8,8 @@
 
 #include "drawbot/canvas.h"
 #include "drawbot/drawbot_objects.h"
+#include "drawbot/drawing_session.h"
+#include "host/host.h"
 #include "drawbot/utf16_text.h"
 
 using svhost::CanvasImage;
@@ -187,4 +189,30 @@ TEST(DrawbotObjects, ReleasesAreCountedPerObject) {
 
   svhost::DrawbotObjects later(&next);
   EXPECT_EQ(later.Find(pathRef, svhost::DrawbotKind::Path), nullptr) << "references do not carry over";
+}
+
+TEST(DrawbotSuites, ServeOnlyTheActiveDrawingAndReportReleasesTwice) {
+  svhost::Host host;
+  const auto& supplier = *static_cast<const DRAWBOT_SupplierSuite1*>(host.suites().Find(kDRAWBOT_SupplierSuite, 1));
+  const auto& draw = *static_cast<const DRAWBOT_DrawbotSuite1*>(host.suites().Find(kDRAWBOT_DrawSuite, 1));
+  PF_ContextRecord context{};
+  svhost::DrawingSession session(&host.ui().nextDrawbotNumber, &context, PF_Rect{0, 0, 10, 10}, kBlack);
+  DRAWBOT_SupplierRef sup = nullptr;
+  EXPECT_EQ(draw.GetSupplier(static_cast<DRAWBOT_DrawRef>(session.DrawRef()), &sup), PF_Err_BAD_CALLBACK_PARAM)
+      << "not the draw event being handled";
+
+  host.ui().drawing = &session;
+  ASSERT_EQ(draw.GetSupplier(static_cast<DRAWBOT_DrawRef>(session.DrawRef()), &sup), PF_Err_NONE);
+  DRAWBOT_PathRef path = nullptr;
+  DRAWBOT_PenRef pen = nullptr;
+  ASSERT_EQ(supplier.NewPath(sup, &path), PF_Err_NONE);
+  ASSERT_EQ(supplier.NewPen(sup, &kWhite, 1.0f, &pen), PF_Err_NONE);
+  EXPECT_EQ(supplier.ReleaseObject(reinterpret_cast<DRAWBOT_ObjectRef>(path)), PF_Err_NONE);
+  EXPECT_EQ(supplier.ReleaseObject(reinterpret_cast<DRAWBOT_ObjectRef>(path)), PF_Err_BAD_CALLBACK_PARAM);
+  EXPECT_EQ(supplier.ReleaseObject(reinterpret_cast<DRAWBOT_ObjectRef>(sup)), PF_Err_BAD_CALLBACK_PARAM);
+  host.ui().drawing = nullptr;
+
+  EXPECT_EQ(host.messages().List(), (std::vector<std::string>{"Drawbot path released twice",
+                                                              "the host's Drawbot supplier was released by the plug-in"}));
+  EXPECT_EQ(session.Leftovers(), (std::vector<std::string>{"Drawbot objects never released: 1 pen(s)"}));
 }
