@@ -1,5 +1,6 @@
 #include "dispatch.h"
 
+#include "command_row/command_row.h"
 #include "lifecycle.h"
 #include "params.h"
 #include "picture/render_spectrum.h"
@@ -29,7 +30,8 @@ PF_Err Dispatch(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDe
     case PF_Cmd_RENDER:
       return RenderSpectrum(in_data, out_data, params, output);
     case PF_Cmd_EVENT:
-      return PF_Err_NONE; // the command row handles its events here; the result is never passed on
+      HandleCommandEvent(in_data, out_data, params, output, static_cast<PF_EventExtra*>(extra));
+      return PF_Err_NONE; // the command row's result is never passed on
     default:
       return PF_Err_NONE;
   }
