@@ -4,6 +4,8 @@ namespace svhost {
 
 void RegisterAllSuites(SuiteRegistry& registry) {
   RegisterParamUtilsSuite(registry);
+  RegisterAegpUtilitySuite(registry);
+  RegisterAegpRegisterSuite(registry);
 }
 
 } // namespace svhost

@@ -7,6 +7,8 @@
 namespace svhost {
 
 void RegisterParamUtilsSuite(SuiteRegistry& registry);
+void RegisterAegpUtilitySuite(SuiteRegistry& registry);
+void RegisterAegpRegisterSuite(SuiteRegistry& registry);
 
 // Registers every suite the host offers.
 void RegisterAllSuites(SuiteRegistry& registry);
