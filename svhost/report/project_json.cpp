@@ -73,6 +73,23 @@ json LayerJson(const Layer& layer, size_t index) {
           {"effects", effects}};
 }
 
+// The idle hooks' answers: "calls" counts every hook call, "maxSleep" is the
+// longest the host may sleep after the last round (the smallest max sleep any
+// hook left; null before the first), and each hook is listed with its own
+// count, the max sleep its last call left and that call's result.
+json IdleJson(const IdleLog& log) {
+  json hooks = json::array();
+  for (const auto& h : log.hooks)
+    hooks.push_back({{"pluginId", h.pluginId},
+                     {"client", h.client},
+                     {"calls", h.calls},
+                     {"maxSleep", h.maxSleep},
+                     {"result", h.result}});
+  return {{"calls", log.calls},
+          {"maxSleep", log.maxSleep ? json(*log.maxSleep) : json(nullptr)},
+          {"hooks", hooks}};
+}
+
 } // namespace
 
 json ProjectToJson(const Host& host) {
@@ -92,6 +109,7 @@ json ProjectToJson(const Host& host) {
   const InfoPanel& info = h.project().info;
   return {{"comps", comps},
           {"info", {{"last", info.last}, {"count", info.count}}},
+          {"idle", IdleJson(h.idleLog())},
           {"messages", h.messages().List()}};
 }
 

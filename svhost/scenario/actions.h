@@ -35,5 +35,6 @@ Layer& ActionLayer(const ActionSource& src);
 
 ActionRun ParseSetAction(const ActionSource& src);
 ActionRun ParseReloadAction(const ActionSource& src);
+ActionRun ParseIdleAction(const ActionSource& src);
 
 } // namespace svhost
