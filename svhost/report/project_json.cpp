@@ -73,10 +73,7 @@ json LayerJson(const Layer& layer, size_t index) {
           {"effects", effects}};
 }
 
-// The idle hooks' answers: "calls" counts every hook call, "maxSleep" is the
-// longest the host may sleep after the last round (the smallest max sleep any
-// hook left; null before the first), and each hook is listed with its own
-// count, the max sleep its last call left and that call's result.
+// The idle hooks' answers (shape described in project_json.h).
 json IdleJson(const IdleLog& log) {
   json hooks = json::array();
   for (const auto& h : log.hooks)
