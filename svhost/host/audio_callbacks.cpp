@@ -1,27 +1,127 @@
 #include "audio_callbacks.h"
 
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "audio/audio_source.h"
+#include "audio/audio_window.h"
 #include "host.h"
 
 namespace svhost {
 
-// Until layers carry decoded sound, every checkout answers "no audio".
+namespace {
+
+using nlohmann::json;
+
+// A checked-out window of a layer's sound, in the layout the effect asked for.
+struct AudioCheckout {
+  std::vector<uint8_t> bytes;
+  A_long frames = 0;
+  PF_UFixed rate = 0;
+  A_long bytesPerSample = 2;
+  A_long channels = 2;
+  A_long isSigned = 1;
+};
+
+// The layer whose sound a layer parameter names, or null for "no audio":
+// no layer chosen, audio switched off, or a source without sound.
+const Layer* SoundingLayer(const CommandContext& ctx, PF_ParamIndex index) {
+  const EffectInstance& fx = *ctx.instance;
+  if (index < 0 || size_t(index) >= fx.params.size()) return nullptr;
+  const ParamState& p = fx.params[size_t(index)];
+  if (p.def.param_type != PF_Param_LAYER || p.layerId == 0) return nullptr;
+  const Layer* layer = CurrentHost()->project().FindLayerById(p.layerId);
+  if (!layer || !layer->flags.audio || !layer->source || !layer->source->audio) return nullptr;
+  return layer;
+}
+
+// Converts interleaved 16-bit stereo into the requested sample layout.
+void Convert(const std::vector<int16_t>& stereo, AudioCheckout& out) {
+  const size_t frames = stereo.size() / 2;
+  out.bytes.resize(frames * size_t(out.channels) * size_t(out.bytesPerSample));
+  for (size_t f = 0; f < frames; ++f) {
+    for (A_long c = 0; c < out.channels; ++c) {
+      int v = out.channels == 1 ? (stereo[2 * f] + stereo[2 * f + 1]) / 2 : stereo[2 * f + size_t(c)];
+      const size_t at = (f * size_t(out.channels) + size_t(c)) * size_t(out.bytesPerSample);
+      if (out.bytesPerSample == 2) {
+        const int16_t s = int16_t(out.isSigned ? v : v + 32768);
+        std::memcpy(&out.bytes[at], &s, 2);
+      } else {
+        const int v8 = v >> 8;
+        out.bytes[at] = uint8_t(out.isSigned ? int8_t(v8) : uint8_t(v8 + 128));
+      }
+    }
+  }
+}
+
+std::string CheckRequest(PF_UFixed rate, A_long bytes_per_sample, A_long num_channels) {
+  const double hz = rate / 65536.0;
+  if (hz < AudioSource::kMinRate || hz > AudioSource::kMaxRate) return "a sample rate of " + std::to_string(hz) + " Hz";
+  if (bytes_per_sample != 1 && bytes_per_sample != 2) return std::to_string(bytes_per_sample) + " bytes per sample";
+  if (num_channels != 1 && num_channels != 2) return std::to_string(num_channels) + " channels";
+  return "";
+}
+
+} // namespace
+
 PF_Err CheckoutLayerAudio(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long start_time, A_long duration,
                           A_u_long time_scale, PF_UFixed rate, A_long bytes_per_sample, A_long num_channels,
                           A_long fmt_signed, PF_LayerAudio* audio) {
   Host& host = *CurrentHost();
   CommandContext* ctx = host.ContextOf(effect_ref, "checkout_layer_audio");
-  PF_Err err = ctx && audio ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+  PF_Err err = PF_Err_NONE;
+  json args = {{"index", index}, {"start", start_time}, {"duration", duration}, {"scale", time_scale},
+               {"rate", rate},   {"bytes", bytes_per_sample}, {"channels", num_channels}, {"signed", fmt_signed}};
   if (audio) *audio = nullptr;
-  host.TraceCall("inter", nullptr, 0, "checkout_layer_audio",
-                 {{"index", index}, {"start", start_time}, {"duration", duration}, {"scale", time_scale}}, err);
+  const std::string refused = CheckRequest(rate, bytes_per_sample, num_channels);
+  const Layer* source = ctx && ctx->instance ? SoundingLayer(*ctx, index) : nullptr;
+  if (!ctx || !ctx->instance || !audio) {
+    err = PF_Err_BAD_CALLBACK_PARAM;
+  } else if (!refused.empty()) {
+    host.Warn("checkout_layer_audio refused: the host does not deliver " + refused);
+    err = PF_Err_BAD_CALLBACK_PARAM;
+  } else if (source) {
+    const auto window = MapAudioWindow(start_time, duration, time_scale, ctx->instance->layer->offset,
+                                       source->offset, rate / 65536.0);
+    if (!window) {
+      err = PF_Err_BAD_CALLBACK_PARAM;
+    } else {
+      try {
+        std::vector<int16_t> stereo(size_t(window->frame_count) * 2);
+        source->source->audio->ReadStereo16(window->first_frame, window->frame_count,
+                                            int(std::llround(rate / 65536.0)), stereo.data());
+        auto checkout = std::make_unique<AudioCheckout>();
+        checkout->frames = A_long(window->frame_count);
+        checkout->rate = rate;
+        checkout->bytesPerSample = bytes_per_sample;
+        checkout->channels = num_channels;
+        checkout->isSigned = fmt_signed ? 1 : 0;
+        Convert(stereo, *checkout);
+        *audio = reinterpret_cast<PF_LayerAudio>(checkout.release());
+        ctx->checkedOutAudio.insert(*audio);
+      } catch (const std::exception& e) {
+        host.Warn(e.what());
+        err = PF_Err_INTERNAL_STRUCT_DAMAGED;
+      }
+    }
+  }
+  host.TraceCall("inter", nullptr, 0, "checkout_layer_audio", args, err);
   return err;
 }
 
 PF_Err CheckinLayerAudio(PF_ProgPtr effect_ref, PF_LayerAudio audio) {
   Host& host = *CurrentHost();
   CommandContext* ctx = host.ContextOf(effect_ref, "checkin_layer_audio");
-  PF_Err err = ctx && ctx->checkedOutAudio.erase(audio) ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
-  host.TraceCall("inter", nullptr, 0, "checkin_layer_audio", nlohmann::json::object(), err);
+  PF_Err err = PF_Err_NONE;
+  if (!ctx || !ctx->checkedOutAudio.erase(audio)) {
+    if (ctx) host.Warn("checkin_layer_audio of audio that is not checked out");
+    err = PF_Err_BAD_CALLBACK_PARAM;
+  } else {
+    delete reinterpret_cast<AudioCheckout*>(audio);
+  }
+  host.TraceCall("inter", nullptr, 0, "checkin_layer_audio", json::object(), err);
   return err;
 }
 
@@ -29,10 +129,26 @@ PF_Err GetAudioData(PF_ProgPtr effect_ref, PF_LayerAudio audio, PF_SndSamplePtr*
                     PF_UFixed* rate0, A_long* bytes_per_sample0, A_long* num_channels0, A_long* fmt_signed0) {
   Host& host = *CurrentHost();
   CommandContext* ctx = host.ContextOf(effect_ref, "get_audio_data");
-  PF_Err err = ctx && ctx->checkedOutAudio.count(audio) ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
-  if (ctx && err) host.Warn("get_audio_data on audio that is not checked out");
-  host.TraceCall("inter", nullptr, 0, "get_audio_data", nlohmann::json::object(), err);
+  PF_Err err = PF_Err_NONE;
+  if (!ctx || !ctx->checkedOutAudio.count(audio)) {
+    if (ctx) host.Warn("get_audio_data on audio that is not checked out");
+    err = PF_Err_BAD_CALLBACK_PARAM;
+  } else {
+    auto* a = reinterpret_cast<AudioCheckout*>(audio);
+    if (data0) *data0 = a->bytes.empty() ? nullptr : a->bytes.data();
+    if (num_samples0) *num_samples0 = a->frames;
+    if (rate0) *rate0 = a->rate;
+    if (bytes_per_sample0) *bytes_per_sample0 = a->bytesPerSample;
+    if (num_channels0) *num_channels0 = a->channels;
+    if (fmt_signed0) *fmt_signed0 = a->isSigned;
+  }
+  host.TraceCall("inter", nullptr, 0, "get_audio_data", json::object(), err);
   return err;
+}
+
+void ReleaseLeftoverAudio(CommandContext& ctx) {
+  for (void* audio : ctx.checkedOutAudio) delete static_cast<AudioCheckout*>(audio);
+  ctx.checkedOutAudio.clear();
 }
 
 } // namespace svhost

@@ -12,4 +12,8 @@ PF_Err CheckinLayerAudio(PF_ProgPtr effect_ref, PF_LayerAudio audio);
 PF_Err GetAudioData(PF_ProgPtr effect_ref, PF_LayerAudio audio, PF_SndSamplePtr* data0, A_long* num_samples0,
                     PF_UFixed* rate0, A_long* bytes_per_sample0, A_long* num_channels0, A_long* fmt_signed0);
 
+struct CommandContext;
+// Frees audio a command left checked out (after it has been reported).
+void ReleaseLeftoverAudio(CommandContext& ctx);
+
 } // namespace svhost

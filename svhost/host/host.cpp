@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "audio_callbacks.h"
 #include "callbacks.h"
 #include "suites/suites.h"
 
@@ -267,6 +268,15 @@ PF_Err Host::SendGlobal(LoadedPlugin& plugin, PF_Cmd cmd) {
 }
 
 PF_Err Host::Send(EffectInstance& instance, PF_Cmd cmd, PF_LayerDef* output, void* extra) {
+  return SendWith(instance, cmd, output, extra, nullptr);
+}
+
+PF_Err Host::CallInCommand(EffectInstance& instance, PF_Cmd cmd, const CommandBody& body, PF_LayerDef* output) {
+  return SendWith(instance, cmd, output, nullptr, &body);
+}
+
+PF_Err Host::SendWith(EffectInstance& instance, PF_Cmd cmd, PF_LayerDef* output, void* extra,
+                      const CommandBody* body) {
   CommandContext ctx;
   ctx.plugin = instance.plugin;
   ctx.instance = &instance;
@@ -280,21 +290,22 @@ PF_Err Host::Send(EffectInstance& instance, PF_Cmd cmd, PF_LayerDef* output, voi
   for (auto& p : ctx.params) ctx.paramPtrs.push_back(&p);
   // The record goes in and, unless the effect replaces it, comes back out.
   ctx.out_data.sequence_data = cmd == PF_Cmd_SEQUENCE_SETUP ? nullptr : instance.sequenceData;
-  PF_Err err = Run(ctx, output, extra);
+  PF_Err err = Run(ctx, output, extra, body);
   instance.sequenceData = cmd == PF_Cmd_SEQUENCE_SETDOWN ? nullptr : ctx.out_data.sequence_data;
   ApplyChangedParams(ctx);
   return err;
 }
 
-PF_Err Host::Run(CommandContext& ctx, PF_LayerDef* output, void* extra) {
+PF_Err Host::Run(CommandContext& ctx, PF_LayerDef* output, void* extra, const CommandBody* body) {
   ctx.out_data.my_version = 0;
   ctx.out_data.global_data = ctx.plugin->globalData;
   CommandContext* previous = current_;
   current_ = &ctx;
   PF_Err err = PF_Err_NONE;
   try {
-    err = ctx.plugin->entry(ctx.cmd, &ctx.in_data, &ctx.out_data, ctx.paramPtrs.empty() ? nullptr : ctx.paramPtrs.data(),
-                            output, extra);
+    PF_ParamDef** params = ctx.paramPtrs.empty() ? nullptr : ctx.paramPtrs.data();
+    err = body ? (*body)(&ctx.in_data, &ctx.out_data, params, output)
+               : ctx.plugin->entry(ctx.cmd, &ctx.in_data, &ctx.out_data, params, output, extra);
   } catch (...) {
     Warn(ctx.plugin->MatchName() + ": an exception left the entry point during " + ctx.cmdName);
     err = PF_Err_INTERNAL_STRUCT_DAMAGED;
@@ -322,6 +333,7 @@ void Host::FinishCommand(CommandContext& ctx, PF_Err result) {
     Warn(who + ": " + std::to_string(ctx.checkedOutParams.size()) + " checked-out parameter(s) not checked in");
   if (!ctx.checkedOutAudio.empty())
     Warn(who + ": " + std::to_string(ctx.checkedOutAudio.size()) + " audio checkout(s) left checked out");
+  ReleaseLeftoverAudio(ctx);
   handles_.CheckUnlocked(who);
 }
 

@@ -7,6 +7,7 @@
 // thread.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -118,6 +119,12 @@ class Host {
 
   // Sends one command to an instance at the composition's current time.
   PF_Err Send(EffectInstance& instance, PF_Cmd cmd, PF_LayerDef* output = nullptr, void* extra = nullptr);
+  // Runs `body` in place of the plug-in's entry point, with exactly the
+  // records a command to `instance` carries. Tests use it to reach code that
+  // runs inside a command (the framework, an effect's internal functions).
+  using CommandBody = std::function<PF_Err(PF_InData*, PF_OutData*, PF_ParamDef**, PF_LayerDef*)>;
+  PF_Err CallInCommand(EffectInstance& instance, PF_Cmd cmd, const CommandBody& body, PF_LayerDef* output = nullptr);
+
   // Sends a global command (no instance) to a plug-in.
   PF_Err SendGlobal(LoadedPlugin& plugin, PF_Cmd cmd);
 
@@ -153,7 +160,8 @@ class Host {
   static const char* CommandName(PF_Cmd cmd);
 
  private:
-  PF_Err Run(CommandContext& ctx, PF_LayerDef* output, void* extra);
+  PF_Err Run(CommandContext& ctx, PF_LayerDef* output, void* extra, const CommandBody* body = nullptr);
+  PF_Err SendWith(EffectInstance& instance, PF_Cmd cmd, PF_LayerDef* output, void* extra, const CommandBody* body);
   void FillInData(CommandContext& ctx, const EffectInstance* instance);
   void FinishCommand(CommandContext& ctx, PF_Err result);
   void ApplyChangedParams(CommandContext& ctx);

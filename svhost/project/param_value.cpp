@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "host/callbacks.h"
+#include "scenario/json_check.h"
 
 namespace svhost {
 
@@ -12,7 +13,7 @@ namespace {
 
 std::string RangeProblem(double v, double lo, double hi) {
   if (std::isnan(v) || v < lo || v > hi)
-    return "outside the valid range " + json(lo).dump() + " to " + json(hi).dump();
+    return "outside the valid range " + NumberText(lo) + " to " + NumberText(hi);
   return "";
 }
 

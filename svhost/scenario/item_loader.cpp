@@ -2,8 +2,7 @@
 
 #include <filesystem>
 
-#include <sndfile.h>
-
+#include "audio/audio_source.h"
 #include "json_check.h"
 
 namespace svhost {
@@ -12,16 +11,14 @@ using nlohmann::json;
 
 namespace {
 
-// Opens the file as sound to check it is usable; the error names the file.
-void CheckAudioFile(Item& item, const std::string& path) {
-  SF_INFO info{};
-  SNDFILE* f = sf_open(item.path.c_str(), SFM_READ, &info);
-  if (!f) throw ScenarioError(path, item.path + ": not readable as audio: " + sf_strerror(nullptr));
-  sf_close(f);
-  if (info.frames <= 0) throw ScenarioError(path, item.path + ": the audio has no sample frames");
-  if (info.samplerate < 1000 || info.samplerate > 768000)
-    throw ScenarioError(path, item.path + ": sample rate " + std::to_string(info.samplerate) + " Hz is not usable");
-  item.durationSeconds = double(info.frames) / info.samplerate;
+// Opens the source at load, so a bad file is reported before any action runs.
+void OpenAudio(Item& item, const std::string& path) {
+  try {
+    item.audio = AudioSource::Open(item.path);
+  } catch (const AudioError& e) {
+    throw ScenarioError(path, e.what());
+  }
+  item.durationSeconds = item.audio->DurationSeconds();
 }
 
 void ReadSize(const json& spec, const std::string& path, Item& item) {
@@ -44,7 +41,7 @@ std::unique_ptr<Item> LoadItem(const json& spec, const std::string& path, const 
     if (file.is_relative()) file = std::filesystem::path(dir) / file;
     item->kind = Item::Kind::Audio;
     item->path = file.lexically_normal().string();
-    CheckAudioFile(*item, p);
+    OpenAudio(*item, p);
   } else {
     const std::string p = KeyPath(path, "solid");
     CheckKeys(spec["solid"], p, {"width", "height", "color"}, {"width", "height"});

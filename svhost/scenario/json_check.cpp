@@ -10,6 +10,11 @@ ScenarioError::ScenarioError(const std::string& path, const std::string& message
     : std::runtime_error((path.empty() ? "" : path + ": ") + message +
                          (value.is_null() ? "" : " (value " + value.dump(-1, ' ', false, json::error_handler_t::replace) + ")")) {}
 
+std::string NumberText(double v) {
+  if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string((long long)v);
+  return json(v).dump();
+}
+
 std::string KeyPath(const std::string& parent, const std::string& key) {
   return parent.empty() ? key : parent + "." + key;
 }
@@ -44,7 +49,7 @@ double ReadNumber(const json& v, const std::string& path, double lo, double hi) 
   if (!v.is_number()) throw ScenarioError(path, "a number is expected", v);
   const double d = v.get<double>();
   if (!std::isfinite(d) || d < lo || d > hi)
-    throw ScenarioError(path, "must lie between " + json(lo).dump() + " and " + json(hi).dump(), v);
+    throw ScenarioError(path, "must lie between " + NumberText(lo) + " and " + NumberText(hi), v);
   return d;
 }
 

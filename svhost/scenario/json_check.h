@@ -13,6 +13,9 @@
 
 namespace svhost {
 
+// A number as a user writes it: whole values without a fraction.
+std::string NumberText(double v);
+
 std::string KeyPath(const std::string& parent, const std::string& key);
 std::string IndexPath(const std::string& parent, size_t index);
 

@@ -1,0 +1,135 @@
+#include "audio/audio_source.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "audio/cache_file.h"
+#include "audio/decode_pass.h"
+#include "audio/sndfile_reader.h"
+
+namespace svhost {
+namespace {
+
+[[noreturn]] void FailOpen(const std::string& path, const std::string& what) {
+  throw AudioError("audio file \"" + path + "\": " + what);
+}
+
+// What the file system can say before the decoder looks at the file.
+void CheckReadableFile(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (!fs::exists(status)) FailOpen(path, "no such file");
+  if (fs::is_directory(status)) FailOpen(path, "is a folder, not a file");
+  if (!std::ifstream(path, std::ios::binary)) FailOpen(path, "cannot be opened for reading");
+}
+
+void CheckPlausible(const SndfileReader& reader) {
+  const SF_INFO& info = reader.Info();
+  const std::string& path = reader.Path();
+  if (info.frames <= 0) FailOpen(path, "holds no audio frames");
+  // libsndfile's answer when it cannot find where the data ends, e.g. for
+  // an Ogg stream that was cut off.
+  if (info.frames >= SF_COUNT_MAX) FailOpen(path, "damaged or truncated: its length is unknown");
+  if (info.samplerate < AudioSource::kMinRate || info.samplerate > AudioSource::kMaxRate)
+    FailOpen(path, "implausible sample rate " + std::to_string(info.samplerate) +
+                       " Hz (expected " + std::to_string(AudioSource::kMinRate) + " to " +
+                       std::to_string(AudioSource::kMaxRate) + ")");
+  if (info.channels < 1 || info.channels > AudioSource::kMaxChannels)
+    FailOpen(path, "implausible channel count " + std::to_string(info.channels) +
+                       " (expected 1 to " + std::to_string(AudioSource::kMaxChannels) + ")");
+}
+
+// Decodes the first frames so that a file whose data cannot be decoded is
+// refused at open, not at the first render.
+void CheckDecodes(SndfileReader& reader) {
+  constexpr int64_t kProbeFrames = 4096;
+  const int64_t want = std::min<int64_t>(kProbeFrames, reader.Info().frames);
+  std::vector<double> probe(2 * want);
+  if (reader.ReadStereo(probe.data(), want) == 0)
+    FailOpen(reader.Path(), "damaged: its audio data cannot be decoded");
+}
+
+} // namespace
+
+std::shared_ptr<AudioSource> AudioSource::Open(const std::string& path) {
+  CheckReadableFile(path);
+  auto reader = std::make_unique<SndfileReader>(path);
+  CheckPlausible(*reader);
+  CheckDecodes(*reader);
+  return std::shared_ptr<AudioSource>(new AudioSource(std::move(reader)));
+}
+
+AudioSource::AudioSource(std::unique_ptr<SndfileReader> reader) : reader_(std::move(reader)) {}
+AudioSource::~AudioSource() = default;
+
+const std::string& AudioSource::Path() const { return reader_->Path(); }
+int AudioSource::SampleRate() const { return reader_->Info().samplerate; }
+int AudioSource::Channels() const { return reader_->Info().channels; }
+int64_t AudioSource::Frames() const { return reader_->Info().frames; }
+double AudioSource::DurationSeconds() const {
+  return static_cast<double>(Frames()) / static_cast<double>(SampleRate());
+}
+std::string AudioSource::FormatName() const { return reader_->FormatName(); }
+int64_t AudioSource::FramesAt(int rate) const { return FramesAtRate(Frames(), SampleRate(), rate); }
+
+void AudioSource::Fail(const std::string& what) const { FailOpen(Path(), what); }
+
+void AudioSource::ReadStereo16(int64_t first_frame, int64_t frame_count, int rate, int16_t* out) {
+  if (rate < kMinRate || rate > kMaxRate)
+    Fail("cannot be read at " + std::to_string(rate) + " Hz (expected " +
+         std::to_string(kMinRate) + " to " + std::to_string(kMaxRate) + ")");
+  int64_t end = 0;
+  if (frame_count < 0 || __builtin_add_overflow(first_frame, frame_count, &end))
+    Fail("invalid read of " + std::to_string(frame_count) + " frames from frame " +
+         std::to_string(first_frame));
+
+  // Silence where the window lies outside [0, FramesAt(rate)).
+  const int64_t inside_first = std::max<int64_t>(first_frame, 0);
+  const int64_t inside_end = std::min<int64_t>(end, FramesAt(rate));
+  if (inside_first >= inside_end) {
+    std::fill(out, out + 2 * frame_count, int16_t{0});
+    return;
+  }
+  const int64_t before = inside_first - first_frame;
+  const int64_t inside = inside_end - inside_first;
+  std::fill(out, out + 2 * before, int16_t{0});
+  ReadInside(inside_first, inside, rate, out + 2 * before);
+  std::fill(out + 2 * (before + inside), out + 2 * frame_count, int16_t{0});
+}
+
+void AudioSource::ReadInside(int64_t first, int64_t count, int rate, int16_t* out) {
+  if (rate == SampleRate() && reader_->IsUncompressed())
+    ReadDirect(first, count, out);
+  else
+    CacheFor(rate).Read(first, count, out);
+}
+
+void AudioSource::ReadDirect(int64_t first, int64_t count, int16_t* out) {
+  reader_->Seek(first);
+  const int64_t got = reader_->ReadStereo16(out, count);
+  // Frames the header promised but the data does not hold: silence.
+  std::fill(out + 2 * got, out + 2 * count, int16_t{0});
+}
+
+CacheFile& AudioSource::CacheFor(int rate) {
+  auto& cache = caches_[rate];
+  if (cache) return *cache;
+  // A file found damaged is not decoded again up to the damage on every
+  // read: the first failure is the answer for that rate from then on.
+  if (const auto failed = failures_.find(rate); failed != failures_.end())
+    throw AudioError(failed->second);
+  try {
+    auto fresh = std::make_unique<CacheFile>(Path());
+    DecodeToCache(*reader_, rate, *fresh);
+    cache = std::move(fresh);
+  } catch (const AudioError& e) {
+    failures_.emplace(rate, e.what());
+    throw;
+  }
+  return *cache;
+}
+
+} // namespace svhost

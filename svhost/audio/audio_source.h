@@ -1,0 +1,74 @@
+// An audio file as a layer's sound: opened and checked once, then read as
+// signed 16-bit stereo at whatever rate an effect asks for.
+//
+// Reading at the source's own rate from plain PCM or float data goes
+// straight to the file: seek, decode the window, convert. Everything else
+// (another rate, or compressed data) is decoded once, on the first read at
+// that rate, in one streaming pass through the resampler into an unlinked
+// temporary file of 16-bit stereo frames (4 bytes a frame), which later
+// reads take windows from. Memory stays a few blocks whatever the length of
+// the file, every frame has one value whichever window it is read in, and no
+// decoding happens for rates nobody asks for.
+//
+// Not thread-safe: one thread at a time, as the host calls its effects.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "audio/audio_error.h"
+
+namespace svhost {
+
+class CacheFile;
+class SndfileReader;
+
+class AudioSource {
+ public:
+  // Sample rates and channel counts outside these are taken as damage.
+  static constexpr int kMinRate = 1000;
+  static constexpr int kMaxRate = 768000;
+  static constexpr int kMaxChannels = 256;
+
+  // Opens and checks `path` at once: it must exist, be a readable audio file
+  // in a format libsndfile reads (WAV, AIFF, FLAC, Ogg, MP3 and more), have
+  // at least one frame, a plausible rate and channel count, and decode.
+  // Throws AudioError naming the file and the problem.
+  static std::shared_ptr<AudioSource> Open(const std::string& path);
+  ~AudioSource();
+  AudioSource(const AudioSource&) = delete;
+  AudioSource& operator=(const AudioSource&) = delete;
+
+  const std::string& Path() const;
+  int SampleRate() const;
+  int Channels() const;
+  int64_t Frames() const;
+  double DurationSeconds() const;
+  std::string FormatName() const;
+  // The number of frames the source has at `rate` (the same duration).
+  int64_t FramesAt(int rate) const;
+
+  // Writes `frame_count` frames from `first_frame` (frames of `rate`) as
+  // interleaved signed 16-bit stereo, left first, into `out` (2 × count
+  // samples). Frames before 0 or past the end are silence. Mono is given to
+  // both sides; of more channels the first two are taken. Other bit depths
+  // are rounded to nearest and clipped; 16-bit data at its own rate comes out
+  // unchanged. Throws AudioError for a rate outside kMinRate..kMaxRate, a
+  // negative count, or a file that turns out damaged while decoding.
+  void ReadStereo16(int64_t first_frame, int64_t frame_count, int rate, int16_t* out);
+
+ private:
+  explicit AudioSource(std::unique_ptr<SndfileReader> reader);
+  [[noreturn]] void Fail(const std::string& what) const;
+  void ReadInside(int64_t first, int64_t count, int rate, int16_t* out);
+  void ReadDirect(int64_t first, int64_t count, int16_t* out);
+  CacheFile& CacheFor(int rate);
+
+  std::unique_ptr<SndfileReader> reader_;
+  std::map<int, std::unique_ptr<CacheFile>> caches_;
+  std::map<int, std::string> failures_;
+};
+
+} // namespace svhost

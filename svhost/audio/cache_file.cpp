@@ -1,0 +1,71 @@
+#include "audio/cache_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "audio/audio_error.h"
+
+namespace svhost {
+namespace {
+
+constexpr int64_t kBytesPerFrame = 2 * sizeof(int16_t);
+
+} // namespace
+
+CacheFile::CacheFile(const std::string& owner) : owner_(owner) {
+  std::error_code ec;
+  const auto dir = std::filesystem::temp_directory_path(ec);
+  if (ec) Fail("no temporary folder for the decoded audio (" + ec.message() + ")");
+  std::string name = (dir / "svhost-audio-XXXXXX").string();
+  fd_ = mkstemp(name.data());
+  if (fd_ < 0)
+    Fail("cannot create a temporary file in " + dir.string() + " (" + std::strerror(errno) + ")");
+  unlink(name.c_str());
+}
+
+CacheFile::~CacheFile() {
+  if (fd_ >= 0) close(fd_);
+}
+
+void CacheFile::Fail(const std::string& what) const {
+  throw AudioError("audio file \"" + owner_ + "\": " + what);
+}
+
+void CacheFile::Append(const int16_t* frames, int64_t count) {
+  const char* bytes = reinterpret_cast<const char*>(frames);
+  int64_t left = count * kBytesPerFrame;
+  off_t at = static_cast<off_t>(frames_ * kBytesPerFrame);
+  while (left > 0) {
+    const ssize_t n = pwrite(fd_, bytes, static_cast<size_t>(left), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0)
+      Fail(std::string("cannot write the decoded audio to disk (") +
+           (n == 0 ? "disk full" : std::strerror(errno)) + ")");
+    bytes += n;
+    left -= n;
+    at += n;
+  }
+  frames_ += count;
+}
+
+void CacheFile::Read(int64_t first, int64_t count, int16_t* out) const {
+  char* bytes = reinterpret_cast<char*>(out);
+  int64_t left = count * kBytesPerFrame;
+  off_t at = static_cast<off_t>(first * kBytesPerFrame);
+  while (left > 0) {
+    const ssize_t n = pread(fd_, bytes, static_cast<size_t>(left), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0)
+      Fail(std::string("cannot read the decoded audio back (") +
+           (n == 0 ? "file shorter than written" : std::strerror(errno)) + ")");
+    bytes += n;
+    left -= n;
+    at += n;
+  }
+}
+
+} // namespace svhost

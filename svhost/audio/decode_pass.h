@@ -1,0 +1,24 @@
+// The one streaming pass that turns a whole source into 16-bit stereo at a
+// requested rate.
+#pragma once
+
+#include <cstdint>
+
+namespace svhost {
+
+class CacheFile;
+class SndfileReader;
+
+// Number of frames a source of `frames` frames at `source_rate` has at
+// `rate`: frames × rate / source_rate, rounded to nearest (halves up).
+int64_t FramesAtRate(int64_t frames, int source_rate, int rate);
+
+// Decodes `reader` from its first frame, resamples it to `rate` when its own
+// rate differs, converts to 16 bits and appends exactly
+// FramesAtRate(frames, source rate, rate) frames to `cache` (silence if the
+// decoder ends early). Memory is a few blocks whatever the length. The
+// resampler (soxr, high quality, one thread) always sees the same stream in
+// the same blocks, so every frame has one value, however it is later read.
+void DecodeToCache(SndfileReader& reader, int rate, CacheFile& cache);
+
+} // namespace svhost

@@ -1,0 +1,125 @@
+#include "audio/sndfile_reader.h"
+
+#include <algorithm>
+
+#include "audio/audio_error.h"
+#include "audio/sample_convert.h"
+
+namespace svhost {
+namespace {
+
+std::string OpenProblem(int code) {
+  const std::string detail = sf_error_number(code);
+  switch (code) {
+    case SF_ERR_UNRECOGNISED_FORMAT:
+      return "not an audio file in a format this host reads (" + detail + ")";
+    case SF_ERR_SYSTEM:
+      return "cannot be read (" + detail + ")";
+    case SF_ERR_UNSUPPORTED_ENCODING:
+      return "uses an unsupported encoding (" + detail + ")";
+    default:
+      return "damaged or truncated (" + detail + ")";
+  }
+}
+
+std::string FormatCodeName(int format) {
+  SF_FORMAT_INFO info{};
+  info.format = format;
+  if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, sizeof info) != 0 || info.name == nullptr)
+    return "unknown";
+  return info.name;
+}
+
+} // namespace
+
+SndfileReader::SndfileReader(const std::string& path) : path_(path) {
+  file_ = sf_open(path.c_str(), SFM_READ, &info_);
+  if (file_ == nullptr) Fail(OpenProblem(sf_error(nullptr)));
+}
+
+SndfileReader::~SndfileReader() {
+  if (file_ != nullptr) sf_close(file_);
+}
+
+void SndfileReader::Fail(const std::string& what) const {
+  throw AudioError("audio file \"" + path_ + "\": " + what);
+}
+
+std::string SndfileReader::FormatName() const {
+  return FormatCodeName(info_.format & SF_FORMAT_TYPEMASK) + ", " +
+         FormatCodeName(info_.format & SF_FORMAT_SUBMASK);
+}
+
+bool SndfileReader::IsUncompressed() const {
+  switch (info_.format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+      return (info_.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_FLAC;
+    default:
+      return false;
+  }
+}
+
+void SndfileReader::Seek(int64_t frame) {
+  if (sf_seek(file_, frame, SEEK_SET) != frame)
+    Fail("cannot seek to frame " + std::to_string(frame) + " (" + sf_strerror(file_) + ")");
+  position_ = frame;
+}
+
+template <typename Sample, typename ReadBlock, typename PutFrame>
+int64_t SndfileReader::ReadBlocks(std::vector<Sample>& scratch, int64_t frames, ReadBlock read,
+                                  PutFrame put) {
+  constexpr int64_t kBlockSamples = 1 << 16;
+  const int channels = info_.channels;
+  const int64_t block = std::max<int64_t>(1, kBlockSamples / channels);
+  scratch.resize(static_cast<size_t>(std::min(block, frames) * channels));
+
+  int64_t done = 0;
+  while (done < frames) {
+    const int64_t want = std::min(block, frames - done);
+    const sf_count_t got = read(file_, scratch.data(), want);
+    if (sf_error(file_) != SF_ERR_NO_ERROR)
+      Fail("damaged: decoding failed after frame " + std::to_string(position_ + done) + " (" +
+           sf_strerror(file_) + ")");
+    for (sf_count_t i = 0; i < got; ++i) put(&scratch[static_cast<size_t>(i * channels)], done + i);
+    done += got;
+    if (got < want) break;
+  }
+  position_ += done;
+  return done;
+}
+
+int64_t SndfileReader::ReadStereo(double* stereo, int64_t frames) {
+  const int channels = info_.channels;
+  return ReadBlocks(scratch_, frames, sf_readf_double, [&](const double* frame, int64_t i) {
+    FrameToStereo(frame, channels, stereo + 2 * i);
+  });
+}
+
+int64_t SndfileReader::ReadStereo16(int16_t* stereo, int64_t frames) {
+  const int channels = info_.channels;
+  switch (info_.format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+      // libsndfile hands these over as 16 bits unchanged (8 bits shifted up),
+      // which is what the conversion from doubles gives too, only faster.
+      return ReadBlocks(scratch16_, frames, sf_readf_short, [&](const short* frame, int64_t i) {
+        FrameToStereo(frame, channels, stereo + 2 * i);
+      });
+    default:
+      return ReadBlocks(scratch_, frames, sf_readf_double, [&](const double* frame, int64_t i) {
+        double pair[2];
+        FrameToStereo(frame, channels, pair);
+        stereo[2 * i] = SampleToInt16(pair[0]);
+        stereo[2 * i + 1] = SampleToInt16(pair[1]);
+      });
+  }
+}
+
+} // namespace svhost

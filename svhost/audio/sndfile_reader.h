@@ -1,0 +1,51 @@
+// A libsndfile decoder that delivers any source as normalised stereo frames.
+#pragma once
+
+#include <sndfile.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace svhost {
+
+class SndfileReader {
+ public:
+  // Opens and checks the header; throws AudioError naming the file.
+  explicit SndfileReader(const std::string& path);
+  ~SndfileReader();
+  SndfileReader(const SndfileReader&) = delete;
+  SndfileReader& operator=(const SndfileReader&) = delete;
+
+  const std::string& Path() const { return path_; }
+  const SF_INFO& Info() const { return info_; }
+  // "WAV (Microsoft), Signed 16 bit PCM" and the like.
+  std::string FormatName() const;
+  // True for plain PCM and float data, where a seek lands on the exact frame
+  // and a frame decodes the same whatever was read before it.
+  bool IsUncompressed() const;
+
+  void Seek(int64_t frame);
+  // Reads up to `frames` frames as interleaved stereo doubles (full scale
+  // 1.0) into `stereo`; returns how many it read, fewer only at the end of
+  // the data. Throws AudioError when the decoder reports damage.
+  int64_t ReadStereo(double* stereo, int64_t frames);
+  // The same as signed 16-bit stereo, converted as SampleToInt16 does.
+  int64_t ReadStereo16(int16_t* stereo, int64_t frames);
+
+ private:
+  [[noreturn]] void Fail(const std::string& what) const;
+  // Reads up to `frames` frames block by block with `read` (an sf_readf_*
+  // function) and hands each frame and its index to `put`.
+  template <typename Sample, typename ReadBlock, typename PutFrame>
+  int64_t ReadBlocks(std::vector<Sample>& scratch, int64_t frames, ReadBlock read, PutFrame put);
+
+  std::string path_;
+  SNDFILE* file_ = nullptr;
+  SF_INFO info_{};
+  int64_t position_ = 0;
+  std::vector<double> scratch_;
+  std::vector<short> scratch16_;
+};
+
+} // namespace svhost
