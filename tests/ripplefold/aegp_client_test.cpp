@@ -10,6 +10,7 @@
 
 #include "project_fixture.h"
 #include "run_process.h"
+#include "scenario_files.h"
 #include "trace_lines.h"
 
 using nlohmann::json;
@@ -156,9 +157,8 @@ TEST(RipplefoldIdleHook, IdleActionRecordsCallsAndMaxSleepInProjectJson) {
          {"height", 32},
          {"layers", {{{"name", "Source"}, {"source", "plate"}, {"effects", {{{"plugin", svtest::RipplefoldPlugin()}}}}}}}}}},
       {"actions", {{{"do", "idle"}, {"count", 3}}, {{"do", "reload"}}, {{"do", "idle"}}}}};
-  std::ofstream(dir + "/scenario.json") << scenario.dump(2);
-  const svtest::ProcessResult r =
-      svtest::RunProcess({svtest::SvhostExe(), "run", dir + "/scenario.json", "--out", dir + "/out"});
+  const svtest::ProcessResult r = svtest::RunProcess(
+      {svtest::SvhostExe(), "run", svtest::WriteJson(dir + "/scenario.json", scenario), "--out", dir + "/out"});
   ASSERT_EQ(r.exitCode, 0);
   std::ifstream in(dir + "/out/project.json");
   const json project = json::parse(in);

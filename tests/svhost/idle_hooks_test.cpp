@@ -4,13 +4,13 @@
 // project.json records of it.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <vector>
 
 #include "host/host.h"
 #include "report/project_json.h"
 #include "scenario/scenario.h"
+#include "scenario_files.h"
 #include "test_paths.h"
 #include "trace_lines.h"
 
@@ -263,8 +263,8 @@ TEST(IdleAction, CountIsAWholeNumberFromOne) {
   const std::string dir = svtest::ScratchDir();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.action.dump());
-    const std::string file = dir + "/scenario" + std::to_string(&c - cases) + ".json";
-    std::ofstream(file) << json({{"actions", {c.action}}}).dump();
+    const std::string file =
+        svtest::WriteJson(dir + "/scenario" + std::to_string(&c - cases) + ".json", {{"actions", {c.action}}});
     svhost::Host host;
     svhost::LoadedPlugin plugin = SpyPlugin();
     SpyHook spy;
