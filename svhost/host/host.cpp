@@ -109,7 +109,8 @@ CommandContext* Host::ContextOf(PF_ProgPtr effect_ref, const char* fn) {
 void Host::TraceCall(const char* api, const char* suite, int version, const char* fn, const nlohmann::json& args,
                      const nlohmann::json& result) {
   if (!trace_.Enabled()) return;
-  trace_.Write(current_ ? current_->cmdName : "", api, suite, version, fn, args, result);
+  const CommandContext* caller = Caller();
+  trace_.Write(caller ? caller->cmdName : "", api, suite, version, fn, args, result);
 }
 
 LoadedPlugin& Host::LoadPlugin(const std::string& path) {
@@ -335,6 +336,7 @@ PF_Err Host::Run(CommandContext& ctx, PF_LayerDef* output, void* extra, const Co
     err = PF_Err_INTERNAL_STRUCT_DAMAGED;
   }
   current_ = previous;
+  lastOut_ = ctx.out_data;
   FinishCommand(ctx, err);
   return err;
 }
@@ -415,7 +417,10 @@ void Host::Shutdown() {
     if (plugin->globalSetupResult == PF_Err_NONE) SendGlobal(*plugin, PF_Cmd_GLOBAL_SETDOWN);
     handles_.ReleaseOwned(plugin->owner, "global set-down of " + plugin->MatchName());
   }
-  for (auto& plugin : plugins_) ClosePluginLibrary(*plugin);
+  for (auto& plugin : plugins_) {
+    aegp_.Forget(*plugin);
+    ClosePluginLibrary(*plugin);
+  }
 }
 
 } // namespace svhost

@@ -11,6 +11,8 @@ void RegisterAllSuites(SuiteRegistry& registry) {
   RegisterStreamSuite(registry);
   RegisterKeyframeSuite(registry);
   RegisterAdvAppSuite(registry);
+  RegisterAegpUtilitySuite(registry);
+  RegisterAegpRegisterSuite(registry);
 }
 
 } // namespace svhost

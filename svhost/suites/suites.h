@@ -14,6 +14,8 @@ void RegisterEffectSuite(SuiteRegistry& registry);
 void RegisterStreamSuite(SuiteRegistry& registry);
 void RegisterKeyframeSuite(SuiteRegistry& registry);
 void RegisterAdvAppSuite(SuiteRegistry& registry);
+void RegisterAegpUtilitySuite(SuiteRegistry& registry);
+void RegisterAegpRegisterSuite(SuiteRegistry& registry);
 
 // Registers every suite the host offers.
 void RegisterAllSuites(SuiteRegistry& registry);
