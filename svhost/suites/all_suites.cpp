@@ -4,6 +4,7 @@ namespace svhost {
 
 void RegisterAllSuites(SuiteRegistry& registry) {
   RegisterParamUtilsSuite(registry);
+  RegisterWorldSuite(registry);
 }
 
 } // namespace svhost

@@ -7,6 +7,7 @@
 namespace svhost {
 
 void RegisterParamUtilsSuite(SuiteRegistry& registry);
+void RegisterWorldSuite(SuiteRegistry& registry);
 
 // Registers every suite the host offers.
 void RegisterAllSuites(SuiteRegistry& registry);
