@@ -5,6 +5,9 @@ namespace svhost {
 void RegisterAllSuites(SuiteRegistry& registry) {
   RegisterParamUtilsSuite(registry);
   RegisterWorldSuite(registry);
+  RegisterColorParamSuite(registry);
+  RegisterHandleSuite(registry);
+  RegisterAppSuite(registry);
 }
 
 } // namespace svhost

@@ -8,6 +8,9 @@ namespace svhost {
 
 void RegisterParamUtilsSuite(SuiteRegistry& registry);
 void RegisterWorldSuite(SuiteRegistry& registry);
+void RegisterColorParamSuite(SuiteRegistry& registry);
+void RegisterHandleSuite(SuiteRegistry& registry);
+void RegisterAppSuite(SuiteRegistry& registry);
 
 // Registers every suite the host offers.
 void RegisterAllSuites(SuiteRegistry& registry);
