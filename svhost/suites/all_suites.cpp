@@ -8,6 +8,7 @@ void RegisterAllSuites(SuiteRegistry& registry) {
   RegisterColorParamSuite(registry);
   RegisterHandleSuite(registry);
   RegisterAppSuite(registry);
+  RegisterPathSuites(registry);
 }
 
 } // namespace svhost

@@ -11,6 +11,7 @@ void RegisterWorldSuite(SuiteRegistry& registry);
 void RegisterColorParamSuite(SuiteRegistry& registry);
 void RegisterHandleSuite(SuiteRegistry& registry);
 void RegisterAppSuite(SuiteRegistry& registry);
+void RegisterPathSuites(SuiteRegistry& registry);
 
 // Registers every suite the host offers.
 void RegisterAllSuites(SuiteRegistry& registry);
