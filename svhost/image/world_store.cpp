@@ -26,8 +26,9 @@ PF_Err WorldStore::Allocate(A_long width, A_long height, A_long format, PF_Effec
   if (bytes > 0) {
     std::unique_ptr<unsigned char[]> pixels(new (std::nothrow) unsigned char[size_t(bytes)]());
     if (!pixels) return PF_Err_OUT_OF_MEMORY;
-    world->data = reinterpret_cast<PF_Pixel*>(pixels.get());
-    blocks_[pixels.get()] = Block{std::move(pixels), format};
+    unsigned char* data = pixels.get();
+    blocks_[data] = Block{std::move(pixels), format};
+    world->data = reinterpret_cast<PF_Pixel*>(data);
   }
   world->world_flags = PF_WorldFlag_WRITEABLE | (format == PF_PixelFormat_ARGB64 ? PF_WorldFlag_DEEP : 0);
   world->rowbytes = A_long(rowBytes);
