@@ -65,6 +65,20 @@ inline PF_Pixel Pixel8(const PF_EffectWorld& world, A_long x, A_long y) {
   return reinterpret_cast<const PF_Pixel*>(reinterpret_cast<const char*>(world.data) + size_t(y) * world.rowbytes)[x];
 }
 
+inline PF_Pixel& Pixel8(PF_EffectWorld& world, A_long x, A_long y) {
+  return reinterpret_cast<PF_Pixel*>(reinterpret_cast<char*>(world.data) + size_t(y) * world.rowbytes)[x];
+}
+
+// Rows separated by '|': 'X' where the pixel matches, '.' elsewhere.
+inline std::string Picture8(const PF_EffectWorld& world, const std::function<bool(const PF_Pixel&)>& match) {
+  std::string out;
+  for (A_long y = 0; y < world.height; ++y) {
+    if (y) out += '|';
+    for (A_long x = 0; x < world.width; ++x) out += match(Pixel8(world, x, y)) ? 'X' : '.';
+  }
+  return out;
+}
+
 // The image of a raster made by the host layer.
 inline PF_EffectWorld& ImageOf(PluginRaster_API* raster) { return *raster->GetAEImpl()->world; }
 
