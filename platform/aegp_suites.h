@@ -75,4 +75,159 @@ struct AEGP_RegisterSuite6 {
 // More AEGP suites (layers, compositions, streams, keyframes, effects) are
 // declared below as the effects come to use them.
 
+// ================================================================ keyframe writing
+// What an effect needs to find its own layer, composition and work area, and
+// to add keyframes to one of its own parameters: the PF Interface, Layer,
+// Comp, Effect, Stream and Keyframe suites at the versions Wavecrest asks for.
+
+// Handles. Layer and composition handles name objects of the project; effect,
+// stream and add-keyframes handles are made by the host for the caller, who
+// disposes of them (an add-keyframes batch by ending it).
+typedef struct AEGP_LayerRec* AEGP_LayerH;
+typedef struct AEGP_CompRec* AEGP_CompH;
+typedef struct AEGP_EffectRefRec* AEGP_EffectRefH;
+typedef struct AEGP_StreamRefRec* AEGP_StreamRefH;
+typedef struct AEGP_AddKeyframesInfoRec* AEGP_AddKeyframesInfoH;
+
+typedef A_long AEGP_LayerIDVal;
+typedef A_long AEGP_KeyframeIndex;
+typedef A_long AEGP_InstalledEffectKey;
+
+// Which clock a time passed with a stream is counted on.
+typedef A_long AEGP_LTimeMode;
+enum { AEGP_LTimeMode_LayerTime = 0, AEGP_LTimeMode_CompTime = 1 };
+
+enum { AEGP_MAX_LAYER_NAME_SIZE = 32 }; // bytes, terminating NUL included
+
+// A stream's value at one moment. Which member holds it depends on the
+// stream: sliders, angles, checkboxes and popups one_d, points two_d, 3D
+// points three_d, colours color.
+typedef A_FpLong AEGP_OneDVal;
+struct AEGP_TwoDVal {
+  A_FpLong x, y;
+};
+struct AEGP_ThreeDVal {
+  A_FpLong x, y, z;
+};
+typedef A_FpLong AEGP_FourDVal[4];
+struct AEGP_ColorVal {
+  A_FpLong alphaF, redF, greenF, blueF; // 0 to 1
+};
+union AEGP_StreamVal2 {
+  AEGP_FourDVal four_d;
+  AEGP_ThreeDVal three_d;
+  AEGP_TwoDVal two_d;
+  AEGP_OneDVal one_d;
+  AEGP_ColorVal color;
+  PF_Handle arbH;
+  void* markerP;
+  AEGP_LayerIDVal layer_id;
+  A_long mask_id;
+  void* maskH;
+  void* text_documentH;
+};
+struct AEGP_StreamValue2 {
+  AEGP_StreamRefH streamH; // the stream the value belongs to
+  AEGP_StreamVal2 val;
+};
+
+// ---------------------------------------------------------------- "AEGP PF Interface Suite" 1
+
+#define kAEGPPFInterfaceSuite "AEGP PF Interface Suite"
+#define kAEGPPFInterfaceSuiteVersion1 1
+
+struct AEGP_PFInterfaceSuite1 {
+  A_Err (*AEGP_GetEffectLayer)(PF_ProgPtr effect_ref, AEGP_LayerH* layerPH);
+  A_Err (*AEGP_GetNewEffectForEffect)(AEGP_PluginID aegp_plugin_id, PF_ProgPtr effect_ref,
+                                      AEGP_EffectRefH* effectPH);
+  A_Err (*AEGP_ConvertEffectToCompTime)(PF_ProgPtr effect_ref, A_long what_timeL, A_u_long time_scaleLu,
+                                        A_Time* comp_timePT);
+};
+
+// ---------------------------------------------------------------- "AEGP Layer Suite" 5
+
+#define kAEGPLayerSuite "AEGP Layer Suite"
+#define kAEGPLayerSuiteVersion5 5
+
+struct AEGP_LayerSuite5 {
+  A_Err (*AEGP_GetCompNumLayers)(AEGP_CompH compH, A_long* num_layersPL);
+  A_Err (*AEGP_GetCompLayerByIndex)(AEGP_CompH compH, A_long layer_indexL, AEGP_LayerH* layerPH);
+  A_Err (*AEGP_GetLayerIndex)(AEGP_LayerH layerH, A_long* layer_indexPL);
+  A_Err (*AEGP_GetLayerParentComp)(AEGP_LayerH layerH, AEGP_CompH* compPH);
+  A_Err (*AEGP_GetLayerName)(AEGP_LayerH layerH, A_char layer_nameZ0[AEGP_MAX_LAYER_NAME_SIZE],
+                             A_char source_nameZ0[AEGP_MAX_LAYER_NAME_SIZE]);
+  A_Err (*AEGP_GetLayerID)(AEGP_LayerH layerH, AEGP_LayerIDVal* id_valP);
+  A_Err (*AEGP_GetLayerOffset)(AEGP_LayerH layerH, A_Time* offsetPT); // composition time
+  A_Err (*AEGP_ConvertCompToLayerTime)(AEGP_LayerH layerH, const A_Time* comp_timeP, A_Time* layer_timeP);
+  A_Err (*AEGP_ConvertLayerToCompTime)(AEGP_LayerH layerH, const A_Time* layer_timeP, A_Time* comp_timeP);
+};
+
+// ---------------------------------------------------------------- "AEGP Comp Suite" 4
+
+#define kAEGPCompSuite "AEGP Comp Suite"
+#define kAEGPCompSuiteVersion4 4
+
+struct AEGP_CompSuite4 {
+  A_Err (*AEGP_GetCompFramerate)(AEGP_CompH compH, A_FpLong* fpsPF);
+  A_Err (*AEGP_GetCompFrameDuration)(AEGP_CompH compH, A_Time* timeP);
+  A_Err (*AEGP_GetCompWorkAreaStart)(AEGP_CompH compH, A_Time* work_area_startPT);
+  A_Err (*AEGP_GetCompWorkAreaDuration)(AEGP_CompH compH, A_Time* work_area_durationPT);
+  A_Err (*AEGP_SetCompWorkAreaStartAndDuration)(AEGP_CompH compH, const A_Time* work_area_startPT,
+                                                const A_Time* work_area_durationPT);
+};
+
+// ---------------------------------------------------------------- "AEGP Effect Suite" 1
+
+#define kAEGPEffectSuite "AEGP Effect Suite"
+#define kAEGPEffectSuiteVersion1 1
+
+struct AEGP_EffectSuite1 {
+  A_Err (*AEGP_GetLayerNumEffects)(AEGP_LayerH layerH, A_long* num_effectsPL);
+  A_Err (*AEGP_GetLayerEffectByIndex)(AEGP_PluginID aegp_plugin_id, AEGP_LayerH layerH, A_long layer_effect_indexL,
+                                      AEGP_EffectRefH* effectPH);
+  A_Err (*AEGP_GetInstalledKeyFromLayerEffect)(AEGP_EffectRefH effectH, AEGP_InstalledEffectKey* installed_keyP);
+  A_Err (*AEGP_DisposeEffect)(AEGP_EffectRefH effectH);
+};
+
+// ---------------------------------------------------------------- "AEGP Stream Suite" 7
+
+#define kAEGPStreamSuite "AEGP Stream Suite"
+#define kAEGPStreamSuiteVersion7 7
+
+struct AEGP_StreamSuite7 {
+  A_Err (*AEGP_GetEffectNumParamStreams)(AEGP_EffectRefH effectH, A_long* num_paramsPL);
+  A_Err (*AEGP_GetNewEffectStreamByIndex)(AEGP_PluginID aegp_plugin_id, AEGP_EffectRefH effectH,
+                                          PF_ParamIndex param_index, AEGP_StreamRefH* streamPH);
+  A_Err (*AEGP_DisposeStream)(AEGP_StreamRefH streamH);
+  A_Err (*AEGP_CanVaryOverTime)(AEGP_StreamRefH streamH, A_Boolean* can_varyPB);
+  A_Err (*AEGP_GetNewStreamValue)(AEGP_PluginID aegp_plugin_id, AEGP_StreamRefH streamH, AEGP_LTimeMode time_mode,
+                                  const A_Time* timePT, A_Boolean pre_expressionB, AEGP_StreamValue2* valueP);
+  A_Err (*AEGP_DisposeStreamValue)(AEGP_StreamValue2* valueP);
+};
+
+// ---------------------------------------------------------------- "AEGP Keyframe Suite" 4
+
+#define kAEGPKeyframeSuite "AEGP Keyframe Suite"
+#define kAEGPKeyframeSuiteVersion4 4
+
+struct AEGP_KeyframeSuite4 {
+  A_Err (*AEGP_GetStreamNumKFs)(AEGP_StreamRefH streamH, A_long* num_kfsPL);
+  A_Err (*AEGP_GetKeyframeTime)(AEGP_StreamRefH streamH, AEGP_KeyframeIndex key_index, AEGP_LTimeMode time_mode,
+                                A_Time* timePT);
+  A_Err (*AEGP_GetNewKeyframeValue)(AEGP_PluginID aegp_plugin_id, AEGP_StreamRefH streamH,
+                                    AEGP_KeyframeIndex key_index, AEGP_StreamValue2* valueP);
+  // A batch of keyframes for one stream: AddKeyframes reserves a keyframe at
+  // a time and answers its index within the batch, SetAddKeyframe gives it
+  // its value, EndAddKeyframes commits them all (addB true) or none, and
+  // disposes of the batch.
+  A_Err (*AEGP_StartAddKeyframes)(AEGP_StreamRefH streamH, AEGP_AddKeyframesInfoH* akPH);
+  A_Err (*AEGP_AddKeyframes)(AEGP_AddKeyframesInfoH akH, AEGP_LTimeMode time_mode, const A_Time* timePT,
+                             AEGP_KeyframeIndex* indexPL);
+  A_Err (*AEGP_SetAddKeyframe)(AEGP_AddKeyframesInfoH akH, AEGP_KeyframeIndex indexL,
+                               const AEGP_StreamValue2* valueP);
+  A_Err (*AEGP_EndAddKeyframes)(A_Boolean addB, AEGP_AddKeyframesInfoH akH);
+};
+
+// ================================================================ end of keyframe writing
+
 } // extern "C"

@@ -2,6 +2,7 @@
 
 #include "lifecycle.h"
 #include "params.h"
+#include "picture/render_spectrum.h"
 
 namespace wavecrest {
 
@@ -26,7 +27,7 @@ PF_Err Dispatch(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDe
       UpdateParamsUI(in_data, out_data, params);
       return PF_Err_NONE;
     case PF_Cmd_RENDER:
-      return PF_Err_NONE; // the spectrum picture is drawn here
+      return RenderSpectrum(in_data, out_data, params, output);
     case PF_Cmd_EVENT:
       return PF_Err_NONE; // the command row handles its events here; the result is never passed on
     default:

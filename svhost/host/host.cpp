@@ -55,12 +55,28 @@ void StoreKeyedValue(PF_ParamDef& def, const std::vector<double>& v) {
   }
 }
 
+// A frame's worlds in the records: the input image is params[0]'s layer
+// world, the preview resolution is in downsample_x/y, and the extent hint is
+// the output's whole area (in output pixels, so reduced with the resolution).
+void PutFrameWorlds(CommandContext& ctx, const FrameWorlds& frame) {
+  ctx.in_data.downsample_x = PF_RationalScale{1, A_u_long(frame.downsampleX)};
+  ctx.in_data.downsample_y = PF_RationalScale{1, A_u_long(frame.downsampleY)};
+  if (frame.output) ctx.in_data.extent_hint = PF_Rect{0, 0, frame.output->width, frame.output->height};
+  if (frame.input && !ctx.params.empty()) {
+    const A_long dephault = ctx.params[0].u.ld.dephault;
+    ctx.params[0].u.ld = *frame.input;
+    ctx.params[0].u.ld.dephault = dephault;
+  }
+}
+
 } // namespace
 
 Host* CurrentHost() { return g_current; }
 
 Host::Host(HostOptions options)
-    : options_(std::move(options)), handles_([this](const std::string& w) { Warn(w); }) {
+    : options_(std::move(options)),
+      handles_([this](const std::string& w) { Warn(w); }),
+      objects_([this](const std::string& w) { Warn(w); }) {
   previous_ = g_current;
   g_current = this;
   if (!options_.tracePath.empty()) trace_.Open(options_.tracePath);
@@ -271,15 +287,23 @@ PF_Err Host::SendGlobal(LoadedPlugin& plugin, PF_Cmd cmd) {
 }
 
 PF_Err Host::Send(EffectInstance& instance, PF_Cmd cmd, PF_LayerDef* output, void* extra) {
-  return SendWith(instance, cmd, output, extra, nullptr);
+  return SendWith(instance, cmd, output, extra, nullptr, nullptr);
+}
+
+PF_Err Host::RenderFrame(EffectInstance& instance, const FrameWorlds& frame) {
+  PF_Err err = SendWith(instance, PF_Cmd_FRAME_SETUP, nullptr, nullptr, &frame, nullptr);
+  if (err != PF_Err_NONE) return err;
+  err = SendWith(instance, PF_Cmd_RENDER, frame.output, nullptr, &frame, nullptr);
+  const PF_Err setdown = SendWith(instance, PF_Cmd_FRAME_SETDOWN, nullptr, nullptr, &frame, nullptr);
+  return err != PF_Err_NONE ? err : setdown;
 }
 
 PF_Err Host::CallInCommand(EffectInstance& instance, PF_Cmd cmd, const CommandBody& body, PF_LayerDef* output) {
-  return SendWith(instance, cmd, output, nullptr, &body);
+  return SendWith(instance, cmd, output, nullptr, nullptr, &body);
 }
 
 PF_Err Host::SendWith(EffectInstance& instance, PF_Cmd cmd, PF_LayerDef* output, void* extra,
-                      const CommandBody* body) {
+                      const FrameWorlds* frame, const CommandBody* body) {
   CommandContext ctx;
   ctx.plugin = instance.plugin;
   ctx.instance = &instance;
@@ -290,6 +314,7 @@ PF_Err Host::SendWith(EffectInstance& instance, PF_Cmd cmd, PF_LayerDef* output,
   const A_Time layer_time{ctx.in_data.current_time, ctx.in_data.time_scale};
   ctx.params.reserve(instance.params.size());
   for (size_t i = 0; i < instance.params.size(); ++i) ctx.params.push_back(ParamAt(instance, int(i), layer_time));
+  if (frame) PutFrameWorlds(ctx, *frame);
   for (auto& p : ctx.params) ctx.paramPtrs.push_back(&p);
   // The record goes in and, unless the effect replaces it, comes back out.
   ctx.out_data.sequence_data = cmd == PF_Cmd_SEQUENCE_SETUP ? nullptr : instance.sequenceData;
@@ -341,6 +366,7 @@ void Host::FinishCommand(CommandContext& ctx, PF_Err result) {
   for (auto& [param, image] : ctx.checkedOutLayers) worlds_.Release(&image);
   ctx.checkedOutLayers.clear();
   handles_.CheckUnlocked(who);
+  objects_.ReleaseOwned(&ctx, who);
 }
 
 void Host::ApplyChangedParams(CommandContext& ctx) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "handles.h"
+#include "host_objects.h"
 #include "image/world_store.h"
 #include "messages.h"
 #include "pf_effect.h"
@@ -30,6 +31,15 @@ namespace svhost {
 
 struct HostError : std::runtime_error {
   using std::runtime_error::runtime_error;
+};
+
+// What a frame render hands the effect besides the usual records: the input
+// layer's image (params[0]), the world to draw into, and the preview
+// resolution as downsample factors (1/x, 1/y).
+struct FrameWorlds {
+  PF_EffectWorld* input = nullptr;
+  PF_EffectWorld* output = nullptr;
+  A_long downsampleX = 1, downsampleY = 1;
 };
 
 struct HostOptions {
@@ -81,6 +91,7 @@ class Host {
   Messages& messages() { return messages_; }
   Trace& trace() { return trace_; }
   HandleTable& handles() { return handles_; }
+  HostObjects& objects() { return objects_; }
   SuiteRegistry& suites() { return suites_; }
   WorldStore& worlds() { return worlds_; }
   UiState& ui() { return ui_; }
@@ -109,6 +120,12 @@ class Host {
 
   // Sends one command to an instance at the composition's current time.
   PF_Err Send(EffectInstance& instance, PF_Cmd cmd, PF_LayerDef* output = nullptr, void* extra = nullptr);
+  // Renders one frame of an instance at the current time: frame setup, then
+  // PF_Cmd_RENDER into `frame.output`, then frame set-down. A failed frame
+  // setup skips the render; set-down follows every successful setup. Returns
+  // the first error (the host has recorded it in the messages).
+  PF_Err RenderFrame(EffectInstance& instance, const FrameWorlds& frame);
+
   // Runs `body` in place of the plug-in's entry point, with exactly the
   // records a command to `instance` carries. Tests use it to reach code that
   // runs inside a command (the framework, an effect's internal functions).
@@ -142,7 +159,8 @@ class Host {
 
  private:
   PF_Err Run(CommandContext& ctx, PF_LayerDef* output, void* extra, const CommandBody* body = nullptr);
-  PF_Err SendWith(EffectInstance& instance, PF_Cmd cmd, PF_LayerDef* output, void* extra, const CommandBody* body);
+  PF_Err SendWith(EffectInstance& instance, PF_Cmd cmd, PF_LayerDef* output, void* extra, const FrameWorlds* frame,
+                  const CommandBody* body);
   void FillInData(CommandContext& ctx, const EffectInstance* instance);
   void FinishCommand(CommandContext& ctx, PF_Err result);
   void ApplyChangedParams(CommandContext& ctx);
@@ -154,6 +172,7 @@ class Host {
   Messages messages_;
   Trace trace_;
   HandleTable handles_;
+  HostObjects objects_;
   SuiteRegistry suites_;
   WorldStore worlds_;
   UiState ui_;

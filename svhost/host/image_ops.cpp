@@ -94,6 +94,12 @@ A_u_char ToByte(double component) {
 
 } // namespace
 
+// The standard HLS model: chroma C = (1 - |2L - 1|) * S; with h = H / 60
+// (wrapped into 0 <= h < 6, so a full turn is hue 0) the sector is trunc(h)
+// and X = C * (1 - |(h mod 2) - 1|); m = L - C / 2. Sector 0 is (C, X, 0),
+// 1 (X, C, 0), 2 (0, C, X), 3 (0, X, C), 4 (X, 0, C), 5 (C, 0, X); each
+// component is then floor((c + m) * 255 + 0.5), clamped to 0..255. Alpha is
+// not touched: it stays as the caller handed the pixel in.
 void HlsToRgb(double hue, double lightness, double saturation, PF_Pixel* rgb) {
   const double c = (1.0 - std::fabs(2.0 * lightness - 1.0)) * saturation;
   double h = std::fmod(hue / 60.0, 6.0);

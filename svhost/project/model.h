@@ -3,6 +3,7 @@
 // with their parameter streams.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -127,6 +128,7 @@ struct PanelFrame {
 struct InfoPanel {
   std::string last;
   int count = 0;
+  std::function<void(const std::string&)> onText; // told each new text (progress displays)
 };
 
 struct Project {

@@ -18,7 +18,9 @@ json TimeJson(const A_Time& t) {
   return {{"value", t.value}, {"scale", t.scale}, {"seconds", TimeToSeconds(t)}};
 }
 
-json KeyframesJson(const std::vector<Keyframe>& keys, const PF_ParamDef* def) {
+} // namespace
+
+json KeyframesToJson(const std::vector<Keyframe>& keys, const PF_ParamDef* def) {
   json out = json::array();
   for (const auto& k : keys) {
     json value = def ? KeyframeValueToJson(*def, k.value) : (k.value.size() == 1 ? json(k.value[0]) : json(k.value));
@@ -29,9 +31,11 @@ json KeyframesJson(const std::vector<Keyframe>& keys, const PF_ParamDef* def) {
   return out;
 }
 
+namespace {
+
 json StreamJson(const Stream& s) {
   return {{"value", s.value.size() == 1 ? json(s.value[0]) : json(s.value)},
-          {"keyframes", KeyframesJson(s.keyframes, nullptr)},
+          {"keyframes", KeyframesToJson(s.keyframes, nullptr)},
           {"expression", s.expression ? json(*s.expression) : json(nullptr)}};
 }
 
@@ -44,7 +48,7 @@ json EffectJson(const EffectInstance& fx) {
                       {"type", type ? type : "UNKNOWN"},
                       {"value", ParamValueToJson(p.def, p.layerId)},
                       {"uiFlags", p.uiFlags},
-                      {"keyframes", KeyframesJson(p.keyframes, &p.def)}});
+                      {"keyframes", KeyframesToJson(p.keyframes, &p.def)}});
   }
   return {{"matchName", fx.plugin->MatchName()}, {"params", params}};
 }

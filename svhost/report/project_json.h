@@ -3,14 +3,20 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "project/model.h"
 
 namespace svhost {
 
 class Host;
 
 nlohmann::json ProjectToJson(const Host& host);
+
+// Keyframes as project.json lists them: time {value, scale}, seconds, value.
+nlohmann::json KeyframesToJson(const std::vector<Keyframe>& keys, const PF_ParamDef* def);
 
 // Writes the JSON to `path` through a temporary file, so that a reader never
 // sees a half-written file. `error`, when not empty, is recorded too.

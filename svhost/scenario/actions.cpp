@@ -9,6 +9,7 @@ const std::vector<ActionKind>& ActionKinds() {
   static const std::vector<ActionKind> kinds = {
       {"set", ParseSetAction},
       {"reload", ParseReloadAction},
+      {"render", ParseRenderAction},
   };
   return kinds;
 }

@@ -35,5 +35,6 @@ Layer& ActionLayer(const ActionSource& src);
 
 ActionRun ParseSetAction(const ActionSource& src);
 ActionRun ParseReloadAction(const ActionSource& src);
+ActionRun ParseRenderAction(const ActionSource& src);
 
 } // namespace svhost

@@ -4,6 +4,13 @@ namespace svhost {
 
 void RegisterAllSuites(SuiteRegistry& registry) {
   RegisterParamUtilsSuite(registry);
+  RegisterPFInterfaceSuite(registry);
+  RegisterLayerSuite(registry);
+  RegisterCompSuite(registry);
+  RegisterEffectSuite(registry);
+  RegisterStreamSuite(registry);
+  RegisterKeyframeSuite(registry);
+  RegisterAdvAppSuite(registry);
   RegisterWorldSuite(registry);
   RegisterColorParamSuite(registry);
   RegisterHandleSuite(registry);

@@ -7,6 +7,13 @@
 namespace svhost {
 
 void RegisterParamUtilsSuite(SuiteRegistry& registry);
+void RegisterPFInterfaceSuite(SuiteRegistry& registry);
+void RegisterLayerSuite(SuiteRegistry& registry);
+void RegisterCompSuite(SuiteRegistry& registry);
+void RegisterEffectSuite(SuiteRegistry& registry);
+void RegisterStreamSuite(SuiteRegistry& registry);
+void RegisterKeyframeSuite(SuiteRegistry& registry);
+void RegisterAdvAppSuite(SuiteRegistry& registry);
 void RegisterWorldSuite(SuiteRegistry& registry);
 void RegisterColorParamSuite(SuiteRegistry& registry);
 void RegisterHandleSuite(SuiteRegistry& registry);

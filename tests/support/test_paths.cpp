@@ -9,7 +9,9 @@ namespace svtest {
 std::string WavecrestPlugin() { return SV_WAVECREST_SO; }
 std::string RipplefoldPlugin() { return SV_RIPPLEFOLD_SO; }
 std::string SvhostExe() { return SV_SVHOST_EXE; }
+std::string RenderProbePlugin() { return SV_RENDER_PROBE_SO; }
 std::string DataDir() { return SV_TEST_DATA_DIR; }
+std::string ExamplesDir() { return SV_EXAMPLES_DIR; }
 
 std::string ScratchDir() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -8,7 +8,12 @@ namespace svtest {
 std::string WavecrestPlugin();
 std::string RipplefoldPlugin();
 std::string SvhostExe();
+// A test effect that reports what each render hands it and copies its input
+// (tests/plugins/render_probe).
+std::string RenderProbePlugin();
 std::string DataDir();
+// The example scenarios users run (examples/).
+std::string ExamplesDir();
 
 // A fresh, empty folder for one test, removed by nobody: under the build's
 // temporary area, named after the running test.

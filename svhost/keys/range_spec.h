@@ -1,0 +1,45 @@
+// `svhost keys --range` specifications: which bands and levels a range takes,
+// how it measures, falls off and maps, and where its corner points go on the
+// Wavecrest layer so that exactly those bands are selected.
+//
+//   bands=0-10,levels=0.3-0.75,type=average|peak|trigger,
+//   falloff=instant|linear:0.5|exponential:0.5|none,out=0..100
+//
+// Every key is optional (defaults: bands 0-31, levels 0-1, average, instant,
+// 0..100). For a trigger, levels=T (or the first number of a pair) is the
+// threshold. `out` is one of the presets 0..100, 0..1, -1..+1, 0..360,
+// -180..+180, or any custom pair A..B.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace svhost {
+
+struct KeysError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct RangeSpec {
+  std::string text;
+  int bandLo = 0, bandHi = 31;
+  double levelLo = 0.0, levelHi = 1.0;
+  int type = 1;         // 1 average, 2 peak, 3 trigger
+  int falloff = 1;      // 1 instant, 2 linear, 3 exponential, 4 none
+  double falloffTime = 0.5;
+  int preset = 1;       // 1..5 presets, 6 custom
+  double customMin = 0.0, customMax = 100.0;
+};
+
+// Throws KeysError naming the specification and the part that is wrong.
+RangeSpec ParseRangeSpec(const std::string& text);
+
+struct Corners {
+  double xA, yA, xB, yB; // layer pixels
+};
+
+// Corner points selecting the spec's bands and levels on a width x height
+// layer: each x in the middle of its band, each y at its level.
+Corners CornersFor(const RangeSpec& spec, int width, int height);
+
+} // namespace svhost

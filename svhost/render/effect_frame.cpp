@@ -1,0 +1,29 @@
+#include "effect_frame.h"
+
+namespace svhost {
+
+namespace {
+
+// The layer time of the host's current composition time.
+A_Time CurrentLayerTime(const Host& host, const Layer& layer) {
+  const A_u_long scale = A_u_long(layer.comp->rate.num);
+  return A_Time{Rescale(host.CurrentTime(), scale).value - Rescale(layer.offset, scale).value, scale};
+}
+
+} // namespace
+
+std::optional<HostWorld> RenderEffectFrame(Host& host, EffectInstance& target, PreviewResolution resolution) {
+  Layer& layer = *target.layer;
+  std::optional<HostWorld> image = RenderLayerImage(layer, CurrentLayerTime(host, layer), resolution);
+  if (!image) throw HostError("layer \"" + layer.DisplayName() + "\" has no picture to render");
+  for (auto& effect : layer.effects) {
+    HostWorld output(image->width(), image->height());
+    FrameWorlds frame{&image->world(), &output.world(), resolution.x, resolution.y};
+    if (host.RenderFrame(*effect, frame) != PF_Err_NONE) return std::nullopt;
+    image = std::move(output);
+    if (effect.get() == &target) break;
+  }
+  return image;
+}
+
+} // namespace svhost

@@ -1,0 +1,43 @@
+#include "host_world.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace svhost {
+
+HostWorld::HostWorld(A_long width, A_long height) {
+  if (width < 1 || height < 1) throw std::invalid_argument("a world needs a width and a height of at least 1");
+  const A_long rowbytes = width * A_long(sizeof(PF_Pixel)) + kRowPadding;
+  bytes_.reset(new unsigned char[size_t(rowbytes) * size_t(height)]());
+  world_.world_flags = PF_WorldFlag_WRITEABLE;
+  world_.data = reinterpret_cast<PF_Pixel*>(bytes_.get());
+  world_.rowbytes = rowbytes;
+  world_.width = width;
+  world_.height = height;
+  world_.extent_hint = PF_Rect{0, 0, width, height};
+  world_.pix_aspect_ratio = PF_RationalScale{1, 1};
+}
+
+HostWorld::HostWorld(HostWorld&& other) noexcept
+    : bytes_(std::move(other.bytes_)), world_(std::exchange(other.world_, PF_EffectWorld{})) {}
+
+HostWorld& HostWorld::operator=(HostWorld&& other) noexcept {
+  bytes_ = std::move(other.bytes_);
+  world_ = std::exchange(other.world_, PF_EffectWorld{});
+  return *this;
+}
+
+PF_Pixel& HostWorld::At(A_long x, A_long y) {
+  return reinterpret_cast<PF_Pixel*>(bytes_.get() + size_t(y) * size_t(world_.rowbytes))[x];
+}
+
+const PF_Pixel& HostWorld::At(A_long x, A_long y) const {
+  return reinterpret_cast<const PF_Pixel*>(bytes_.get() + size_t(y) * size_t(world_.rowbytes))[x];
+}
+
+void HostWorld::Fill(const PF_Pixel& color) {
+  for (A_long y = 0; y < world_.height; ++y)
+    for (A_long x = 0; x < world_.width; ++x) At(x, y) = color;
+}
+
+} // namespace svhost

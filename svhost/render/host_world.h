@@ -1,0 +1,41 @@
+// An 8-bit image owned by the host: the worlds it hands effects as their
+// input layer and output.
+#pragma once
+
+#include <memory>
+
+#include "pf_effect.h"
+
+namespace svhost {
+
+class HostWorld {
+ public:
+  // Every row carries this many spare bytes after its pixels, as the worlds
+  // of a real host often do: an effect that steps from row to row by width
+  // instead of by rowbytes draws visibly wrong.
+  static constexpr A_long kRowPadding = 16;
+
+  // A transparent black world (every byte 0), writable, 8 bits per channel.
+  HostWorld(A_long width, A_long height);
+  HostWorld(HostWorld&& other) noexcept;
+  HostWorld& operator=(HostWorld&& other) noexcept;
+  HostWorld(const HostWorld&) = delete;
+  HostWorld& operator=(const HostWorld&) = delete;
+
+  PF_EffectWorld& world() { return world_; }
+  const PF_EffectWorld& world() const { return world_; }
+  A_long width() const { return world_.width; }
+  A_long height() const { return world_.height; }
+
+  PF_Pixel& At(A_long x, A_long y);
+  const PF_Pixel& At(A_long x, A_long y) const;
+
+  // Sets every pixel (the row padding stays 0).
+  void Fill(const PF_Pixel& color);
+
+ private:
+  std::unique_ptr<unsigned char[]> bytes_;
+  PF_EffectWorld world_{};
+};
+
+} // namespace svhost

@@ -1,0 +1,74 @@
+#include "image_name_pattern.h"
+
+#include <filesystem>
+
+namespace svhost {
+
+namespace {
+
+constexpr int kMaxWidth = 99;
+
+// The relative path stays inside the folder it is joined to: not absolute,
+// no ".." part, and naming a file rather than a folder.
+std::string PathProblem(const std::string& text) {
+  const std::filesystem::path p(text);
+  if (p.has_root_path()) return "the file name must be relative to the output folder";
+  for (const auto& part : p)
+    if (part == "..") return "the file name must not leave the output folder (\"..\")";
+  if (!p.has_filename() || p.filename() == ".") return "the pattern names a folder, not a file";
+  return "";
+}
+
+} // namespace
+
+std::optional<ImageNamePattern> ImageNamePattern::Parse(const std::string& text, std::string* problem) {
+  ImageNamePattern pattern;
+  int conversions = 0;
+  std::string* part = &pattern.prefix_;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      *part += text[i];
+      continue;
+    }
+    if (i + 1 < text.size() && text[i + 1] == '%') {
+      *part += '%';
+      ++i;
+      continue;
+    }
+    size_t j = i + 1;
+    const bool zero = j < text.size() && text[j] == '0';
+    if (zero) ++j;
+    int width = 0;
+    while (j < text.size() && text[j] >= '0' && text[j] <= '9' && width <= kMaxWidth) width = width * 10 + (text[j++] - '0');
+    if (j >= text.size() || text[j] != 'd' || width > kMaxWidth) {
+      *problem = "only %d (or a width such as %04d) and %% may follow a percent sign";
+      return std::nullopt;
+    }
+    if (++conversions > 1) {
+      *problem = "the pattern has more than one %d";
+      return std::nullopt;
+    }
+    pattern.zeroPad_ = zero;
+    pattern.width_ = width;
+    part = &pattern.suffix_;
+    i = j;
+  }
+  if (conversions == 0) {
+    *problem = "the pattern needs one %d for the frame's position";
+    return std::nullopt;
+  }
+  std::string where = PathProblem(pattern.Name(0));
+  if (!where.empty()) {
+    *problem = where;
+    return std::nullopt;
+  }
+  return pattern;
+}
+
+std::string ImageNamePattern::Name(long long index) const {
+  const std::string digits = std::to_string(index);
+  const size_t pad = size_t(width_) > digits.size() ? size_t(width_) - digits.size() : 0;
+  return prefix_ + std::string(pad, zeroPad_ ? '0' : ' ') + digits + suffix_;
+}
+
+} // namespace svhost

@@ -1,0 +1,186 @@
+#include "png_file.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "report/project_json.h"
+
+namespace svhost {
+
+namespace {
+
+// libpng reports errors by longjmp to the last setjmp of its struct. Each
+// step that can fail therefore runs in a member function that arms setjmp
+// first and holds no object with a destructor; the structs themselves are
+// released by the owner's destructor.
+struct PngMessage {
+  char text[200] = "";
+};
+
+void OnError(png_structp png, png_const_charp message) {
+  auto* out = static_cast<PngMessage*>(png_get_error_ptr(png));
+  std::snprintf(out->text, sizeof out->text, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+class Encoder {
+ public:
+  explicit Encoder(std::string* out) : out_(out) {
+    png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, &message_, OnError, OnWarning);
+    if (png_) info_ = png_create_info_struct(png_);
+  }
+  ~Encoder() { png_destroy_write_struct(&png_, &info_); }
+  Encoder(const Encoder&) = delete;
+  Encoder& operator=(const Encoder&) = delete;
+
+  // Encodes rows of width * 4 RGBA bytes; false on failure (see Message()).
+  bool Encode(A_long width, A_long height, png_bytepp rows) {
+    if (!png_ || !info_) return Fail("out of memory");
+    if (setjmp(png_jmpbuf(png_))) return false;
+    png_set_write_fn(png_, out_, Append, nullptr);
+    png_set_IHDR(png_, info_, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png_, info_);
+    png_write_image(png_, rows);
+    png_write_end(png_, info_);
+    return true;
+  }
+  const char* Message() const { return message_.text; }
+
+ private:
+  static void Append(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+    try {
+      out->append(reinterpret_cast<const char*>(data), length);
+    } catch (const std::exception&) {
+      png_error(png, "out of memory");
+    }
+  }
+  bool Fail(const char* text) {
+    std::snprintf(message_.text, sizeof message_.text, "%s", text);
+    return false;
+  }
+
+  std::string* out_;
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
+  PngMessage message_;
+};
+
+class Decoder {
+ public:
+  explicit Decoder(const std::string& bytes) : bytes_(bytes) {
+    png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &message_, OnError, OnWarning);
+    if (png_) info_ = png_create_info_struct(png_);
+  }
+  ~Decoder() { png_destroy_read_struct(&png_, &info_, nullptr); }
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+
+  // Reads the header; false on failure or when the image is not 8-bit RGBA
+  // without interlace.
+  bool ReadHeader(A_long* width, A_long* height) {
+    if (!png_ || !info_) return Fail("out of memory");
+    if (bytes_.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes_.data()), 0, 8) != 0)
+      return Fail("not a PNG file");
+    if (setjmp(png_jmpbuf(png_))) return false;
+    png_set_read_fn(png_, this, Take);
+    png_read_info(png_, info_);
+    if (png_get_bit_depth(png_, info_) != 8 || png_get_color_type(png_, info_) != PNG_COLOR_TYPE_RGB_ALPHA ||
+        png_get_interlace_type(png_, info_) != PNG_INTERLACE_NONE)
+      return Fail("not an 8-bit RGBA PNG without interlace");
+    *width = A_long(png_get_image_width(png_, info_));
+    *height = A_long(png_get_image_height(png_, info_));
+    return true;
+  }
+
+  bool ReadRows(png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png_))) return false;
+    png_read_image(png_, rows);
+    png_read_end(png_, nullptr);
+    return true;
+  }
+  const char* Message() const { return message_.text; }
+
+ private:
+  static void Take(png_structp png, png_bytep data, png_size_t length) {
+    auto* self = static_cast<Decoder*>(png_get_io_ptr(png));
+    if (self->bytes_.size() - self->read_ < length) png_error(png, "the file ends early");
+    std::memcpy(data, self->bytes_.data() + self->read_, length);
+    self->read_ += length;
+  }
+  bool Fail(const char* text) {
+    std::snprintf(message_.text, sizeof message_.text, "%s", text);
+    return false;
+  }
+
+  const std::string& bytes_;
+  size_t read_ = 0;
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
+  PngMessage message_;
+};
+
+// libpng takes rows as non-const pointers for writing too; without
+// transforms it only reads them.
+std::vector<png_bytep> RowPointers(const RgbaImage& image) {
+  std::vector<png_bytep> rows(size_t(image.height));
+  uint8_t* first = const_cast<uint8_t*>(image.rgba.data());
+  for (size_t y = 0; y < rows.size(); ++y) rows[y] = first + y * size_t(image.width) * 4;
+  return rows;
+}
+
+} // namespace
+
+RgbaImage WorldToRgba(const PF_EffectWorld& world) {
+  RgbaImage image;
+  image.width = world.width;
+  image.height = world.height;
+  image.rgba.resize(size_t(world.width) * size_t(world.height) * 4);
+  uint8_t* out = image.rgba.data();
+  for (A_long y = 0; y < world.height; ++y) {
+    const auto* row = reinterpret_cast<const PF_Pixel*>(reinterpret_cast<const char*>(world.data) +
+                                                        size_t(y) * size_t(world.rowbytes));
+    for (A_long x = 0; x < world.width; ++x, out += 4) {
+      out[0] = row[x].red;
+      out[1] = row[x].green;
+      out[2] = row[x].blue;
+      out[3] = row[x].alpha;
+    }
+  }
+  return image;
+}
+
+std::string EncodePng(const RgbaImage& image) {
+  std::vector<png_bytep> rows = RowPointers(image);
+  std::string out;
+  Encoder encoder(&out);
+  if (!encoder.Encode(image.width, image.height, rows.data()))
+    throw PngError(std::string("cannot encode PNG: ") + encoder.Message());
+  return out;
+}
+
+void WritePng(const PF_EffectWorld& world, const std::string& path) {
+  WriteFileAtomically(path, EncodePng(WorldToRgba(world)));
+}
+
+RgbaImage ReadPng(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw PngError(path + ": cannot open");
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Decoder decoder(bytes);
+  RgbaImage image;
+  if (!decoder.ReadHeader(&image.width, &image.height)) throw PngError(path + ": " + decoder.Message());
+  image.rgba.resize(size_t(image.width) * size_t(image.height) * 4);
+  std::vector<png_bytep> rows = RowPointers(image);
+  if (!decoder.ReadRows(rows.data())) throw PngError(path + ": " + decoder.Message());
+  return image;
+}
+
+} // namespace svhost

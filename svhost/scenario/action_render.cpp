@@ -1,0 +1,98 @@
+// "render": renders an effect of a layer at a list of times and writes each
+// frame as a PNG.
+//
+// Times are seconds (snapped to the nearest frame) or frames ("12f"), in the
+// layer's composition; they are rendered in the order given, so a frame that
+// directly follows the one before continues whatever the effect carries from
+// frame to frame. The composition's current time stays at the last one.
+//
+// "png" names the files: its %d is the time's position in the list, from 0,
+// and the name is relative to the output folder. "downsample": [x, y]
+// renders at the host's reduced preview resolution (see ReducedLength).
+//
+// A frame whose render returns an error is not written (a file left from an
+// earlier run under its name is removed) and the action carries on with the
+// next time; the error and the missing file are in the messages.
+#include <filesystem>
+
+#include "actions.h"
+#include "host/host.h"
+#include "json_check.h"
+#include "render/effect_frame.h"
+#include "render/image_name_pattern.h"
+#include "render/png_file.h"
+
+namespace svhost {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RenderJob {
+  EffectInstance* effect;
+  std::vector<A_Time> times;
+  ImageNamePattern pattern;
+  PreviewResolution resolution;
+};
+
+std::vector<A_Time> ReadRenderTimes(const ActionSource& src, const FrameRate& rate) {
+  const std::string path = KeyPath(src.path, "times");
+  const nlohmann::json& list = RequireArray(src.spec["times"], path);
+  if (list.empty()) throw ScenarioError(path, "at least one time is needed");
+  std::vector<A_Time> times;
+  for (size_t i = 0; i < list.size(); ++i) times.push_back(ReadTime(list[i], IndexPath(path, i), rate, true));
+  return times;
+}
+
+PreviewResolution ReadResolution(const ActionSource& src) {
+  PreviewResolution res;
+  if (!src.spec.contains("downsample")) return res;
+  const std::string path = KeyPath(src.path, "downsample");
+  const nlohmann::json& v = src.spec["downsample"];
+  if (!v.is_array() || v.size() != 2) throw ScenarioError(path, "downsample is [x, y], whole numbers from 1", v);
+  res.x = A_long(ReadInteger(v[0], IndexPath(path, 0), 1, 10000));
+  res.y = A_long(ReadInteger(v[1], IndexPath(path, 1), 1, 10000));
+  return res;
+}
+
+ImageNamePattern ReadPattern(const ActionSource& src) {
+  const std::string path = KeyPath(src.path, "png");
+  const std::string text = ReadString(src.spec["png"], path);
+  std::string problem;
+  std::optional<ImageNamePattern> pattern = ImageNamePattern::Parse(text, &problem);
+  if (!pattern) throw ScenarioError(path, problem, text);
+  return *pattern;
+}
+
+void RenderOne(ActionContext& ctx, const RenderJob& job, size_t index) {
+  const std::string name = job.pattern.Name(static_cast<long long>(index));
+  const fs::path file = fs::path(ctx.outDir) / name;
+  ctx.host.SetCurrentTime(job.times[index]);
+  std::optional<HostWorld> frame = RenderEffectFrame(ctx.host, *job.effect, job.resolution);
+  if (!frame) {
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    ctx.host.Warn(name + ": not written, the render returned an error");
+    return;
+  }
+  fs::create_directories(file.parent_path());
+  WritePng(frame->world(), file.string());
+}
+
+} // namespace
+
+ActionRun ParseRenderAction(const ActionSource& src) {
+  CheckKeys(src.spec, src.path, {"do", "layer", "effect", "times", "png", "downsample"}, {"layer", "times", "png"});
+  EffectInstance& effect = ActionEffect(src);
+  const Layer& layer = *effect.layer;
+  if (!layer.source || !HasPicture(*layer.source))
+    throw ScenarioError(KeyPath(src.path, "layer"), "the layer's source has no picture to render",
+                        layer.DisplayName());
+  auto job = std::make_shared<RenderJob>(RenderJob{&effect, ReadRenderTimes(src, layer.comp->rate),
+                                                   ReadPattern(src), ReadResolution(src)});
+  return [job](ActionContext& ctx) {
+    for (size_t i = 0; i < job->times.size(); ++i) RenderOne(ctx, *job, i);
+  };
+}
+
+} // namespace svhost

@@ -1,0 +1,59 @@
+// "PF AE Adv App Suite" 1: what an effect shows in the Info panel (the
+// project keeps the last text and how many texts were shown).
+#include "host/host.h"
+#include "pf_suites.h"
+#include "suites.h"
+
+namespace svhost {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kSuite = kPFAdvAppSuite;
+constexpr int kVersion = kPFAdvAppSuiteVersion1;
+
+PF_Err InfoDrawText(const A_char* line1Z0, const A_char* line2Z0) {
+  Host& host = *CurrentHost();
+  InfoPanel& info = host.project().info;
+  info.last = line1Z0 ? line1Z0 : "";
+  if (line2Z0 && *line2Z0) info.last += std::string("\n") + line2Z0;
+  ++info.count;
+  if (info.onText) info.onText(info.last);
+  // Shown once per keyframe of a run: the arguments are built only for a trace.
+  if (host.trace().Enabled())
+    host.TraceCall("suite", kSuite, kVersion, "PF_InfoDrawText",
+                   {{"line1", line1Z0 ? json(line1Z0) : json(nullptr)}, {"line2", line2Z0 ? json(line2Z0) : json(nullptr)}},
+                   PF_Err_NONE);
+  return PF_Err_NONE;
+}
+
+PF_Err Unsupported(const char* fn) {
+  CurrentHost()->TraceCall("suite", kSuite, kVersion, fn, json::object(), PF_Err_INVALID_CALLBACK);
+  return PF_Err_INVALID_CALLBACK;
+}
+
+// A captureless generic lambda converts to any of the table's signatures.
+#define SV_UNSUPPORTED(fn) [](auto...) { return Unsupported(#fn); }
+
+const PF_AdvAppSuite1 kTable = {
+    SV_UNSUPPORTED(PF_SetProjectDirty),
+    SV_UNSUPPORTED(PF_SaveProject),
+    SV_UNSUPPORTED(PF_SaveBackgroundState),
+    SV_UNSUPPORTED(PF_ForceForeground),
+    SV_UNSUPPORTED(PF_RestoreBackgroundState),
+    SV_UNSUPPORTED(PF_RefreshAllWindows),
+    InfoDrawText,
+    SV_UNSUPPORTED(PF_InfoDrawColor),
+    SV_UNSUPPORTED(PF_InfoDrawText3),
+    SV_UNSUPPORTED(PF_InfoDrawText3Plus),
+    SV_UNSUPPORTED(PF_AppendInfoText),
+};
+
+#undef SV_UNSUPPORTED
+
+} // namespace
+
+void RegisterAdvAppSuite(SuiteRegistry& registry) { registry.Add(kSuite, kVersion, &kTable); }
+
+} // namespace svhost

@@ -1,0 +1,216 @@
+// "AEGP Keyframe Suite" 4: reading a stream's keyframes, and adding
+// keyframes in batches. A batch's keyframes reach the project only when the
+// batch is ended with add = TRUE; a keyframe added where the stream already
+// has one replaces that one's value, as the host does.
+#include <algorithm>
+
+#include "aegp_common.h"
+#include "stream_values.h"
+#include "suites.h"
+
+namespace svhost {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kSuite = kAEGPKeyframeSuite;
+constexpr int kVersion = kAEGPKeyframeSuiteVersion4;
+
+void Trace(const char* fn, const json& args, A_Err err) {
+  CurrentHost()->TraceCall("suite", kSuite, kVersion, fn, args, err);
+}
+
+StreamRefObject* StreamOf(AEGP_StreamRefH streamH, const char* fn) {
+  return CurrentHost()->objects().Get<StreamRefObject>(streamH, kStreamHandle, fn);
+}
+
+KeyframeBatchObject* BatchOf(AEGP_AddKeyframesInfoH akH, const char* fn) {
+  return CurrentHost()->objects().Get<KeyframeBatchObject>(akH, kBatchHandle, fn);
+}
+
+ParamState& ParamOf(EffectInstance& fx, int index) { return fx.params[size_t(index)]; }
+
+// The keyframe at `index` of the stream, or null.
+const Keyframe* KeyAt(const StreamRefObject& stream, AEGP_KeyframeIndex index) {
+  const auto& keys = ParamOf(*stream.instance, stream.paramIndex).keyframes;
+  return index >= 0 && size_t(index) < keys.size() ? &keys[size_t(index)] : nullptr;
+}
+
+A_Err GetStreamNumKFs(AEGP_StreamRefH streamH, A_long* num_kfsPL) {
+  StreamRefObject* stream = StreamOf(streamH, "AEGP_GetStreamNumKFs");
+  A_Err err = stream && num_kfsPL ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+  if (!err) *num_kfsPL = A_long(ParamOf(*stream->instance, stream->paramIndex).keyframes.size());
+  Trace("AEGP_GetStreamNumKFs", {{"stream", HandleArg(streamH)}, {"count", err ? 0 : *num_kfsPL}}, err);
+  return err;
+}
+
+A_Err GetKeyframeTime(AEGP_StreamRefH streamH, AEGP_KeyframeIndex index, AEGP_LTimeMode time_mode, A_Time* timePT) {
+  StreamRefObject* stream = StreamOf(streamH, "AEGP_GetKeyframeTime");
+  A_Err err = stream && timePT ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+  const Keyframe* key = err ? nullptr : KeyAt(*stream, index);
+  if (!err && !key) err = PF_Err_INVALID_INDEX;
+  if (!err && time_mode != AEGP_LTimeMode_LayerTime && time_mode != AEGP_LTimeMode_CompTime)
+    err = PF_Err_BAD_CALLBACK_PARAM;
+  if (!err)
+    *timePT = time_mode == AEGP_LTimeMode_CompTime ? LayerToCompTime(*stream->instance->layer, key->time) : key->time;
+  Trace("AEGP_GetKeyframeTime",
+        {{"stream", HandleArg(streamH)}, {"index", index}, {"timeMode", time_mode},
+         {"time", err ? json(nullptr) : TimeArg(*timePT)}},
+        err);
+  return err;
+}
+
+A_Err GetNewKeyframeValue(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, AEGP_KeyframeIndex index,
+                          AEGP_StreamValue2* valueP) {
+  StreamRefObject* stream = StreamOf(streamH, "AEGP_GetNewKeyframeValue");
+  A_Err err = stream && valueP ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+  const Keyframe* key = err ? nullptr : KeyAt(*stream, index);
+  if (!err && !key) err = PF_Err_INVALID_INDEX;
+  if (!err) {
+    valueP->streamH = streamH;
+    ToStreamVal(ParamOf(*stream->instance, stream->paramIndex).def.param_type, key->value, &valueP->val);
+  }
+  Trace("AEGP_GetNewKeyframeValue",
+        {{"pluginId", plugin_id}, {"stream", HandleArg(streamH)}, {"index", index},
+         {"value", err ? json(nullptr) : json(key->value)}},
+        err);
+  return err;
+}
+
+A_Err StartAddKeyframes(AEGP_StreamRefH streamH, AEGP_AddKeyframesInfoH* akPH) {
+  Host& host = *CurrentHost();
+  StreamRefObject* stream = StreamOf(streamH, "AEGP_StartAddKeyframes");
+  A_Err err = stream && akPH ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+  if (!err) {
+    const PF_ParamDef& def = ParamOf(*stream->instance, stream->paramIndex).def;
+    if (StreamDimension(def.param_type) == 0 || (def.flags & PF_ParamFlag_CANNOT_TIME_VARY)) {
+      host.Warn("AEGP_StartAddKeyframes: parameter " + std::to_string(stream->paramIndex) + " cannot be keyframed");
+      err = PF_Err_BAD_CALLBACK_PARAM;
+    }
+  }
+  AEGP_AddKeyframesInfoH handle = nullptr;
+  if (!err) {
+    auto batch = std::make_unique<KeyframeBatchObject>();
+    batch->instance = stream->instance;
+    batch->paramIndex = stream->paramIndex;
+    handle = NewHostObject<AEGP_AddKeyframesInfoH>(host, std::move(batch), kBatchHandle);
+  }
+  if (akPH) *akPH = handle;
+  Trace("AEGP_StartAddKeyframes", {{"stream", HandleArg(streamH)}, {"batch", HandleArg(handle)}}, err);
+  return err;
+}
+
+A_Err AddKeyframes(AEGP_AddKeyframesInfoH akH, AEGP_LTimeMode time_mode, const A_Time* timePT,
+                   AEGP_KeyframeIndex* indexPL) {
+  KeyframeBatchObject* batch = BatchOf(akH, "AEGP_AddKeyframes");
+  A_Err err = batch && timePT && indexPL && timePT->scale ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+  A_Time layer_time{};
+  if (!err && !ToLayerTime(*batch->instance->layer, time_mode, *timePT, &layer_time)) err = PF_Err_BAD_CALLBACK_PARAM;
+  if (!err) {
+    batch->slots.push_back({layer_time, {}});
+    *indexPL = AEGP_KeyframeIndex(batch->slots.size() - 1);
+  }
+  TraceLazily(
+      kSuite, kVersion, "AEGP_AddKeyframes",
+      [&]() -> json {
+        return {{"batch", HandleArg(akH)}, {"timeMode", time_mode}, {"time", timePT ? TimeArg(*timePT) : json(nullptr)},
+                {"index", err ? json(nullptr) : json(*indexPL)}};
+      },
+      err);
+  return err;
+}
+
+// A value is accepted for a batch only when it names a live stream of the
+// batch's parameter.
+bool ValueBelongs(Host& host, const KeyframeBatchObject& batch, const AEGP_StreamValue2& value) {
+  StreamRefObject* stream = StreamOf(value.streamH, "AEGP_SetAddKeyframe");
+  if (!stream) return false;
+  if (stream->instance == batch.instance && stream->paramIndex == batch.paramIndex) return true;
+  host.Warn("AEGP_SetAddKeyframe: the value's stream is not the stream of the batch");
+  return false;
+}
+
+A_Err SetAddKeyframe(AEGP_AddKeyframesInfoH akH, AEGP_KeyframeIndex index, const AEGP_StreamValue2* valueP) {
+  Host& host = *CurrentHost();
+  KeyframeBatchObject* batch = BatchOf(akH, "AEGP_SetAddKeyframe");
+  A_Err err = batch && valueP ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+  if (!err && (index < 0 || size_t(index) >= batch->slots.size())) err = PF_Err_INVALID_INDEX;
+  if (!err && !ValueBelongs(host, *batch, *valueP)) err = PF_Err_BAD_CALLBACK_PARAM;
+  if (!err) {
+    batch->slots[size_t(index)].value =
+        FromStreamVal(ParamOf(*batch->instance, batch->paramIndex).def.param_type, valueP->val);
+  }
+  TraceLazily(
+      kSuite, kVersion, "AEGP_SetAddKeyframe",
+      [&]() -> json {
+        return {{"batch", HandleArg(akH)},
+                {"index", index},
+                {"value", err ? json(nullptr) : json(batch->slots[size_t(index)].value)}};
+      },
+      err);
+  return err;
+}
+
+// -1, 0 or 1 as moment a is before, at or after moment b, exactly.
+int CompareMoments(const A_Time& a, const A_Time& b) {
+  const __int128 l = __int128(a.value) * b.scale, r = __int128(b.value) * a.scale;
+  return l < r ? -1 : l > r ? 1 : 0;
+}
+
+// Puts `added` (in the order they were added) onto `keys` (in time order) in
+// one pass, as adding them one by one would: at a moment that already has a
+// keyframe only the value changes, and of several added at one moment the
+// last one's value stays.
+void MergeKeyframes(std::vector<Keyframe>& keys, std::vector<Keyframe> added) {
+  auto earlier = [](const Keyframe& a, const Keyframe& b) { return CompareMoments(a.time, b.time) < 0; };
+  std::stable_sort(added.begin(), added.end(), earlier);
+  std::vector<Keyframe> merged;
+  merged.reserve(keys.size() + added.size());
+  size_t i = 0;
+  for (auto& key : added) {
+    while (i < keys.size() && earlier(keys[i], key)) merged.push_back(std::move(keys[i++]));
+    if (i < keys.size() && CompareMoments(keys[i].time, key.time) == 0) merged.push_back(std::move(keys[i++]));
+    if (!merged.empty() && CompareMoments(merged.back().time, key.time) == 0)
+      merged.back().value = std::move(key.value);
+    else
+      merged.push_back(std::move(key));
+  }
+  while (i < keys.size()) merged.push_back(std::move(keys[i++]));
+  keys = std::move(merged);
+}
+
+// Puts the batch's keyframes on its parameter. A keyframe that was never
+// given a value takes the parameter's value at its time.
+void CommitBatch(Host& host, const KeyframeBatchObject& batch) {
+  std::vector<Keyframe> keys;
+  keys.reserve(batch.slots.size());
+  for (const auto& slot : batch.slots) {
+    std::vector<double> value = slot.value;
+    if (value.empty()) value = ParamStreamValue(host.ParamAt(*batch.instance, batch.paramIndex, slot.time));
+    keys.push_back({slot.time, std::move(value)});
+  }
+  MergeKeyframes(ParamOf(*batch.instance, batch.paramIndex).keyframes, std::move(keys));
+}
+
+A_Err EndAddKeyframes(A_Boolean addB, AEGP_AddKeyframesInfoH akH) {
+  Host& host = *CurrentHost();
+  KeyframeBatchObject* batch = BatchOf(akH, "AEGP_EndAddKeyframes");
+  const A_Err err = batch ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+  const size_t count = batch ? batch->slots.size() : 0;
+  if (batch) {
+    if (addB) CommitBatch(host, *batch);
+    host.objects().Dispose(akH, kBatchHandle, "AEGP_EndAddKeyframes");
+  }
+  Trace("AEGP_EndAddKeyframes", {{"add", bool(addB)}, {"batch", HandleArg(akH)}, {"keyframes", count}}, err);
+  return err;
+}
+
+const AEGP_KeyframeSuite4 kTable = {GetStreamNumKFs,   GetKeyframeTime, GetNewKeyframeValue, StartAddKeyframes,
+                                    AddKeyframes,      SetAddKeyframe,  EndAddKeyframes};
+
+} // namespace
+
+void RegisterKeyframeSuite(SuiteRegistry& registry) { registry.Add(kSuite, kVersion, &kTable); }
+
+} // namespace svhost

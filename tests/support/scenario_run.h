@@ -1,0 +1,49 @@
+// Runs a scenario given as JSON in-process, as `svhost run` does, and keeps
+// the host for the test to look into.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "host/host.h"
+#include "scenario/scenario.h"
+#include "scenario_files.h"
+#include "test_paths.h"
+
+namespace svtest {
+
+struct ScenarioRun {
+  std::unique_ptr<svhost::Host> host;
+  std::string outDir;
+  std::string error; // what stopped the scenario, "" when every action ran
+
+  const std::vector<std::string>& Messages() const { return host->messages().List(); }
+  std::string OutFile(const std::string& name) const { return (std::filesystem::path(outDir) / name).string(); }
+};
+
+// Writes `doc` as scenario.json into `dir` (a fresh scratch folder when
+// empty), builds and runs it with an emptied output folder "out" beside it.
+inline ScenarioRun RunScenario(const nlohmann::json& doc, const std::string& folder = "") {
+  const std::filesystem::path dir = folder.empty() ? ScratchDir() : folder;
+  const std::string file = WriteJson((dir / "scenario.json").string(), doc);
+  ScenarioRun run;
+  run.outDir = (dir / "out").string();
+  std::filesystem::remove_all(run.outDir);
+  std::filesystem::create_directories(run.outDir);
+  run.host = std::make_unique<svhost::Host>();
+  try {
+    svhost::Scenario scenario = svhost::Scenario::Load(file);
+    scenario.Build(*run.host);
+    svhost::ActionContext ctx{*run.host, scenario.Directory(), run.outDir};
+    scenario.Run(ctx);
+  } catch (const std::exception& e) {
+    run.error = e.what();
+  }
+  return run;
+}
+
+} // namespace svtest

@@ -1,0 +1,79 @@
+// `svhost keys` range specifications: parsing, and corner points that select
+// exactly the bands and levels asked for when the effect measures them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "host/callbacks.h"
+#include "keys/range_spec.h"
+#include "ranges/range_measure.h"
+
+using svhost::KeysError;
+using svhost::ParseRangeSpec;
+using svhost::RangeSpec;
+
+TEST(KeysRangeSpec, ParsesEveryKey) {
+  RangeSpec s = ParseRangeSpec("bands=3-12,levels=0.25-0.8,type=peak,falloff=exponential:0.75,out=-180..+180");
+  EXPECT_EQ(s.bandLo, 3);
+  EXPECT_EQ(s.bandHi, 12);
+  EXPECT_EQ(s.levelLo, 0.25);
+  EXPECT_EQ(s.levelHi, 0.8);
+  EXPECT_EQ(s.type, 2);
+  EXPECT_EQ(s.falloff, 3);
+  EXPECT_EQ(s.falloffTime, 0.75);
+  EXPECT_EQ(s.preset, 5);
+
+  RangeSpec custom = ParseRangeSpec("out=-20..35.5,falloff=none,type=trigger,levels=0.6");
+  EXPECT_EQ(custom.preset, 6);
+  EXPECT_EQ(custom.customMin, -20);
+  EXPECT_EQ(custom.customMax, 35.5);
+  EXPECT_EQ(custom.levelLo, 0.6);
+  EXPECT_EQ(custom.levelHi, 0.6);
+
+  RangeSpec defaults = ParseRangeSpec("type=average");
+  EXPECT_EQ(defaults.bandLo, 0);
+  EXPECT_EQ(defaults.bandHi, 31);
+  EXPECT_EQ(defaults.preset, 1);
+}
+
+TEST(KeysRangeSpec, RefusesWithTheOffendingPart) {
+  struct Case {
+    const char* spec;
+    const char* message;
+  } cases[] = {
+      {"bands=5-40", "--range 'bands=5-40': bands: bands are whole numbers from 0 to 31, low first"},
+      {"bands=9-3", "--range 'bands=9-3': bands: bands are whole numbers from 0 to 31, low first"},
+      {"levels=0.2-1.5", "--range 'levels=0.2-1.5': levels: levels lie from 0 to 1, low first"},
+      {"type=loud", "--range 'type=loud': type: type is average, peak or trigger"},
+      {"falloff=linear", "--range 'falloff=linear': falloff: linear and exponential take a time (linear:0.5); instant and none take none"},
+      {"falloff=exponential:x", "--range 'falloff=exponential:x': falloff: 'x' is not a number"},
+      {"out=1..", "--range 'out=1..': out: '' is not a number"},
+      {"colour=red", "--range 'colour=red': 'colour=red' is not one of bands=, levels=, type=, falloff=, out="},
+  };
+  for (const auto& c : cases) {
+    try {
+      ParseRangeSpec(c.spec);
+      ADD_FAILURE() << c.spec << " accepted";
+    } catch (const KeysError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+}
+
+TEST(KeysRangeSpec, CornersSelectExactlyTheBandsAndLevels) {
+  const char* specs[] = {"bands=0-10,levels=0.3-0.75", "bands=31-31,levels=0-1", "bands=7-19,levels=0.5-0.5",
+                         "bands=0-31,levels=0.125-0.875,type=peak", "bands=12-14,levels=0.4,type=trigger"};
+  for (const char* text : specs) {
+    SCOPED_TRACE(text);
+    const RangeSpec spec = ParseRangeSpec(text);
+    const svhost::Corners c = svhost::CornersFor(spec, 1920, 1080);
+    // The effect reads the corners as 16.16 values, as the host stores points.
+    auto fixed = [](double v) { return svhost::FromFixed(svhost::ToFixed(v)); };
+    const wavecrest::RangeSetting setting{fixed(c.xA), fixed(c.yA), fixed(c.xB), fixed(c.yB), spec.type, true};
+    const wavecrest::RangeGeometry g = wavecrest::RangeGeometryOf(wavecrest::SpectrumAreaOf(1920, 1080), setting);
+    EXPECT_EQ(g.bandLo, spec.bandLo);
+    EXPECT_EQ(g.bandHi, spec.bandHi);
+    EXPECT_NEAR(g.levelLo, spec.levelLo, 1e-7);
+    EXPECT_NEAR(g.levelHi, spec.levelHi, 1e-7);
+  }
+}

@@ -1,0 +1,85 @@
+#include "keyframes/run_settings.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "param_read.h"
+
+namespace wavecrest {
+
+namespace {
+
+RangeRun ReadRange(PF_ParamDef* params[], int r) {
+  RangeRun run;
+  run.active = CheckboxValue(params, RangeParam(r, kRange1Active));
+  run.falloff = PopupValue(params, RangeParam(r, kRange1Falloff));
+  run.falloffTime = FixedSliderValue(params, RangeParam(r, kRange1FalloffTime));
+  run.interval = OutputIntervalForPreset(PopupValue(params, RangeParam(r, kRange1OutputPreset)),
+                                         FixedSliderValue(params, RangeParam(r, kRange1Min)),
+                                         FixedSliderValue(params, RangeParam(r, kRange1Max)));
+  return run;
+}
+
+// Bands outside 0..31 (a picture too narrow for the spectrum) are never
+// requested: their ranges measure 0.0 whatever the levels.
+void MarkBands(const RangeGeometry& g, double mask[kBandCount]) {
+  for (int j = std::max(g.bandLo, 0); j <= std::min(g.bandHi, kBandCount - 1); ++j) mask[j] = 1.0;
+}
+
+} // namespace
+
+bool RunSettings::AnyActive() const {
+  return std::any_of(std::begin(ranges), std::end(ranges), [](const RangeRun& r) { return r.active; });
+}
+
+RunSettings ReadRunSettings(PF_ParamDef* params[], A_u_long time_scale, A_long time_step, A_long width,
+                            A_long height) {
+  RunSettings s;
+  s.rate = CheckboxValue(params, kUseCompFps) ? double(time_scale) / double(time_step)
+                                              : FixedSliderValue(params, kKeyframesPerSecond);
+  s.ticksPerSecond = A_long(s.rate * 100.0);
+  // A rate too low to give a tick (never within the slider's valid range or
+  // a composition's frame rate) leaves no step, and so no keyframes.
+  s.step = s.ticksPerSecond > 0 ? A_long(double(s.ticksPerSecond) / s.rate) : 0;
+
+  RangeGeometry geometry[kRangeCount];
+  GetRangeGeometry(params, width, height, geometry);
+  for (int r = 0; r < kRangeCount; ++r) {
+    s.ranges[r] = ReadRange(params, r);
+    if (s.ranges[r].active) MarkBands(geometry[r], s.requestMask);
+  }
+  return s;
+}
+
+void ComputeFalloffFactors(RunSettings& s, A_FpLong (*pow)(A_FpLong, A_FpLong)) {
+  for (RangeRun& r : s.ranges) {
+    r.d = double(s.step) / (double(s.ticksPerSecond) * r.falloffTime);
+    r.decay = pow(0.05, r.d);
+  }
+}
+
+TickSpan TicksOf(const A_Time& layer_start, const A_Time& layer_end, A_long ticks_per_second) {
+  // A time without a scale names no moment: nothing to walk.
+  if (layer_start.scale == 0 || layer_end.scale == 0) return {};
+  const double c = double(ticks_per_second);
+  return {A_long(double(layer_start.value) / double(layer_start.scale) * c),
+          A_long(double(layer_end.value) / double(layer_end.scale) * c)};
+}
+
+Progress ProgressAt(A_long t, const TickSpan& span, A_long step) {
+  const A_u_long s = A_u_long(step);
+  return {A_u_long(t - span.start) / s + 1, A_u_long(span.end - span.start) / s};
+}
+
+StepOutputs ShapeStep(const RunSettings& settings, const RangeValues& measured, double prev[kRangeCount]) {
+  StepOutputs out{};
+  for (int r = 0; r < kRangeCount; ++r) {
+    const RangeRun& range = settings.ranges[r];
+    const double v = FalloffStep(range.falloff, prev[r], measured.value[r], range.d, range.decay);
+    out.value[r] = MapOutput(range.interval, v);
+    prev[r] = v;
+  }
+  return out;
+}
+
+} // namespace wavecrest
