@@ -213,16 +213,19 @@ void Host::FillInData(CommandContext& ctx, const EffectInstance* instance) {
   in.inter = InteractCallbacks();
   in.utils = UtilCallbacks();
   in.effect_ref = reinterpret_cast<PF_ProgPtr>(&ctx);
-  in.quality = PF_Quality_HI;
+  in.quality = options_.quality;
   in.version = options_.version;
   in.appl_id = options_.applId;
   in.num_params = A_long(ctx.plugin->params.size());
   in.time_scale = 30;
   in.time_step = 1;
   in.local_time_step = 1;
-  in.field = PF_Field_FRAME;
-  in.downsample_x = in.downsample_y = PF_RationalScale{1, 1};
-  in.pixel_aspect_ratio = PF_RationalScale{1, 1};
+  in.field = options_.field;
+  in.shutter_angle = options_.shutterAngle;
+  in.shutter_phase = options_.shutterPhase;
+  in.downsample_x = options_.downsampleX;
+  in.downsample_y = options_.downsampleY;
+  in.pixel_aspect_ratio = options_.pixelAspect.value_or(PF_RationalScale{1, 1});
   in.global_data = ctx.plugin->globalData;
   in.pica_basicP = BasicSuite();
   if (!instance) return;
@@ -238,7 +241,8 @@ void Host::FillInData(CommandContext& ctx, const EffectInstance* instance) {
   in.width = has_size ? layer.source->width : comp.width;
   in.height = has_size ? layer.source->height : comp.height;
   in.extent_hint = PF_Rect{0, 0, in.width, in.height};
-  in.pixel_aspect_ratio = PF_RationalScale{comp.pixelAspect.num, comp.pixelAspect.den};
+  in.pixel_aspect_ratio =
+      options_.pixelAspect.value_or(PF_RationalScale{comp.pixelAspect.num, comp.pixelAspect.den});
   in.sequence_data = instance->sequenceData;
 }
 
@@ -359,6 +363,10 @@ void Host::FinishCommand(CommandContext& ctx, PF_Err result) {
   if (!ctx.checkedOutAudio.empty())
     Warn(who + ": " + std::to_string(ctx.checkedOutAudio.size()) + " audio checkout(s) left checked out");
   ReleaseLeftoverAudio(ctx);
+  if (!ctx.checkedOutPaths.empty())
+    Warn(who + ": " + std::to_string(ctx.checkedOutPaths.size()) + " mask path(s) not checked in");
+  for (auto& [param, image] : ctx.checkedOutLayers) worlds_.Release(&image);
+  ctx.checkedOutLayers.clear();
   handles_.CheckUnlocked(who);
   objects_.ReleaseOwned(&ctx, who);
 }

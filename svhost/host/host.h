@@ -19,12 +19,14 @@
 #include "aegp_clients.h"
 #include "handles.h"
 #include "host_objects.h"
+#include "image/world_store.h"
 #include "messages.h"
 #include "pf_effect.h"
 #include "plugin/plugin.h"
 #include "project/model.h"
 #include "suite_registry.h"
 #include "trace.h"
+#include "ui_state.h"
 
 namespace svhost {
 
@@ -45,6 +47,17 @@ struct HostOptions {
   A_long applId = PF_FourCC("FXTC");
   PF_SpecVersion version{13, 28};
   std::string tracePath;
+  // How the host renders, as in_data tells each command.
+  PF_Quality quality = PF_Quality_HI;
+  PF_Field field = PF_Field_FRAME;
+  PF_RationalScale downsampleX{1, 1};
+  PF_RationalScale downsampleY{1, 1};
+  std::optional<PF_RationalScale> pixelAspect = std::nullopt; // the composition's when unset
+  PF_Fixed shutterAngle = 0;
+  PF_Fixed shutterPhase = 0;
+  // The pixel format of checked-out layer images, the project's depth:
+  // 'argb' (8 bits), 'bgra', 'ae16' (16 bits) or 'ae32' (32-bit float).
+  A_long layerFormat = PF_FourCC("argb");
 };
 
 // Everything about the command being handled. Its address is the effect_ref
@@ -63,6 +76,9 @@ struct CommandContext {
   std::map<std::pair<std::string, int>, int> suiteBalance; // acquisitions minus releases
   std::set<const PF_ParamDef*> checkedOutParams;
   std::set<void*> checkedOutAudio; // audio handles not yet checked in
+  // Images of checked-out layer parameters, released at check-in.
+  std::map<const PF_ParamDef*, PF_EffectWorld> checkedOutLayers;
+  std::set<const void*> checkedOutPaths; // mask paths not yet checked in
   bool refreshUI = false;
 };
 
@@ -105,6 +121,8 @@ class Host {
   SuiteRegistry& suites() { return suites_; }
   AegpClients& aegp() { return aegp_; }
   const IdleLog& idleLog() const { return idleLog_; }
+  WorldStore& worlds() { return worlds_; }
+  UiState& ui() { return ui_; }
   const HostOptions& options() const { return options_; }
   void Warn(const std::string& text) { messages_.Add(text); }
 
@@ -194,6 +212,8 @@ class Host {
   HandleTable handles_;
   HostObjects objects_;
   SuiteRegistry suites_;
+  WorldStore worlds_;
+  UiState ui_;
   std::vector<std::unique_ptr<LoadedPlugin>> plugins_;
   AegpClients aegp_;
   IdleLog idleLog_;

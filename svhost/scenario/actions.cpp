@@ -9,11 +9,8 @@ const std::vector<ActionKind>& ActionKinds() {
   static const std::vector<ActionKind> kinds = {
       {"set", ParseSetAction},
       {"reload", ParseReloadAction},
-<<<<<<< HEAD
       {"render", ParseRenderAction},
-=======
       {"idle", ParseIdleAction},
->>>>>>> ripplefold2
   };
   return kinds;
 }

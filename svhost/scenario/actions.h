@@ -35,10 +35,7 @@ Layer& ActionLayer(const ActionSource& src);
 
 ActionRun ParseSetAction(const ActionSource& src);
 ActionRun ParseReloadAction(const ActionSource& src);
-<<<<<<< HEAD
 ActionRun ParseRenderAction(const ActionSource& src);
-=======
 ActionRun ParseIdleAction(const ActionSource& src);
->>>>>>> ripplefold2
 
 } // namespace svhost

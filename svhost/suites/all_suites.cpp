@@ -13,6 +13,11 @@ void RegisterAllSuites(SuiteRegistry& registry) {
   RegisterAdvAppSuite(registry);
   RegisterAegpUtilitySuite(registry);
   RegisterAegpRegisterSuite(registry);
+  RegisterWorldSuite(registry);
+  RegisterColorParamSuite(registry);
+  RegisterHandleSuite(registry);
+  RegisterAppSuite(registry);
+  RegisterPathSuites(registry);
 }
 
 } // namespace svhost

@@ -16,6 +16,11 @@ void RegisterKeyframeSuite(SuiteRegistry& registry);
 void RegisterAdvAppSuite(SuiteRegistry& registry);
 void RegisterAegpUtilitySuite(SuiteRegistry& registry);
 void RegisterAegpRegisterSuite(SuiteRegistry& registry);
+void RegisterWorldSuite(SuiteRegistry& registry);
+void RegisterColorParamSuite(SuiteRegistry& registry);
+void RegisterHandleSuite(SuiteRegistry& registry);
+void RegisterAppSuite(SuiteRegistry& registry);
+void RegisterPathSuites(SuiteRegistry& registry);
 
 // Registers every suite the host offers.
 void RegisterAllSuites(SuiteRegistry& registry);
