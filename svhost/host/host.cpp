@@ -19,25 +19,6 @@ std::string HexCode(A_long code) {
   return text;
 }
 
-// Linear interpolation between the keyframes around `t`, holding before the
-// first and after the last.
-std::vector<double> KeyedValue(const std::vector<Keyframe>& keys, const A_Time& t, bool interpolate) {
-  const double at = TimeToSeconds(t);
-  if (at <= TimeToSeconds(keys.front().time)) return keys.front().value;
-  for (size_t i = 1; i < keys.size(); ++i) {
-    const double t1 = TimeToSeconds(keys[i].time);
-    if (at < t1) {
-      const double t0 = TimeToSeconds(keys[i - 1].time);
-      if (!interpolate) return keys[i - 1].value;
-      std::vector<double> v = keys[i - 1].value;
-      const double f = (at - t0) / (t1 - t0);
-      for (size_t k = 0; k < v.size() && k < keys[i].value.size(); ++k) v[k] += (keys[i].value[k] - v[k]) * f;
-      return v;
-    }
-  }
-  return keys.back().value;
-}
-
 void StoreKeyedValue(PF_ParamDef& def, const std::vector<double>& v) {
   if (v.empty()) return;
   switch (def.param_type) {
@@ -202,7 +183,7 @@ PF_ParamDef Host::ParamAt(const EffectInstance& instance, int index, const A_Tim
   def.ui_flags = p.uiFlags;
   if (!p.keyframes.empty()) {
     const bool interpolate = def.param_type != PF_Param_POPUP && def.param_type != PF_Param_CHECKBOX;
-    StoreKeyedValue(def, KeyedValue(p.keyframes, layer_time, interpolate));
+    StoreKeyedValue(def, KeyframedValue(p.keyframes, TimeToSeconds(layer_time), interpolate));
   }
   return def;
 }

@@ -26,7 +26,7 @@
 #include "project/model.h"
 #include "suite_registry.h"
 #include "trace.h"
-#include "ui_state.h"
+#include "ui/ui_state.h"
 
 namespace svhost {
 

@@ -16,6 +16,26 @@ void SetKeyframe(std::vector<Keyframe>& keys, const Keyframe& key) {
   keys.insert(pos, key);
 }
 
+std::vector<double> KeyframedValue(const std::vector<Keyframe>& keys, double seconds, bool interpolate) {
+  if (seconds <= TimeToSeconds(keys.front().time)) return keys.front().value;
+  for (size_t i = 1; i < keys.size(); ++i) {
+    const double t1 = TimeToSeconds(keys[i].time);
+    if (seconds < t1) {
+      const double t0 = TimeToSeconds(keys[i - 1].time);
+      if (!interpolate) return keys[i - 1].value;
+      std::vector<double> v = keys[i - 1].value;
+      const double f = (seconds - t0) / (t1 - t0);
+      for (size_t k = 0; k < v.size() && k < keys[i].value.size(); ++k) v[k] += (keys[i].value[k] - v[k]) * f;
+      return v;
+    }
+  }
+  return keys.back().value;
+}
+
+std::vector<double> Stream::ValueAt(double seconds) const {
+  return keyframes.empty() ? value : KeyframedValue(keyframes, seconds, true);
+}
+
 std::string Layer::DisplayName() const {
   if (!name.empty() || !source) return name;
   return source->id;

@@ -39,7 +39,16 @@ struct Stream {
   std::vector<double> value;
   std::vector<Keyframe> keyframes; // in time order
   std::optional<std::string> expression;
+
+  // The value at a moment of the stream's layer time, in seconds: the
+  // keyframed value when there are keyframes (expressions are not evaluated).
+  std::vector<double> ValueAt(double seconds) const;
 };
+
+// The value of non-empty keyframes at a moment, in seconds: linear between the
+// keyframes around it (or the earlier one's value when not interpolating),
+// holding before the first and after the last.
+std::vector<double> KeyframedValue(const std::vector<Keyframe>& keys, double seconds, bool interpolate);
 
 // Adds or replaces the keyframe at `time` (same moment: the value is replaced).
 void SetKeyframe(std::vector<Keyframe>& keys, const Keyframe& key);

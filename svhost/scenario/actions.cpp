@@ -11,6 +11,11 @@ const std::vector<ActionKind>& ActionKinds() {
       {"reload", ParseReloadAction},
       {"render", ParseRenderAction},
       {"idle", ParseIdleAction},
+      {"press", ParsePressAction},
+      {"drag", ParseDragAction},
+      {"release", ParseReleaseAction},
+      {"click", ParseClickAction},
+      {"drawControl", ParseDrawControlAction},
   };
   return kinds;
 }

@@ -37,5 +37,10 @@ ActionRun ParseSetAction(const ActionSource& src);
 ActionRun ParseReloadAction(const ActionSource& src);
 ActionRun ParseRenderAction(const ActionSource& src);
 ActionRun ParseIdleAction(const ActionSource& src);
+ActionRun ParsePressAction(const ActionSource& src);
+ActionRun ParseDragAction(const ActionSource& src);
+ActionRun ParseReleaseAction(const ActionSource& src);
+ActionRun ParseClickAction(const ActionSource& src);
+ActionRun ParseDrawControlAction(const ActionSource& src);
 
 } // namespace svhost

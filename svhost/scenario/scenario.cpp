@@ -28,7 +28,7 @@ std::string Resolve(const std::string& dir, const std::string& path) {
 }
 
 void CheckTopLevel(const json& doc) {
-  CheckKeys(doc, "", {"items", "comps", "actions", "panel"});
+  CheckKeys(doc, "", {"items", "comps", "actions", "panel", "app"});
   if (doc.contains("items")) RequireArray(doc["items"], "items");
   if (doc.contains("comps")) RequireArray(doc["comps"], "comps");
   if (doc.contains("actions")) RequireArray(doc["actions"], "actions");
@@ -190,6 +190,20 @@ void ReadPanel(const json& doc, Project& project) {
   side("bottom", project.panel.bottom);
 }
 
+// The application around the project: {"background": [red, green, blue]},
+// the interface colour custom controls are drawn on, 0 to 255 each.
+void ReadApp(const json& doc, UiState& ui) {
+  if (!doc.contains("app")) return;
+  CheckKeys(doc["app"], "app", {"background"});
+  if (!doc["app"].contains("background")) return;
+  const std::string path = KeyPath("app", "background");
+  const json& rgb = doc["app"]["background"];
+  if (!rgb.is_array() || rgb.size() != 3) throw ScenarioError(path, "a colour here is [red, green, blue]", rgb);
+  A_u_short c[3];
+  for (size_t i = 0; i < 3; ++i) c[i] = AppComponent(int(ReadInteger(rgb[i], IndexPath(path, i), 0, 255)));
+  ui.background = PF_App_Color{c[0], c[1], c[2]};
+}
+
 ActionRun ParseAction(const json& spec, size_t i, Host& host, const std::string& dir) {
   const std::string path = IndexPath("actions", i);
   RequireObject(spec, path);
@@ -228,6 +242,7 @@ void Scenario::Build(Host& host) {
     const std::string dir = Directory();
     Project& project = host.project();
     ReadPanel(doc_, project);
+    ReadApp(doc_, host.ui());
     BuildItems(doc_, project, dir);
     std::vector<PendingEffect> effects;
     if (doc_.contains("comps"))

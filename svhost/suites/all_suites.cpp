@@ -18,6 +18,12 @@ void RegisterAllSuites(SuiteRegistry& registry) {
   RegisterHandleSuite(registry);
   RegisterAppSuite(registry);
   RegisterPathSuites(registry);
+  RegisterDrawbotDrawSuite(registry);
+  RegisterDrawbotSupplierSuite(registry);
+  RegisterDrawbotSurfaceSuite(registry);
+  RegisterDrawbotPathSuite(registry);
+  RegisterCustomUISuite(registry);
+  RegisterHelperSuite(registry);
 }
 
 } // namespace svhost

@@ -1,5 +1,5 @@
 // "PF AE App Suite" 6: the application's interface colours, cursor and
-// mouse, and redraw requests, over the host's UI state (host/ui_state.h).
+// mouse, and redraw requests, over the host's UI state (ui/ui_state.h).
 #include "host/host.h"
 #include "pf_suites.h"
 #include "suites.h"

@@ -21,6 +21,12 @@ void RegisterColorParamSuite(SuiteRegistry& registry);
 void RegisterHandleSuite(SuiteRegistry& registry);
 void RegisterAppSuite(SuiteRegistry& registry);
 void RegisterPathSuites(SuiteRegistry& registry);
+void RegisterDrawbotDrawSuite(SuiteRegistry& registry);
+void RegisterDrawbotSupplierSuite(SuiteRegistry& registry);
+void RegisterDrawbotSurfaceSuite(SuiteRegistry& registry);
+void RegisterDrawbotPathSuite(SuiteRegistry& registry);
+void RegisterCustomUISuite(SuiteRegistry& registry);
+void RegisterHelperSuite(SuiteRegistry& registry);
 
 // Registers every suite the host offers.
 void RegisterAllSuites(SuiteRegistry& registry);

@@ -1,0 +1,30 @@
+// "PF Effect Custom UI Suite" 1: the drawing reference of a draw event's
+// context. Only the context of the draw event being handled has one.
+#include "drawbot/drawbot_calls.h"
+#include "host/host.h"
+#include "suites.h"
+
+namespace svhost {
+
+namespace {
+
+constexpr const char* kSuite = kPFEffectCustomUISuite;
+constexpr int kVersion = kPFEffectCustomUISuiteVersion1;
+
+PF_Err GetDrawingReference(const PF_ContextH context, DRAWBOT_DrawRef* ref) {
+  DrawingSession* session = ActiveDrawing();
+  const bool drawing = session && context && session->Context() == context;
+  if (ref) *ref = drawing ? static_cast<DRAWBOT_DrawRef>(session->DrawRef()) : nullptr;
+  const PF_Err err = drawing && ref ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+  CurrentHost()->TraceCall("suite", kSuite, kVersion, "PF_GetDrawingReference",
+                           {{"drawRef", RefJson(ref ? *ref : nullptr)}}, err);
+  return err;
+}
+
+const PF_EffectCustomUISuite1 kTable = {GetDrawingReference};
+
+} // namespace
+
+void RegisterCustomUISuite(SuiteRegistry& registry) { registry.Add(kSuite, kVersion, &kTable); }
+
+} // namespace svhost

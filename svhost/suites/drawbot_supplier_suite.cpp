@@ -1,0 +1,116 @@
+// "DRAWBOT Supplier Suite" 1: pens, brushes, paths, the default font and
+// images for the current draw event, and their release. Objects released
+// twice, or never by the end of the event, are reported in the messages.
+#include "drawbot/drawbot_calls.h"
+#include "suites.h"
+
+namespace svhost {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kSuite = kDRAWBOT_SupplierSuite;
+constexpr float kDefaultFontSize = 11.0f;
+
+DrawingSession* SessionOf(DRAWBOT_SupplierRef supplier) {
+  DrawingSession* session = ActiveDrawing();
+  return session && supplier && session->SupplierRef() == supplier ? session : nullptr;
+}
+
+// Makes an object for the supplier's draw event into *out; null on failure.
+template <typename Out>
+PF_Err Make(const char* fn, DRAWBOT_SupplierRef supplier, Out* out, bool valid, DrawbotObject object, json args) {
+  DrawingSession* session = SessionOf(supplier);
+  PF_Err err = session && out && valid ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+  if (out) *out = err == PF_Err_NONE ? static_cast<Out>(session->Objects().Add(std::move(object))) : nullptr;
+  args["supplier"] = RefJson(supplier);
+  args["made"] = RefJson(out ? *out : nullptr);
+  return TraceDrawbot(kSuite, fn, args, err);
+}
+
+DrawbotObject Coloured(DrawbotKind kind, const DRAWBOT_ColorRGBA* color, float size) {
+  DrawbotObject object;
+  object.kind = kind;
+  if (color) object.color = *color;
+  object.size = size;
+  return object;
+}
+
+PF_Err NewPen(DRAWBOT_SupplierRef supplier, const DRAWBOT_ColorRGBA* color, float size, DRAWBOT_PenRef* pen) {
+  return Make("NewPen", supplier, pen, color && size >= 0, Coloured(DrawbotKind::Pen, color, size),
+              {{"color", ColorJson(color)}, {"size", size}});
+}
+
+PF_Err NewBrush(DRAWBOT_SupplierRef supplier, const DRAWBOT_ColorRGBA* color, DRAWBOT_BrushRef* brush) {
+  return Make("NewBrush", supplier, brush, color != nullptr, Coloured(DrawbotKind::Brush, color, 0),
+              {{"color", ColorJson(color)}});
+}
+
+PF_Err NewDefaultFont(DRAWBOT_SupplierRef supplier, float size, DRAWBOT_FontRef* font) {
+  return Make("NewDefaultFont", supplier, font, size > 0, Coloured(DrawbotKind::Font, nullptr, size),
+              {{"size", size}});
+}
+
+PF_Err NewPath(DRAWBOT_SupplierRef supplier, DRAWBOT_PathRef* path) {
+  return Make("NewPath", supplier, path, true, Coloured(DrawbotKind::Path, nullptr, 0), json::object());
+}
+
+PF_Err NewImageFromBuffer(DRAWBOT_SupplierRef supplier, A_long width, A_long height, A_long rowBytes,
+                          DRAWBOT_PixelLayout layout, const void* data, DRAWBOT_ImageRef* image) {
+  DrawbotObject object;
+  object.kind = DrawbotKind::Image;
+  const bool valid = ImageFromBuffer(width, height, rowBytes, layout, data, &object.image);
+  return Make("NewImageFromBuffer", supplier, image, valid, std::move(object),
+              {{"width", width}, {"height", height}, {"rowBytes", rowBytes}, {"layout", layout}});
+}
+
+// Answers a yes/no question about the supplier.
+PF_Err Answer(const char* fn, DRAWBOT_SupplierRef supplier, DRAWBOT_Boolean* out, bool yes) {
+  PF_Err err = SessionOf(supplier) && out ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+  if (out) *out = err == PF_Err_NONE && yes;
+  return TraceDrawbot(kSuite, fn, {{"supplier", RefJson(supplier)}, {"answer", out ? bool(*out) : false}}, err);
+}
+
+PF_Err SupportsText(DRAWBOT_SupplierRef supplier, DRAWBOT_Boolean* out) {
+  return Answer("SupportsText", supplier, out, true);
+}
+PF_Err SupportsPixelLayoutBGRA(DRAWBOT_SupplierRef supplier, DRAWBOT_Boolean* out) {
+  return Answer("SupportsPixelLayoutBGRA", supplier, out, true);
+}
+PF_Err PrefersPixelLayoutBGRA(DRAWBOT_SupplierRef supplier, DRAWBOT_Boolean* out) {
+  return Answer("PrefersPixelLayoutBGRA", supplier, out, true);
+}
+
+PF_Err GetDefaultFontSize(DRAWBOT_SupplierRef supplier, float* size) {
+  PF_Err err = SessionOf(supplier) && size ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+  if (size && err == PF_Err_NONE) *size = kDefaultFontSize;
+  return TraceDrawbot(kSuite, "GetDefaultFontSize", {{"supplier", RefJson(supplier)}, {"size", kDefaultFontSize}},
+                      err);
+}
+
+PF_Err ReleaseObject(DRAWBOT_ObjectRef object) {
+  DrawingSession* session = ActiveDrawing();
+  DrawbotKind kind = DrawbotKind::Pen;
+  const DrawbotObjects::Release outcome =
+      session ? session->Objects().ReleaseObject(object, &kind) : DrawbotObjects::Release::Unknown;
+  PF_Err err = outcome == DrawbotObjects::Release::Done ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+  if (outcome == DrawbotObjects::Release::AlreadyReleased)
+    WarnDrawbot(std::string("Drawbot ") + DrawbotKindName(kind) + " released twice");
+  if (outcome == DrawbotObjects::Release::NotReleasable)
+    WarnDrawbot(std::string("the host's Drawbot ") + DrawbotKindName(kind) + " was released by the plug-in");
+  return TraceDrawbot(kSuite, "ReleaseObject", {{"object", RefJson(object)}}, err);
+}
+
+const DRAWBOT_SupplierSuite1 kTable = {
+    NewPen,           NewBrush, SupportsText,          GetDefaultFontSize,     NewDefaultFont,
+    NewImageFromBuffer, NewPath, SupportsPixelLayoutBGRA, PrefersPixelLayoutBGRA, ReleaseObject,
+};
+
+} // namespace
+
+void RegisterDrawbotSupplierSuite(SuiteRegistry& registry) {
+  registry.Add(kSuite, kDRAWBOT_SupplierSuite_Version1, &kTable);
+}
+
+} // namespace svhost
