@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "host/host.h"
+#include "keys_command.h"
 #include "report/plugin_info.h"
 #include "report/project_json.h"
 #include "scenario/scenario.h"
@@ -116,6 +117,8 @@ void RegisterCommands(CLI::App& app) {
   info->add_option("--trace", common->trace, "write every call the plug-in makes into the host to FILE");
   AddHostIdOption(info, *common);
   info->callback([=] { g_exit = ShowInfo(*plugin, *as_json, *common); });
+
+  AddKeysCommand(app, &g_exit);
 }
 
 int ExitCode() { return g_exit; }

@@ -1,5 +1,5 @@
 // The basic suite: acquisition and release of the registry's suites, counted
-// per command so that an unbalanced pair is reported.
+// per command (and per idle hook call) so that an unbalanced pair is reported.
 #include <cstdlib>
 #include <cstring>
 
@@ -14,7 +14,7 @@ SPErr AcquireSuite(const char* name, int32_t version, const void** suite) {
   const void* table = name ? host.suites().Find(name, version) : nullptr;
   if (suite) *suite = table;
   SPErr err = table && suite ? kSPNoError : kSPSuiteNotFoundError;
-  if (!err && host.Current()) ++host.Current()->suiteBalance[{name, version}];
+  if (!err && host.Caller()) ++host.Caller()->suiteBalance[{name, version}];
   host.TraceCall("basic", nullptr, 0, "AcquireSuite", {{"name", name ? name : ""}, {"version", version}}, err);
   return err;
 }
@@ -22,7 +22,7 @@ SPErr AcquireSuite(const char* name, int32_t version, const void** suite) {
 SPErr ReleaseSuite(const char* name, int32_t version) {
   Host& host = *CurrentHost();
   SPErr err = name && host.suites().Find(name, version) ? kSPNoError : kSPSuiteNotFoundError;
-  if (!err && host.Current()) --host.Current()->suiteBalance[{name, version}];
+  if (!err && host.Caller()) --host.Caller()->suiteBalance[{name, version}];
   host.TraceCall("basic", nullptr, 0, "ReleaseSuite", {{"name", name ? name : ""}, {"version", version}}, err);
   return err;
 }

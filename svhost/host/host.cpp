@@ -90,7 +90,8 @@ CommandContext* Host::ContextOf(PF_ProgPtr effect_ref, const char* fn) {
 void Host::TraceCall(const char* api, const char* suite, int version, const char* fn, const nlohmann::json& args,
                      const nlohmann::json& result) {
   if (!trace_.Enabled()) return;
-  trace_.Write(current_ ? current_->cmdName : "", api, suite, version, fn, args, result);
+  const CommandContext* caller = Caller();
+  trace_.Write(caller ? caller->cmdName : "", api, suite, version, fn, args, result);
 }
 
 LoadedPlugin& Host::LoadPlugin(const std::string& path) {
@@ -193,16 +194,19 @@ void Host::FillInData(CommandContext& ctx, const EffectInstance* instance) {
   in.inter = InteractCallbacks();
   in.utils = UtilCallbacks();
   in.effect_ref = reinterpret_cast<PF_ProgPtr>(&ctx);
-  in.quality = PF_Quality_HI;
+  in.quality = options_.quality;
   in.version = options_.version;
   in.appl_id = options_.applId;
   in.num_params = A_long(ctx.plugin->params.size());
   in.time_scale = 30;
   in.time_step = 1;
   in.local_time_step = 1;
-  in.field = PF_Field_FRAME;
-  in.downsample_x = in.downsample_y = PF_RationalScale{1, 1};
-  in.pixel_aspect_ratio = PF_RationalScale{1, 1};
+  in.field = options_.field;
+  in.shutter_angle = options_.shutterAngle;
+  in.shutter_phase = options_.shutterPhase;
+  in.downsample_x = options_.downsampleX;
+  in.downsample_y = options_.downsampleY;
+  in.pixel_aspect_ratio = options_.pixelAspect.value_or(PF_RationalScale{1, 1});
   in.global_data = ctx.plugin->globalData;
   in.pica_basicP = BasicSuite();
   if (!instance) return;
@@ -218,7 +222,8 @@ void Host::FillInData(CommandContext& ctx, const EffectInstance* instance) {
   in.width = has_size ? layer.source->width : comp.width;
   in.height = has_size ? layer.source->height : comp.height;
   in.extent_hint = PF_Rect{0, 0, in.width, in.height};
-  in.pixel_aspect_ratio = PF_RationalScale{comp.pixelAspect.num, comp.pixelAspect.den};
+  in.pixel_aspect_ratio =
+      options_.pixelAspect.value_or(PF_RationalScale{comp.pixelAspect.num, comp.pixelAspect.den});
   in.sequence_data = instance->sequenceData;
 }
 
@@ -316,6 +321,7 @@ PF_Err Host::Run(CommandContext& ctx, PF_LayerDef* output, void* extra, const Co
     err = PF_Err_INTERNAL_STRUCT_DAMAGED;
   }
   current_ = previous;
+  lastOut_ = ctx.out_data;
   FinishCommand(ctx, err);
   return err;
 }
@@ -338,6 +344,10 @@ void Host::FinishCommand(CommandContext& ctx, PF_Err result) {
   if (!ctx.checkedOutAudio.empty())
     Warn(who + ": " + std::to_string(ctx.checkedOutAudio.size()) + " audio checkout(s) left checked out");
   ReleaseLeftoverAudio(ctx);
+  if (!ctx.checkedOutPaths.empty())
+    Warn(who + ": " + std::to_string(ctx.checkedOutPaths.size()) + " mask path(s) not checked in");
+  for (auto& [param, image] : ctx.checkedOutLayers) worlds_.Release(&image);
+  ctx.checkedOutLayers.clear();
   handles_.CheckUnlocked(who);
   objects_.ReleaseOwned(&ctx, who);
 }
@@ -396,7 +406,10 @@ void Host::Shutdown() {
     if (plugin->globalSetupResult == PF_Err_NONE) SendGlobal(*plugin, PF_Cmd_GLOBAL_SETDOWN);
     handles_.ReleaseOwned(plugin->owner, "global set-down of " + plugin->MatchName());
   }
-  for (auto& plugin : plugins_) ClosePluginLibrary(*plugin);
+  for (auto& plugin : plugins_) {
+    aegp_.Forget(*plugin);
+    ClosePluginLibrary(*plugin);
+  }
 }
 
 } // namespace svhost

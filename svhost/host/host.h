@@ -10,13 +10,16 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "aegp_clients.h"
 #include "handles.h"
 #include "host_objects.h"
+#include "image/world_store.h"
 #include "messages.h"
 #include "pf_effect.h"
 #include "plugin/plugin.h"
@@ -44,10 +47,22 @@ struct HostOptions {
   A_long applId = PF_FourCC("FXTC");
   PF_SpecVersion version{13, 28};
   std::string tracePath;
+  // How the host renders, as in_data tells each command.
+  PF_Quality quality = PF_Quality_HI;
+  PF_Field field = PF_Field_FRAME;
+  PF_RationalScale downsampleX{1, 1};
+  PF_RationalScale downsampleY{1, 1};
+  std::optional<PF_RationalScale> pixelAspect = std::nullopt; // the composition's when unset
+  PF_Fixed shutterAngle = 0;
+  PF_Fixed shutterPhase = 0;
+  // The pixel format of checked-out layer images, the project's depth:
+  // 'argb' (8 bits), 'bgra', 'ae16' (16 bits) or 'ae32' (32-bit float).
+  A_long layerFormat = PF_FourCC("argb");
 };
 
 // Everything about the command being handled. Its address is the effect_ref
-// the plug-in hands back with each callback.
+// the plug-in hands back with each callback. An idle hook call gets one of its
+// own (cmd kIdleCall, named "IDLE") for tracing and suite balance.
 struct CommandContext {
   LoadedPlugin* plugin = nullptr;
   EffectInstance* instance = nullptr; // null for the plug-in's global commands
@@ -61,7 +76,34 @@ struct CommandContext {
   std::map<std::pair<std::string, int>, int> suiteBalance; // acquisitions minus releases
   std::set<const PF_ParamDef*> checkedOutParams;
   std::set<void*> checkedOutAudio; // audio handles not yet checked in
+  // Images of checked-out layer parameters, released at check-in.
+  std::map<const PF_ParamDef*, PF_EffectWorld> checkedOutLayers;
+  std::set<const void*> checkedOutPaths; // mask paths not yet checked in
   bool refreshUI = false;
+};
+
+// The pseudo-command of an idle hook call: no effect command is running.
+constexpr PF_Cmd kIdleCall = -1;
+
+// The host's default for how long it may sleep before calling the idle hooks
+// again, in milliseconds: what a hook gets in max_sleep and may lower or raise.
+constexpr A_long kDefaultIdleSleepMs = 250;
+
+// What the idle hooks have answered so far.
+struct IdleHookLog {
+  AEGP_PluginID pluginId = 0;
+  std::string client; // the client's name
+  AEGP_IdleHook function = nullptr;
+  AEGP_IdleRefcon refcon = nullptr;
+  long long calls = 0;
+  A_long maxSleep = 0; // as the last call left it
+  A_Err result = 0;    // of the last call
+};
+
+struct IdleLog {
+  long long calls = 0;          // hook calls made, all hooks together
+  std::optional<A_long> maxSleep; // the last round's: the smallest any hook asked for
+  std::vector<IdleHookLog> hooks; // in the order of their first call
 };
 
 class Host {
@@ -77,6 +119,9 @@ class Host {
   HandleTable& handles() { return handles_; }
   HostObjects& objects() { return objects_; }
   SuiteRegistry& suites() { return suites_; }
+  AegpClients& aegp() { return aegp_; }
+  const IdleLog& idleLog() const { return idleLog_; }
+  WorldStore& worlds() { return worlds_; }
   UiState& ui() { return ui_; }
   const HostOptions& options() const { return options_; }
   void Warn(const std::string& text) { messages_.Add(text); }
@@ -118,12 +163,21 @@ class Host {
   // Sends a global command (no instance) to a plug-in.
   PF_Err SendGlobal(LoadedPlugin& plugin, PF_Cmd cmd);
 
+  // The host is idle: calls every registered idle hook `rounds` times, each
+  // with its client's global refcon and its own refcon, outside any command.
+  void RunIdle(long long rounds);
+
   // The composition time at which commands are sent (render sets it).
   void SetCurrentTime(const A_Time& comp_time) { currentTime_ = comp_time; }
   A_Time CurrentTime() const { return currentTime_; }
 
   // The command being handled, or null between commands.
   CommandContext* Current() const { return current_; }
+  // Whoever is calling into the host: the command being handled, else the
+  // idle hook being called, else null.
+  CommandContext* Caller() const { return current_ ? current_ : idle_; }
+  // The out record of the last command sent, as the effect left it.
+  const PF_OutData& LastOutData() const { return lastOut_; }
   // The context of a callback's effect_ref, or null (with a warning) when it
   // is not the command being handled.
   CommandContext* ContextOf(PF_ProgPtr effect_ref, const char* fn);
@@ -149,6 +203,7 @@ class Host {
   void ApplyChangedParams(CommandContext& ctx);
   void RunParamsSetup(LoadedPlugin& plugin);
   void SetDownInstance(EffectInstance& instance, bool flatten);
+  A_long CallIdleHook(const IdleHook& hook); // returns the max sleep the hook left
 
   HostOptions options_;
   Project project_;
@@ -157,9 +212,14 @@ class Host {
   HandleTable handles_;
   HostObjects objects_;
   SuiteRegistry suites_;
+  WorldStore worlds_;
   UiState ui_;
   std::vector<std::unique_ptr<LoadedPlugin>> plugins_;
+  AegpClients aegp_;
+  IdleLog idleLog_;
   CommandContext* current_ = nullptr;
+  CommandContext* idle_ = nullptr;
+  PF_OutData lastOut_{};
   A_Time currentTime_{0, 30};
   int nextSerial_ = 1;
   Host* previous_ = nullptr;

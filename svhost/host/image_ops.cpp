@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host.h"
+#include "image/pixels.h"
 
 namespace svhost {
 
@@ -12,14 +13,12 @@ namespace {
 
 using nlohmann::json;
 
-PF_Pixel* PixelAt(PF_EffectWorld* w, A_long x, A_long y) {
-  return reinterpret_cast<PF_Pixel*>(reinterpret_cast<char*>(w->data) + size_t(y) * size_t(w->rowbytes)) + x;
+// A world with the format the host knows it by.
+WorldView ViewOf(Host& host, PF_EffectWorld* world) {
+  return WorldView{world, world ? host.worlds().FormatOf(*world) : 0};
 }
 
-bool Usable8(const PF_EffectWorld* w) {
-  return w && w->data && w->width > 0 && w->height > 0 && !(w->world_flags & PF_WorldFlag_DEEP) &&
-         w->rowbytes >= w->width * A_long(sizeof(PF_Pixel));
-}
+json RectJson(const PF_Rect* r) { return r ? json{r->left, r->top, r->right, r->bottom} : json(nullptr); }
 
 // The part of `r` (or the whole world when null) that lies inside the world.
 PF_Rect ClipToWorld(const PF_Rect* r, const PF_EffectWorld* w) {
@@ -29,43 +28,54 @@ PF_Rect ClipToWorld(const PF_Rect* r, const PF_EffectWorld* w) {
                  std::min(r->bottom, w->height)};
 }
 
+// Fills the rectangle (clipped; the whole world when null) with the colour,
+// or with transparent black when there is none. Worlds of every depth.
 PF_Err Fill(PF_ProgPtr ref, const PF_Pixel* color, const PF_Rect* rect, PF_EffectWorld* world) {
   Host& host = *CurrentHost();
-  PF_Err err = host.ContextOf(ref, "fill") && Usable8(world) ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+  const WorldView view = ViewOf(host, world);
+  PF_Err err = host.ContextOf(ref, "fill") && view.Usable() ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
   if (!err) {
-    const PF_Pixel value = color ? *color : PF_Pixel{0, 0, 0, 0};
+    const Rgba value = color ? Rgba{color->alpha / 255.0, color->red / 255.0, color->green / 255.0,
+                                    color->blue / 255.0}
+                             : Rgba{};
     const PF_Rect r = ClipToWorld(rect, world);
     for (A_long y = r.top; y < r.bottom; ++y)
-      for (A_long x = r.left; x < r.right; ++x) *PixelAt(world, x, y) = value;
+      for (A_long x = r.left; x < r.right; ++x) view.Write(x, y, value);
   }
   json args = {{"color", color ? json{color->alpha, color->red, color->green, color->blue} : json(nullptr)},
-               {"rect", rect ? json{rect->left, rect->top, rect->right, rect->bottom} : json(nullptr)}};
+               {"rect", RectJson(rect)}};
   host.TraceCall("utils", nullptr, 0, "fill", args, err);
   return err;
 }
 
 // Copies src_r of src onto dst_r of dst (whole worlds when null), scaling by
 // nearest neighbour when the two differ in size; clipped to both worlds.
+// Worlds of one format are copied byte for byte, others through their
+// channel values.
 PF_Err Copy(PF_ProgPtr ref, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_r, PF_Rect* dst_r) {
   Host& host = *CurrentHost();
-  PF_Err err = host.ContextOf(ref, "copy") && Usable8(src) && Usable8(dst) ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+  const WorldView from = ViewOf(host, src), to = ViewOf(host, dst);
+  PF_Err err = host.ContextOf(ref, "copy") && from.Usable() && to.Usable() ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
   if (!err) {
     const PF_Rect s = src_r ? *src_r : PF_Rect{0, 0, src->width, src->height};
     const PF_Rect d = dst_r ? *dst_r : PF_Rect{0, 0, dst->width, dst->height};
     const A_long sw = s.right - s.left, sh = s.bottom - s.top, dw = d.right - d.left, dh = d.bottom - d.top;
+    const bool sameFormat = from.format == to.format;
+    const size_t bpp = size_t(BytesPerPixel(to.format));
     if (sw > 0 && sh > 0 && dw > 0 && dh > 0) {
       const PF_Rect clip = ClipToWorld(&d, dst);
       for (A_long y = clip.top; y < clip.bottom; ++y) {
         const A_long sy = s.top + A_long(int64_t(y - d.top) * sh / dh);
-        if (sy < 0 || sy >= src->height) continue;
         for (A_long x = clip.left; x < clip.right; ++x) {
           const A_long sx = s.left + A_long(int64_t(x - d.left) * sw / dw);
-          if (sx >= 0 && sx < src->width) *PixelAt(dst, x, y) = *PixelAt(src, sx, sy);
+          if (!from.Contains(sx, sy)) continue;
+          if (sameFormat) std::memmove(to.At(x, y), from.At(sx, sy), bpp);
+          else to.Write(x, y, from.Read(sx, sy));
         }
       }
     }
   }
-  host.TraceCall("utils", nullptr, 0, "copy", {{"srcRect", src_r != nullptr}, {"dstRect", dst_r != nullptr}}, err);
+  host.TraceCall("utils", nullptr, 0, "copy", {{"srcRect", RectJson(src_r)}, {"dstRect", RectJson(dst_r)}}, err);
   return err;
 }
 
@@ -114,6 +124,8 @@ void InstallImageCallbacks(PF_UtilCallbacks& utils) {
   utils.fill = Fill;
   utils.copy = Copy;
   utils.colorCB.HLStoRGB = HLStoRGBCallback;
+  InstallWorldCallbacks(utils);
+  InstallCompositingCallbacks(utils);
 }
 
 } // namespace svhost

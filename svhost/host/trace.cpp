@@ -16,7 +16,7 @@ void Trace::Open(const std::string& path) {
 
 void Trace::Write(const std::string& cmd, const char* api, const char* suite, int version, const char* fn,
                   const nlohmann::json& args, const nlohmann::json& result) {
-  if (!file_) return;
+  if (!Enabled()) return;
   nlohmann::json line = {{"cmd", cmd}, {"api", api}};
   if (suite) {
     line["suite"] = suite;
@@ -25,6 +25,8 @@ void Trace::Write(const std::string& cmd, const char* api, const char* suite, in
   line["fn"] = fn;
   line["args"] = args.is_null() ? nlohmann::json::object() : args;
   line["result"] = result;
+  if (keep_) kept_.push_back(line);
+  if (!file_) return;
   std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   std::fputs(text.c_str(), file_);
   std::fputc('\n', file_);

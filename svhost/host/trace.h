@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -19,7 +20,12 @@ class Trace {
   // Starts writing to `path` (truncates it). Throws std::runtime_error when
   // the file cannot be opened.
   void Open(const std::string& path);
-  bool Enabled() const { return file_ != nullptr; }
+  // Also keeps every line in memory, for callers that inspect the calls
+  // themselves (tests of code running inside a command).
+  void KeepInMemory() { keep_ = true; }
+  bool Enabled() const { return file_ != nullptr || keep_; }
+  const std::vector<nlohmann::json>& Kept() const { return kept_; }
+  void ClearKept() { kept_.clear(); }
 
   // One line: {"cmd", "api", ["suite", "version",] "fn", "args", "result"}.
   // `api` is "inter", "utils", "ansi", "basic" or "suite".
@@ -28,6 +34,8 @@ class Trace {
 
  private:
   std::FILE* file_ = nullptr;
+  bool keep_ = false;
+  std::vector<nlohmann::json> kept_;
 };
 
 } // namespace svhost

@@ -61,6 +61,22 @@ struct LayerFlags {
   bool null = false;
 };
 
+// One vertex of a mask, in layer pixels; the tangents are offsets from the
+// vertex.
+struct MaskVertex {
+  double x = 0, y = 0;
+  double inX = 0, inY = 0;
+  double outX = 0, outY = 0;
+};
+
+// A mask drawn on a layer: a path through its vertices, open or closed. Its
+// id names it to effects (PF_PathID), unique within the layer.
+struct Mask {
+  A_u_long id = 0;
+  bool closed = true;
+  std::vector<MaskVertex> vertices;
+};
+
 struct Layer;
 
 // One parameter of an effect instance: the declared definition (with
@@ -94,6 +110,7 @@ struct Layer {
   A_Time offset{0, 1};
   std::map<std::string, Stream> transform;
   std::vector<std::unique_ptr<EffectInstance>> effects;
+  std::vector<Mask> masks;
   struct Comp* comp = nullptr;
 
   // The name shown: the layer's own, else its source's.

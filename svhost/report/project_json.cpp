@@ -77,6 +77,20 @@ json LayerJson(const Layer& layer, size_t index) {
           {"effects", effects}};
 }
 
+// The idle hooks' answers (shape described in project_json.h).
+json IdleJson(const IdleLog& log) {
+  json hooks = json::array();
+  for (const auto& h : log.hooks)
+    hooks.push_back({{"pluginId", h.pluginId},
+                     {"client", h.client},
+                     {"calls", h.calls},
+                     {"maxSleep", h.maxSleep},
+                     {"result", h.result}});
+  return {{"calls", log.calls},
+          {"maxSleep", log.maxSleep ? json(*log.maxSleep) : json(nullptr)},
+          {"hooks", hooks}};
+}
+
 } // namespace
 
 json ProjectToJson(const Host& host) {
@@ -96,6 +110,7 @@ json ProjectToJson(const Host& host) {
   const InfoPanel& info = h.project().info;
   return {{"comps", comps},
           {"info", {{"last", info.last}, {"count", info.count}}},
+          {"idle", IdleJson(h.idleLog())},
           {"messages", h.messages().List()}};
 }
 

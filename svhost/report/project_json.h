@@ -1,5 +1,16 @@
 // project.json: the project as it stands after the actions, for users and
 // tests to read. Numbers read back to the same double.
+//
+// Besides "comps", "info" and "messages" it carries what the idle hooks
+// answered:
+//   "idle": {"calls": 4, "maxSleep": 1000,
+//            "hooks": [{"pluginId": 100, "client": "3Dediv", "calls": 4,
+//                       "maxSleep": 1000, "result": 0}]}
+// "calls" counts hook calls, all hooks together; "maxSleep" is how long the
+// host may sleep after the last round, the smallest max sleep any hook left
+// (null before the first call); each hook lists its own calls, the max sleep
+// its last call left (the host passes kDefaultIdleSleepMs in) and that call's
+// result.
 #pragma once
 
 #include <string>

@@ -10,6 +10,7 @@ const std::vector<ActionKind>& ActionKinds() {
       {"set", ParseSetAction},
       {"reload", ParseReloadAction},
       {"render", ParseRenderAction},
+      {"idle", ParseIdleAction},
       {"press", ParsePressAction},
       {"drag", ParseDragAction},
       {"release", ParseReleaseAction},

@@ -36,6 +36,7 @@ Layer& ActionLayer(const ActionSource& src);
 ActionRun ParseSetAction(const ActionSource& src);
 ActionRun ParseReloadAction(const ActionSource& src);
 ActionRun ParseRenderAction(const ActionSource& src);
+ActionRun ParseIdleAction(const ActionSource& src);
 ActionRun ParsePressAction(const ActionSource& src);
 ActionRun ParseDragAction(const ActionSource& src);
 ActionRun ParseReleaseAction(const ActionSource& src);

@@ -29,12 +29,12 @@ void ReadSize(const json& spec, const std::string& path, Item& item) {
 } // namespace
 
 std::unique_ptr<Item> LoadItem(const json& spec, const std::string& path, const std::string& dir) {
-  CheckKeys(spec, path, {"id", "audio", "solid"}, {"id"});
+  CheckKeys(spec, path, {"id", "audio", "solid", "pattern"}, {"id"});
   auto item = std::make_unique<Item>();
   item->id = ReadString(spec["id"], KeyPath(path, "id"));
   if (item->id.empty()) throw ScenarioError(KeyPath(path, "id"), "an item id cannot be empty");
-  const int kinds = int(spec.contains("audio")) + int(spec.contains("solid"));
-  if (kinds != 1) throw ScenarioError(path, "an item is exactly one of \"audio\" or \"solid\"");
+  const int kinds = int(spec.contains("audio")) + int(spec.contains("solid")) + int(spec.contains("pattern"));
+  if (kinds != 1) throw ScenarioError(path, "an item is exactly one of \"audio\", \"solid\" or \"pattern\"");
   if (spec.contains("audio")) {
     const std::string p = KeyPath(path, "audio");
     std::filesystem::path file(ReadString(spec["audio"], p));
@@ -42,12 +42,17 @@ std::unique_ptr<Item> LoadItem(const json& spec, const std::string& path, const 
     item->kind = Item::Kind::Audio;
     item->path = file.lexically_normal().string();
     OpenAudio(*item, p);
-  } else {
+  } else if (spec.contains("solid")) {
     const std::string p = KeyPath(path, "solid");
     CheckKeys(spec["solid"], p, {"width", "height", "color"}, {"width", "height"});
     item->kind = Item::Kind::Solid;
     ReadSize(spec["solid"], p, *item);
     if (spec["solid"].contains("color")) item->color = ReadColor(spec["solid"]["color"], KeyPath(p, "color"));
+  } else {
+    const std::string p = KeyPath(path, "pattern");
+    CheckKeys(spec["pattern"], p, {"width", "height"}, {"width", "height"});
+    item->kind = Item::Kind::Pattern;
+    ReadSize(spec["pattern"], p, *item);
   }
   return item;
 }

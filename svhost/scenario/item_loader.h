@@ -1,4 +1,6 @@
-// Items of a scenario: audio footage (checked at load) and solids.
+// Items of a scenario: audio footage (checked at load), solids, and test
+// patterns ({"pattern": {"width": w, "height": h}}, a test card that changes
+// with time).
 #pragma once
 
 #include <memory>

@@ -11,13 +11,19 @@ void RegisterAllSuites(SuiteRegistry& registry) {
   RegisterStreamSuite(registry);
   RegisterKeyframeSuite(registry);
   RegisterAdvAppSuite(registry);
+  RegisterAegpUtilitySuite(registry);
+  RegisterAegpRegisterSuite(registry);
+  RegisterWorldSuite(registry);
+  RegisterColorParamSuite(registry);
+  RegisterHandleSuite(registry);
+  RegisterAppSuite(registry);
+  RegisterPathSuites(registry);
   RegisterDrawbotDrawSuite(registry);
   RegisterDrawbotSupplierSuite(registry);
   RegisterDrawbotSurfaceSuite(registry);
   RegisterDrawbotPathSuite(registry);
   RegisterCustomUISuite(registry);
   RegisterHelperSuite(registry);
-  RegisterAppSuitePanel(registry);
 }
 
 } // namespace svhost

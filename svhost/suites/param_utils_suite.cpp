@@ -1,5 +1,7 @@
 // "PF Param Utils Suite" 2: the effect changes how its parameters show in the
 // effect panel (enabled, disabled, ...).
+#include <cstring>
+
 #include "host/host.h"
 #include "pf_suites.h"
 #include "suites.h"
@@ -25,7 +27,8 @@ PF_Err UpdateParamUI(PF_ProgPtr ref, PF_ParamIndex index, const PF_ParamDef* def
     ctx->instance->params[size_t(index)].uiFlags = def->ui_flags;
   }
   host.TraceCall("suite", kSuite, kVersion, "PF_UpdateParamUI",
-                 {{"index", index}, {"uiFlags", def ? def->ui_flags : 0}}, err);
+                 {{"index", index}, {"uiFlags", def ? def->ui_flags : 0}, {"name", def ? std::string(def->name, strnlen(def->name, sizeof def->name)) : ""}},
+                 err);
   return err;
 }
 

@@ -14,13 +14,19 @@ void RegisterEffectSuite(SuiteRegistry& registry);
 void RegisterStreamSuite(SuiteRegistry& registry);
 void RegisterKeyframeSuite(SuiteRegistry& registry);
 void RegisterAdvAppSuite(SuiteRegistry& registry);
+void RegisterAegpUtilitySuite(SuiteRegistry& registry);
+void RegisterAegpRegisterSuite(SuiteRegistry& registry);
+void RegisterWorldSuite(SuiteRegistry& registry);
+void RegisterColorParamSuite(SuiteRegistry& registry);
+void RegisterHandleSuite(SuiteRegistry& registry);
+void RegisterAppSuite(SuiteRegistry& registry);
+void RegisterPathSuites(SuiteRegistry& registry);
 void RegisterDrawbotDrawSuite(SuiteRegistry& registry);
 void RegisterDrawbotSupplierSuite(SuiteRegistry& registry);
 void RegisterDrawbotSurfaceSuite(SuiteRegistry& registry);
 void RegisterDrawbotPathSuite(SuiteRegistry& registry);
 void RegisterCustomUISuite(SuiteRegistry& registry);
 void RegisterHelperSuite(SuiteRegistry& registry);
-void RegisterAppSuitePanel(SuiteRegistry& registry);
 
 // Registers every suite the host offers.
 void RegisterAllSuites(SuiteRegistry& registry);

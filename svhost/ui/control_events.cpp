@@ -28,10 +28,10 @@ std::string Who(const EffectInstance& fx, const char* event) {
 
 // Sends the event, then the draw event that the effect's requests call for.
 void SendAndRedraw(Host& host, EffectInstance& fx, ControlEvent& event) {
-  host.ui().invalidations = 0;
+  host.ui().invalidations.clear();
   host.Send(fx, PF_Cmd_EVENT, nullptr, &event.Extra());
-  const bool redraw = host.ui().invalidations > 0 || (event.Extra().evt_out_flags & PF_EO_UPDATE_NOW);
-  host.ui().invalidations = 0;
+  const bool redraw = !host.ui().invalidations.empty() || (event.Extra().evt_out_flags & PF_EO_UPDATE_NOW);
+  host.ui().invalidations.clear();
   if (redraw) DrawControl(host, fx);
 }
 
@@ -117,7 +117,7 @@ std::unique_ptr<DrawingSession> DrawControl(Host& host, EffectInstance& fx) {
   ui.drawing = session.get();
   host.Send(fx, PF_Cmd_EVENT, nullptr, &event.Extra());
   ui.drawing = outer;
-  ui.invalidations = 0; // a redraw asked for while drawing is this very draw
+  ui.invalidations.clear(); // a redraw asked for while drawing is this very draw
   for (const std::string& problem : session->Leftovers()) host.Warn(Who(fx, "draw") + problem);
   return session;
 }

@@ -221,7 +221,7 @@ TEST(GuiSurface, SurfaceOfAClickReleasesNoSuite) {
   }
   EXPECT_EQ(h.SuiteTraffic(), (std::vector<std::string>{"AcquireSuite PF AE App Suite", "ReleaseSuite PF AE App Suite"}));
   EXPECT_EQ(h.CallsOf("PF_InvalidateRect").size(), 1u);
-  EXPECT_EQ(h.host.ui().invalidations, 1);
+  EXPECT_EQ(h.host.ui().invalidations.size(), 1u);
 }
 
 TEST(GuiSurface, EventRecordReadsAndRequests) {

@@ -1,0 +1,158 @@
+#include "keys_run.h"
+
+#include <cmath>
+
+#include "audio/audio_source.h"
+#include "host/callbacks.h"
+#include "host/host.h"
+#include "project/param_value.h"
+#include "ui/control_events.h"
+
+namespace svhost {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080;
+constexpr int kRangeStride = 12;
+enum : int {
+  kAudioLayer = 1, kChannel = 2, kScale = 4, kQ = 5, kSubBase = 6, kActive = 12, kType = 13, kCornerA = 14,
+  kCornerB = 15, kFalloff = 16, kFalloffTime = 17, kPreset = 18, kMin = 19, kMax = 20, kOutput = 21,
+  kUseCompFps = 47, kKeyframesPerSecond = 48
+};
+
+void SetInitial(Host& host, EffectInstance& fx, int index, const json& value) {
+  PF_ParamDef def;
+  A_long layer_id = 0;
+  const std::string problem = ParamFromJson(value, fx.params.at(size_t(index)), host.project(), &def, &layer_id);
+  if (!problem.empty()) throw KeysError("parameter " + std::to_string(index) + ": " + problem);
+  fx.params[size_t(index)].def.u = def.u;
+  fx.params[size_t(index)].layerId = layer_id;
+  RepointParamTexts(fx.params[size_t(index)]);
+}
+
+void SetRange(Host& host, EffectInstance& fx, int r, const RangeSpec* spec) {
+  auto set = [&](int index, const json& v) { SetInitial(host, fx, index + r * kRangeStride, v); };
+  set(kActive, spec ? 1 : 0);
+  if (!spec) return;
+  const Corners c = CornersFor(*spec, kWidth, kHeight);
+  set(kType, spec->type);
+  set(kCornerA, {c.xA, c.yA});
+  set(kCornerB, {c.xB, c.yB});
+  set(kFalloff, spec->falloff);
+  set(kFalloffTime, spec->falloffTime);
+  set(kPreset, spec->preset);
+  set(kMin, spec->customMin);
+  set(kMax, spec->customMax);
+}
+
+void SetParams(Host& host, EffectInstance& fx, const KeysOptions& o) {
+  SetInitial(host, fx, kAudioLayer, "Audio");
+  SetInitial(host, fx, kChannel, o.channel);
+  SetInitial(host, fx, kScale, o.scale);
+  SetInitial(host, fx, kQ, o.q);
+  for (int g = 0; g < 4; ++g) SetInitial(host, fx, kSubBase + g, o.gains[g]);
+  for (int r = 0; r < 3; ++r) SetRange(host, fx, r, r < int(o.ranges.size()) ? &o.ranges[size_t(r)] : nullptr);
+  SetInitial(host, fx, kUseCompFps, o.keyframesPerSecond ? 0 : 1);
+  if (o.keyframesPerSecond) SetInitial(host, fx, kKeyframesPerSecond, *o.keyframesPerSecond);
+}
+
+struct Interval {
+  double minimum, maximum;
+};
+
+Interval IntervalOf(const RangeSpec& spec) {
+  static const double kPresets[][2] = {{0, 100}, {0, 1}, {-1, 1}, {0, 360}, {-180, 180}};
+  if (spec.preset >= 1 && spec.preset <= 5) return {kPresets[spec.preset - 1][0], kPresets[spec.preset - 1][1]};
+  return {spec.customMin, spec.customMax};
+}
+
+Comp& BuildComp(Host& host, const KeysOptions& o, const AudioSource& audio) {
+  auto comp = std::make_unique<Comp>();
+  comp->id = "keys";
+  comp->width = kWidth;
+  comp->height = kHeight;
+  comp->rate = o.fps;
+  const int64_t frames = int64_t(std::ceil(audio.DurationSeconds() * o.fps.PerSecond()));
+  comp->duration = FrameToTime(std::max<int64_t>(frames, 1), o.fps);
+  const double from = o.from.value_or(0.0);
+  const double to = o.to.value_or(audio.DurationSeconds());
+  if (from < 0 || to > audio.DurationSeconds() + 1e-9 || from >= to)
+    throw KeysError("--from/--to: the work area must lie inside the audio (0 to " +
+                    std::to_string(audio.DurationSeconds()) + " s) and end after it starts");
+  comp->workAreaStart = SecondsToTime(from, A_u_long(o.fps.num));
+  comp->workAreaDuration = A_Time{SecondsToTime(to, A_u_long(o.fps.num)).value - comp->workAreaStart.value,
+                                  A_u_long(o.fps.num)};
+  Comp& ref = *comp;
+  host.project().comps.push_back(std::move(comp));
+  return ref;
+}
+
+// A click in the middle of the "Apply" button, whose left edge is half the
+// control frame's width from the window's origin.
+void PressApply(Host& host, EffectInstance& fx) {
+  const PanelFrame& frame = host.project().panel;
+  const A_long half = (frame.right - frame.left) / 2;
+  ClickControl(host, fx, PF_Point{half + 25, frame.top + 7});
+}
+
+} // namespace
+
+KeysResult RunKeys(const KeysOptions& o, const std::function<void(const std::string&)>& progress,
+                   std::vector<std::string>* messages) {
+  if (o.ranges.empty() || o.ranges.size() > 3) throw KeysError("--range: give one to three ranges");
+  std::shared_ptr<AudioSource> audio;
+  try {
+    audio = AudioSource::Open(o.audio);
+  } catch (const AudioError& e) {
+    throw KeysError(e.what());
+  }
+  Host host;
+  host.project().info.onText = progress;
+  Comp& comp = BuildComp(host, o, *audio);
+  auto item = std::make_unique<Item>();
+  item->id = "audio";
+  item->kind = Item::Kind::Audio;
+  item->path = o.audio;
+  item->audio = audio;
+  auto solid = std::make_unique<Item>();
+  solid->id = "wavecrest";
+  solid->width = kWidth;
+  solid->height = kHeight;
+  Layer* viz = host.project().AddLayer(comp, solid.get(), "Wavecrest", 0);
+  host.project().AddLayer(comp, item.get(), "Audio", 1);
+  host.project().items.push_back(std::move(item));
+  host.project().items.push_back(std::move(solid));
+
+  LoadedPlugin* plugin = nullptr;
+  try {
+    plugin = &host.LoadPlugin(o.plugin);
+  } catch (const HostError& e) {
+    throw KeysError(e.what());
+  }
+  if (!plugin->Usable()) throw KeysError(o.plugin + ": the plug-in did not set up");
+  EffectInstance& fx = host.AddEffect(*viz, *plugin);
+  SetParams(host, fx, o);
+  host.SetUpInstance(fx);
+  PressApply(host, fx);
+
+  KeysResult result;
+  result.audio = o.audio;
+  result.fps = o.fps;
+  result.keyframesPerSecond = o.keyframesPerSecond;
+  result.workStart = comp.workAreaStart;
+  result.workEnd = A_Time{comp.workAreaStart.value + comp.workAreaDuration.value, comp.workAreaDuration.scale};
+  result.width = kWidth;
+  result.height = kHeight;
+  for (size_t r = 0; r < o.ranges.size(); ++r) {
+    const Interval interval = IntervalOf(o.ranges[r]);
+    result.ranges.push_back(RangeKeys{int(r) + 1, o.ranges[r], interval.minimum, interval.maximum,
+                                      fx.params[size_t(kOutput + int(r) * kRangeStride)].keyframes});
+  }
+  host.Shutdown();
+  if (messages) *messages = host.messages().List();
+  return result;
+}
+
+} // namespace svhost
