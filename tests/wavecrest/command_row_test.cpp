@@ -22,7 +22,7 @@ struct CommandRow {
       : tracePath(svtest::ScratchDir() + "/trace.jsonl"), f(svhost::HostOptions{PF_FourCC("FXTC"), {13, 28}, tracePath}),
         fx(f.Apply(svtest::WavecrestPlugin())) {
     f.host.project().panel = svhost::PanelFrame{frame.left, frame.top, frame.right, frame.bottom};
-    f.comp->workAreaDuration = A_Time{30, 30}; // one second: 10 keyframes an Apply
+    f.comp->workAreaDuration = A_Time{30, 30}; // one second at the composition's 30 frames a second: 30 keyframes
   }
 
   SpectrumSequenceData Record() { return f.ReadRecord<SpectrumSequenceData>(fx); }
@@ -66,7 +66,7 @@ TEST(CommandRow, ClickOnApplyWritesAndEachEventIsRedrawn) {
   EXPECT_EQ(row.Keyframes(), 0u);
   row.Release(160, 7);
   EXPECT_EQ(row.Button(), std::make_pair(0, 0));
-  EXPECT_EQ(row.Keyframes(0), 10u);
+  EXPECT_EQ(row.Keyframes(0), 30u);
   EXPECT_EQ(row.Keyframes(1), 0u) << "only active ranges";
   EXPECT_EQ(row.Keyframes(2), 0u);
   EXPECT_EQ(row.Redraws(), (std::vector<std::string>{"invalidate", "draw", "invalidate", "draw", "invalidate", "draw"}));
@@ -81,8 +81,8 @@ TEST(CommandRow, ReleaseAwayCancelsAndComingBackApplies) {
     int refreshes; // drag events that changed the look
   } cases[] = {
       {"drag off, release off", {{100, 7}}, 0, 1},
-      {"drag off and back on, release on", {{100, 7}, {170, 7}}, 10, 2},
-      {"drag within the button", {{155, 3}, {195, 12}}, 10, 0},
+      {"drag off and back on, release on", {{100, 7}, {170, 7}}, 30, 2},
+      {"drag within the button", {{155, 3}, {195, 12}}, 30, 0},
       {"drag below the button, release there", {{160, 20}}, 0, 1},
   };
   for (const auto& c : cases) {
