@@ -1,0 +1,80 @@
+// `svhost keys` end to end: the three formats carry the same keyframes.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "audio/wav_writer.h"
+#include "scenario_files.h"
+#include "test_paths.h"
+
+using nlohmann::json;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+} // namespace
+
+TEST(KeysCommand, JsonCsvAndClipboardAgree) {
+  const std::string dir = svtest::ScratchDir();
+  const std::string audio = dir + "/loop.wav";
+  svhost::synth::WriteWav(audio, *svhost::synth::MusicLoop(120, 0.8), {44100, 2}, 44100 * 2,
+                          svhost::synth::SampleType::kPcm16);
+  const std::string base = svtest::SvhostExe() + " keys " + audio + " --plugin " + svtest::WavecrestPlugin() +
+                           " --kps 10 --range bands=0-6,type=peak,falloff=exponential:0.3"
+                           " --range bands=20-31,levels=0.1-0.6,out=-1..+1 ";
+  for (const char* format : {"json", "csv", "ae"})
+    ASSERT_EQ(svtest::RunCommand(base + "--format " + format + " -o " + dir + "/keys." + format + " 2>/dev/null"), 0)
+        << format;
+
+  const json doc = json::parse(ReadAll(dir + "/keys.json"));
+  ASSERT_EQ(doc["ranges"].size(), 2u);
+  const json& first = doc["ranges"][0]["keyframes"];
+  ASSERT_EQ(first.size(), 20u); // two seconds at 10 keyframes a second
+  EXPECT_EQ(first[1]["time"], json({{"value", 100}, {"scale", 1000}}));
+
+  // CSV: one row per time, one column per range, the same numbers.
+  std::istringstream csv(ReadAll(dir + "/keys.csv"));
+  std::string line;
+  std::getline(csv, line);
+  EXPECT_EQ(line, "seconds,range1,range2");
+  for (size_t i = 0; std::getline(csv, line); ++i) {
+    double seconds, r1, r2;
+    ASSERT_EQ(std::sscanf(line.c_str(), "%lf,%lf,%lf", &seconds, &r1, &r2), 3);
+    EXPECT_EQ(seconds, first[i]["seconds"].get<double>());
+    EXPECT_EQ(r1, first[i]["value"].get<double>());
+    EXPECT_EQ(r2, doc["ranges"][1]["keyframes"][i]["value"].get<double>());
+  }
+
+  // Clipboard text: frames at 30 a second and the values of range 1 first.
+  std::istringstream ae(ReadAll(dir + "/keys.ae"));
+  std::vector<std::pair<double, double>> pasted;
+  while (std::getline(ae, line)) {
+    double frame, value;
+    if (line.rfind('\t', 0) == 0 && std::sscanf(line.c_str(), "\t%lf\t%lf", &frame, &value) == 2)
+      pasted.push_back({frame, value});
+  }
+  ASSERT_EQ(pasted.size(), 40u);
+  for (size_t i = 0; i < first.size(); ++i) {
+    EXPECT_NEAR(pasted[i].first, first[i]["seconds"].get<double>() * 30, 1e-9);
+    EXPECT_EQ(pasted[i].second, first[i]["value"].get<double>());
+  }
+}
+
+TEST(KeysCommand, BadOptionsNameTheOptionAndLeaveNoFile) {
+  const std::string dir = svtest::ScratchDir();
+  const std::string audio = dir + "/tone.wav";
+  svhost::synth::WriteWav(audio, *svhost::synth::Tone(440, 0.5), {44100, 1}, 44100, svhost::synth::SampleType::kPcm16);
+  const std::string out = dir + "/keys.json";
+  EXPECT_EQ(svtest::RunCommand(svtest::SvhostExe() + " keys " + audio + " --range bands=3-40 -o " + out + " 2>" + dir +
+                               "/err.txt"),
+            2);
+  EXPECT_NE(ReadAll(dir + "/err.txt").find("--range 'bands=3-40'"), std::string::npos);
+  EXPECT_FALSE(std::ifstream(out).good());
+}
