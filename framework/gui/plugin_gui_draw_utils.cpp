@@ -14,9 +14,12 @@ bool CanDrawOn(const PluginGui_AE_Impl* surface) { return surface && surface->Ca
 
 } // namespace
 
+// The one instance of the process, made on first use and kept for the life
+// of the library. It holds no state, so static storage serves (nothing to
+// free when the host unloads the plug-in).
 PluginGui_DrawUtils* SharedDrawUtils() {
-  static PluginGui_DrawUtils* const instance = new PluginGui_DrawUtils();
-  return instance;
+  static PluginGui_DrawUtils instance;
+  return &instance;
 }
 
 void TextToUtf16(const char* text, DRAWBOT_UTF16Char* out, int capacity) {
