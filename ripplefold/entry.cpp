@@ -2,14 +2,13 @@
 // makes sure no exception reaches the host.
 #include "dispatch.h"
 #include "exception_error.h"
-#include "pf_effect.h"
 
 extern "C" __attribute__((visibility("default"))) PF_Err EntryPointFunc(PF_Cmd cmd, PF_InData* in_data,
                                                                         PF_OutData* out_data, PF_ParamDef* params[],
-                                                                        PF_LayerDef* output, void* extra) {
+                                                                        PF_LayerDef* output, void* extra) noexcept {
   try {
     return ripplefold::Dispatch(cmd, in_data, out_data, params, output, extra);
   } catch (...) {
-    return ripplefold::ErrorFromCurrentException();
+    return ErrorFromCurrentException();
   }
 }

@@ -3,18 +3,10 @@
 namespace ripplefold {
 
 void InitSequenceData(ReplicaSequenceData* data) {
-  data->repeatState = ButtonUp;
-  data->cleanState = ButtonUp;
+  data->repeatState = kButtonUp;
+  data->cleanState = kButtonUp;
   data->runMarker = kRunMarkerIdle;
   data->trackedButton = kTrackNone;
-}
-
-SequenceDataLock::SequenceDataLock(PF_InData* in_data, PF_Handle handle) : in_data_(in_data), handle_(handle) {
-  if (handle_) data_ = static_cast<ReplicaSequenceData*>(in_data_->utils->host_lock_handle(handle_));
-}
-
-SequenceDataLock::~SequenceDataLock() {
-  if (handle_) in_data_->utils->host_unlock_handle(handle_);
 }
 
 PF_Err SetupSequenceData(PF_InData* in_data, PF_OutData* out_data) {
@@ -23,7 +15,7 @@ PF_Err SetupSequenceData(PF_InData* in_data, PF_OutData* out_data) {
   // happens next.
   out_data->sequence_data = handle;
   if (!handle) return PF_Err_OUT_OF_MEMORY;
-  SequenceDataLock lock(in_data, handle);
+  SequenceDataLock<ReplicaSequenceData> lock(in_data, handle);
   if (lock.Get()) InitSequenceData(lock.Get());
   return PF_Err_NONE;
 }

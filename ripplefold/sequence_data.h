@@ -7,10 +7,11 @@
 #include <cstdint>
 
 #include "pf_effect.h"
+#include "sequence_data_lock.h"
 
 namespace ripplefold {
 
-enum ButtonState : int32_t { ButtonUp = 0, ButtonPressed = 1 };
+enum ButtonState : int32_t { kButtonUp = 0, kButtonPressed = 1 };
 enum TrackedButton : int32_t { kTrackNone = 0, kTrackRepeat = 1, kTrackClean = 2 };
 enum RunMarker : int32_t { kRunMarkerRunning = 0, kRunMarkerIdle = 2 };
 
@@ -23,22 +24,6 @@ struct ReplicaSequenceData {
 
 // Writes the creation values: both buttons up, idle, nothing tracked.
 void InitSequenceData(ReplicaSequenceData* data);
-
-// Locks the instance's record for the length of one call and unlocks it on
-// every path out. Get() is null when the handle is null.
-class SequenceDataLock {
- public:
-  SequenceDataLock(PF_InData* in_data, PF_Handle handle);
-  ~SequenceDataLock();
-  SequenceDataLock(const SequenceDataLock&) = delete;
-  SequenceDataLock& operator=(const SequenceDataLock&) = delete;
-  ReplicaSequenceData* Get() const { return data_; }
-
- private:
-  PF_InData* in_data_;
-  PF_Handle handle_;
-  ReplicaSequenceData* data_ = nullptr;
-};
 
 // Sequence setup and re-setup: a fresh record in out_data->sequence_data.
 // Answers PF_Err_OUT_OF_MEMORY, with out_data->sequence_data null, when the

@@ -170,7 +170,7 @@ ParamTable BuildParamTable() {
 
 } // namespace
 
-PF_Err DeclareParams(PF_InData* in_data, PF_OutData* out_data) {
+PF_Err SetupParams(PF_InData* in_data, PF_OutData* out_data) {
   ParamTable table = BuildParamTable();
   for (size_t i = 0; i < table.defs.size(); ++i) {
     PF_ParamDef& def = table.defs[i];

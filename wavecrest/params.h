@@ -8,7 +8,7 @@ namespace wavecrest {
 
 // Declares the 49 parameters in index order and the custom control of the
 // command row. Returns the first error add_param reports.
-PF_Err DeclareParams(PF_InData* in_data, PF_OutData* out_data);
+PF_Err SetupParams(PF_InData* in_data, PF_OutData* out_data);
 
 // Recomputes which parameters are enabled from the current values, and the
 // Apply button's look.

@@ -54,7 +54,7 @@ void UpdateParamsUI(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* param
   const bool use_comp_fps = params[kUseCompFps]->u.bd.value != 0;
 
   {
-    SequenceDataLock lock(in_data);
+    SequenceDataLock<SpectrumSequenceData> lock(in_data);
     if (SpectrumSequenceData* data = lock.Get()) data->applyState = any_active ? kApplyNormal : kApplyDisabled;
   }
 

@@ -9,12 +9,28 @@ void InitSequenceData(SpectrumSequenceData* data) {
   data->trackedButton = 0;
 }
 
-SequenceDataLock::SequenceDataLock(PF_InData* in_data) : in_data_(in_data), handle_(in_data->sequence_data) {
-  if (handle_) data_ = static_cast<SpectrumSequenceData*>(in_data_->utils->host_lock_handle(handle_));
+PF_Err SetupSequenceData(PF_InData* in_data, PF_OutData* out_data) {
+  PF_Handle handle = in_data->utils->host_new_handle(sizeof(SpectrumSequenceData));
+  out_data->sequence_data = handle;
+  if (!handle) return PF_Err_OUT_OF_MEMORY; // nothing is written through a null handle
+  SequenceDataLock<SpectrumSequenceData> lock(in_data, handle);
+  if (!lock.Get()) return PF_Err_OUT_OF_MEMORY;
+  InitSequenceData(lock.Get());
+  return PF_Err_NONE;
 }
 
-SequenceDataLock::~SequenceDataLock() {
-  if (data_) in_data_->utils->host_unlock_handle(handle_);
+PF_Err ResetupSequenceData(PF_InData* in_data, PF_OutData* out_data) {
+  if (in_data->sequence_data) {
+    out_data->sequence_data = in_data->sequence_data;
+    return PF_Err_NONE;
+  }
+  return SetupSequenceData(in_data, out_data);
+}
+
+PF_Err SetdownSequenceData(PF_InData* in_data, PF_OutData* out_data) {
+  if (in_data->sequence_data) in_data->utils->host_dispose_handle(in_data->sequence_data);
+  out_data->sequence_data = nullptr;
+  return PF_Err_NONE;
 }
 
 } // namespace wavecrest

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "pf_effect.h"
+#include "sequence_data_lock.h"
 
 namespace wavecrest {
 
@@ -21,20 +22,15 @@ struct SpectrumSequenceData {
 // Writes the creation values into a record.
 void InitSequenceData(SpectrumSequenceData* data);
 
-// Locks the instance's record for the length of one call and unlocks it on
-// every path out. Get() is null when the instance has no record.
-class SequenceDataLock {
- public:
-  explicit SequenceDataLock(PF_InData* in_data);
-  ~SequenceDataLock();
-  SequenceDataLock(const SequenceDataLock&) = delete;
-  SequenceDataLock& operator=(const SequenceDataLock&) = delete;
-  SpectrumSequenceData* Get() const { return data_; }
+// Sequence setup, and re-setup when the host hands in no record: a fresh
+// record in out_data->sequence_data. Answers PF_Err_OUT_OF_MEMORY when the
+// host has no handle to give.
+PF_Err SetupSequenceData(PF_InData* in_data, PF_OutData* out_data);
 
- private:
-  PF_InData* in_data_;
-  PF_Handle handle_;
-  SpectrumSequenceData* data_ = nullptr;
-};
+// Re-setup: the record survives (button looks and preview levels stay).
+PF_Err ResetupSequenceData(PF_InData* in_data, PF_OutData* out_data);
+
+// Set-down and flatten: disposes the record; nothing of it is saved.
+PF_Err SetdownSequenceData(PF_InData* in_data, PF_OutData* out_data);
 
 } // namespace wavecrest

@@ -39,8 +39,8 @@ TEST(ReplicaSequenceData, FreshRecordHasButtonsUpAndIdleMarker) {
 }
 
 TEST(ReplicaSequenceData, CodesAreTheRecordsValues) {
-  EXPECT_EQ(ripplefold::ButtonUp, 0);
-  EXPECT_EQ(ripplefold::ButtonPressed, 1);
+  EXPECT_EQ(ripplefold::kButtonUp, 0);
+  EXPECT_EQ(ripplefold::kButtonPressed, 1);
   EXPECT_EQ(ripplefold::kTrackNone, 0);
   EXPECT_EQ(ripplefold::kTrackRepeat, 1);
   EXPECT_EQ(ripplefold::kTrackClean, 2);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <string>
 
@@ -38,6 +40,9 @@ struct RasterCase {
   const char* expected;
 };
 
+// A failing case prints as its name, not as a byte dump.
+void PrintTo(const RasterCase& c, std::ostream* os) { *os << c.name; }
+
 class RasterOps : public ::testing::TestWithParam<RasterCase> {};
 
 TEST_P(RasterOps, DrawsExactlyThePicture) {
@@ -70,7 +75,7 @@ const RasterCase kRasterCases[] = {
      "....\n"
      ".---\n"
      ".---\n"},
-    {"GlyphAtOriginLosesColumnAndRowZero", 6, 7, [](const RasterFrame& f) { DrawGlyph(f, Glyph::S, 0, 0); },
+    {"GlyphAtOriginLosesColumnAndRowZero", 6, 7, [](const RasterFrame& f) { DrawGlyph(f, Glyph::kS, 0, 0); },
      "......\n"
      ".----.\n"
      ".##--.\n"
@@ -78,7 +83,7 @@ const RasterCase kRasterCases[] = {
      ".##--.\n"
      ".----.\n"
      "......\n"},
-    {"GlyphPastTheCornerIsClipped", 6, 7, [](const RasterFrame& f) { DrawGlyph(f, Glyph::S, 3, 4); },
+    {"GlyphPastTheCornerIsClipped", 6, 7, [](const RasterFrame& f) { DrawGlyph(f, Glyph::kS, 3, 4); },
      "......\n"
      "......\n"
      "......\n"
@@ -87,14 +92,14 @@ const RasterCase kRasterCases[] = {
      "..-#--\n"
      "..--##\n"},
     {"CaptionAboveTheFrameWritesNothing", 40, 3,
-     [](const RasterFrame& f) { DrawCaption(f, Caption::Outputs, 2, -5); },
+     [](const RasterFrame& f) { DrawCaption(f, Caption::kOutputs, 2, -5); },
      "........................................\n"
      "........................................\n"
      "........................................\n"},
     // One row lower only the cells reaching y + 5 touch row 1: T, P and S,
     // not the shorter cells of O and U.
     {"CaptionOneRowLowerDimsTallCellsOnly", 40, 3,
-     [](const RasterFrame& f) { DrawCaption(f, Caption::Outputs, 2, -4); },
+     [](const RasterFrame& f) { DrawCaption(f, Caption::kOutputs, 2, -4); },
      "........................................\n"
      "...........------=-----....------=-----.\n"
      "........................................\n"},
@@ -124,7 +129,7 @@ const RasterCase kRasterCases[] = {
      ".###-.\n"
      ".---=.\n"
      "......\n"},
-    {"OutputsCaption", 42, 9, [](const RasterFrame& f) { DrawCaption(f, Caption::Outputs, 2, 2); },
+    {"OutputsCaption", 42, 9, [](const RasterFrame& f) { DrawCaption(f, Caption::kOutputs, 2, 2); },
      "..........................................\n"
      ".-----==---==----=----=----==----=-----...\n"
      ".--##-=#--#=#####=###-=#--#=#####=-###-...\n"
@@ -134,7 +139,7 @@ const RasterCase kRasterCases[] = {
      ".--##-==##-==-#--=#---=-##-==-#--=###--...\n"
      "...........------=-----....------=-----...\n"
      "..........................................\n"},
-    {"SpectrumCaption", 83, 9, [](const RasterFrame& f) { DrawCaption(f, Caption::Spectrum, 2, 2); },
+    {"SpectrumCaption", 83, 9, [](const RasterFrame& f) { DrawCaption(f, Caption::kSpectrum, 2, 2); },
      "...................................................................................\n"
      ".-----=----=----=----=-----=----=----==-----.------=----=----=----==---=----=-----.\n"
      ".--###=###-=-###=-###=#####=###-=#--#=#---#-.------=###-=###-=###-==###=-###=-###-.\n"
@@ -157,7 +162,7 @@ struct GlyphCase {
 };
 
 const GlyphCase kGlyphCases[] = {
-    {Glyph::S,
+    {Glyph::kS,
      ".........\n"
      ".------..\n"
      ".--###-..\n"
@@ -167,7 +172,7 @@ const GlyphCase kGlyphCases[] = {
      ".-###--..\n"
      ".------..\n"
      ".........\n"},
-    {Glyph::P,
+    {Glyph::kP,
      ".........\n"
      ".------..\n"
      ".-###--..\n"
@@ -177,7 +182,7 @@ const GlyphCase kGlyphCases[] = {
      ".-#----..\n"
      ".------..\n"
      ".........\n"},
-    {Glyph::R,
+    {Glyph::kR,
      ".........\n"
      ".------..\n"
      ".-###--..\n"
@@ -187,7 +192,7 @@ const GlyphCase kGlyphCases[] = {
      ".-#--#-..\n"
      ".------..\n"
      ".........\n"},
-    {Glyph::E,
+    {Glyph::kE,
      ".........\n"
      ".------..\n"
      ".--###-..\n"
@@ -197,7 +202,7 @@ const GlyphCase kGlyphCases[] = {
      ".--###-..\n"
      ".------..\n"
      ".........\n"},
-    {Glyph::C,
+    {Glyph::kC,
      ".........\n"
      ".------..\n"
      ".--###-..\n"
@@ -207,7 +212,7 @@ const GlyphCase kGlyphCases[] = {
      ".--###-..\n"
      ".------..\n"
      ".........\n"},
-    {Glyph::T,
+    {Glyph::kT,
      ".........\n"
      ".-------.\n"
      ".-#####-.\n"
@@ -217,7 +222,7 @@ const GlyphCase kGlyphCases[] = {
      ".---#---.\n"
      ".-------.\n"
      ".........\n"},
-    {Glyph::U,
+    {Glyph::kU,
      ".........\n"
      ".-------.\n"
      ".-#--#--.\n"
@@ -227,7 +232,7 @@ const GlyphCase kGlyphCases[] = {
      ".--##---.\n"
      ".........\n"
      ".........\n"},
-    {Glyph::M,
+    {Glyph::kM,
      ".........\n"
      ".-------.\n"
      ".-#---#-.\n"
@@ -237,7 +242,7 @@ const GlyphCase kGlyphCases[] = {
      ".-#---#-.\n"
      ".-------.\n"
      ".........\n"},
-    {Glyph::Plus,
+    {Glyph::kPlus,
      ".........\n"
      ".-------.\n"
      ".-------.\n"
@@ -247,7 +252,7 @@ const GlyphCase kGlyphCases[] = {
      ".-------.\n"
      ".-------.\n"
      ".........\n"},
-    {Glyph::A,
+    {Glyph::kA,
      ".........\n"
      ".------..\n"
      ".-###--..\n"
@@ -257,7 +262,7 @@ const GlyphCase kGlyphCases[] = {
      ".-#--#-..\n"
      ".------..\n"
      ".........\n"},
-    {Glyph::N,
+    {Glyph::kN,
      ".........\n"
      ".-------.\n"
      ".-###---.\n"
@@ -267,7 +272,7 @@ const GlyphCase kGlyphCases[] = {
      ".-#--#--.\n"
      ".........\n"
      ".........\n"},
-    {Glyph::G,
+    {Glyph::kG,
      ".........\n"
      ".------..\n"
      ".--###-..\n"
@@ -277,7 +282,7 @@ const GlyphCase kGlyphCases[] = {
      ".--###-..\n"
      ".------..\n"
      ".........\n"},
-    {Glyph::O,
+    {Glyph::kO,
      ".........\n"
      ".-------.\n"
      ".--##---.\n"
@@ -287,7 +292,7 @@ const GlyphCase kGlyphCases[] = {
      ".--##---.\n"
      ".........\n"
      ".........\n"},
-    {Glyph::One,
+    {Glyph::kOne,
      ".........\n"
      ".-----...\n"
      ".--#--...\n"
@@ -297,7 +302,7 @@ const GlyphCase kGlyphCases[] = {
      ".-###-...\n"
      ".-----...\n"
      ".........\n"},
-    {Glyph::Two,
+    {Glyph::kTwo,
      ".........\n"
      ".------..\n"
      ".--##--..\n"
@@ -307,7 +312,7 @@ const GlyphCase kGlyphCases[] = {
      ".-####-..\n"
      ".------..\n"
      ".........\n"},
-    {Glyph::Three,
+    {Glyph::kThree,
      ".........\n"
      ".------..\n"
      ".-###--..\n"
@@ -328,9 +333,9 @@ TEST(RasterMarks, GlyphBitmapsAndCells) {
 }
 
 TEST(RasterMarks, DigitGlyphsOfTheRanges) {
-  EXPECT_EQ(DigitGlyph(1), Glyph::One);
-  EXPECT_EQ(DigitGlyph(2), Glyph::Two);
-  EXPECT_EQ(DigitGlyph(3), Glyph::Three);
+  EXPECT_EQ(DigitGlyph(1), Glyph::kOne);
+  EXPECT_EQ(DigitGlyph(2), Glyph::kTwo);
+  EXPECT_EQ(DigitGlyph(3), Glyph::kThree);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -124,8 +126,8 @@ TEST(SpectrumPicture, SilenceShowsCaptionsAndGridOnly) {
   picture.Draw();
 
   TestFrame captions(1000, 500, kBackground);
-  DrawCaption(captions.Frame(), Caption::Spectrum, 100, 42);
-  DrawCaption(captions.Frame(), Caption::Outputs, 700, 42);
+  DrawCaption(captions.Frame(), Caption::kSpectrum, 100, 42);
+  DrawCaption(captions.Frame(), Caption::kOutputs, 700, 42);
   ExpectPixels(picture.frame, 1000, 500,
                [&](int x, int y) { return IsGridPixel(x, y) ? kBlueMark : captions.Pixel(x, y); });
   EXPECT_EQ(picture.frame.DamagedGuardBytes(), 0);
@@ -200,6 +202,9 @@ struct RangeCase {
     int top, bottom, left, right;
   } box;
 };
+
+// A failing case prints as its name, not as a byte dump.
+void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.name; }
 
 class RangeRects : public ::testing::TestWithParam<RangeCase> {};
 
@@ -279,9 +284,9 @@ TEST(SpectrumPicture, MetersOfActiveRangesWithTheirDigits) {
 
   // Below the plot only the digits, at (meter x, yMax + 2).
   TestFrame digits(1000, 500, kBackground);
-  DrawGlyph(digits.Frame(), Glyph::One, 800, 452);
-  DrawGlyph(digits.Frame(), Glyph::Two, 850, 452);
-  DrawGlyph(digits.Frame(), Glyph::Three, 900, 452);
+  DrawGlyph(digits.Frame(), Glyph::kOne, 800, 452);
+  DrawGlyph(digits.Frame(), Glyph::kTwo, 850, 452);
+  DrawGlyph(digits.Frame(), Glyph::kThree, 900, 452);
   ExpectPixels(picture.frame, 1000, 500, [&](int x, int y) {
     return y > 450 && x >= 750 ? digits.Pixel(x, y) : picture.frame.Pixel(x, y);
   });

@@ -62,7 +62,7 @@ void DrawRangeIndicator(int state, int x, int y, const char* text) {
 }
 
 void DrawCommandRow(PF_InData* in_data, PF_ParamDef* params[], PluginGui_API& surface, PF_EventExtra* extra) {
-  SequenceDataLock lock(in_data);
+  SequenceDataLock<SpectrumSequenceData> lock(in_data);
   SpectrumSequenceData* data = lock.Get();
   bool active[kRangeCount];
   bool anyActive = false;

@@ -49,7 +49,7 @@ void Draw(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], PF_La
 
 PF_Err HandleClick(PF_InData* in_data, PF_EventExtra* extra) {
   {
-    SequenceDataLock lock(in_data);
+    SequenceDataLock<SpectrumSequenceData> lock(in_data);
     if (SpectrumSequenceData* data = lock.Get())
       if (PressApply(*data, EventLayout(extra), EventMouse(extra).h)) extra->u.do_click.send_drag = true;
   }
@@ -60,7 +60,7 @@ PF_Err HandleClick(PF_InData* in_data, PF_EventExtra* extra) {
 PF_Err HandleDrag(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], PF_EventExtra* extra) {
   bool changed = false;
   {
-    SequenceDataLock lock(in_data);
+    SequenceDataLock<SpectrumSequenceData> lock(in_data);
     if (SpectrumSequenceData* data = lock.Get()) {
       const DragOutcome outcome = TrackApply(*data, EventLayout(extra), EventMouse(extra), extra->u.do_click.last_time);
       changed = outcome.changed;

@@ -40,13 +40,13 @@ struct PlacedGlyph {
 };
 
 constexpr PlacedGlyph kSpectrumCaption[] = {
-    {Glyph::S, 0},     {Glyph::P, 5},  {Glyph::E, 10}, {Glyph::C, 15}, {Glyph::T, 20},
-    {Glyph::R, 26},    {Glyph::U, 31}, {Glyph::M, 36}, {Glyph::Plus, 44}, {Glyph::R, 50},
-    {Glyph::A, 55},    {Glyph::N, 60}, {Glyph::G, 65}, {Glyph::E, 70}, {Glyph::S, 75},
+    {Glyph::kS, 0},     {Glyph::kP, 5},  {Glyph::kE, 10}, {Glyph::kC, 15}, {Glyph::kT, 20},
+    {Glyph::kR, 26},    {Glyph::kU, 31}, {Glyph::kM, 36}, {Glyph::kPlus, 44}, {Glyph::kR, 50},
+    {Glyph::kA, 55},    {Glyph::kN, 60}, {Glyph::kG, 65}, {Glyph::kE, 70}, {Glyph::kS, 75},
 };
 
 constexpr PlacedGlyph kOutputsCaption[] = {
-    {Glyph::O, 0}, {Glyph::U, 5}, {Glyph::T, 10}, {Glyph::P, 16}, {Glyph::U, 21}, {Glyph::T, 26}, {Glyph::S, 32},
+    {Glyph::kO, 0}, {Glyph::kU, 5}, {Glyph::kT, 10}, {Glyph::kP, 16}, {Glyph::kU, 21}, {Glyph::kT, 26}, {Glyph::kS, 32},
 };
 
 void HalveAlpha(const RasterFrame& frame, int x, int y) {
@@ -75,9 +75,9 @@ void DrawPlacedGlyphs(const RasterFrame& frame, const PlacedGlyph (&glyphs)[N], 
 
 Glyph DigitGlyph(int rangeNumber) {
   switch (rangeNumber) {
-    case 1: return Glyph::One;
-    case 2: return Glyph::Two;
-    default: return Glyph::Three;
+    case 1: return Glyph::kOne;
+    case 2: return Glyph::kTwo;
+    default: return Glyph::kThree;
   }
 }
 
@@ -115,7 +115,7 @@ void DrawGlyph(const RasterFrame& frame, Glyph glyph, int x, int y) {
 }
 
 void DrawCaption(const RasterFrame& frame, Caption caption, int x, int y) {
-  if (caption == Caption::Spectrum)
+  if (caption == Caption::kSpectrum)
     DrawPlacedGlyphs(frame, kSpectrumCaption, x, y);
   else
     DrawPlacedGlyphs(frame, kOutputsCaption, x, y);

@@ -34,8 +34,8 @@ inline bool InsideClip(const RasterFrame& frame, int x, int y) {
   return x > 0 && x < frame.width && y > 0 && y < frame.height;
 }
 
-enum class Glyph : int { S, P, R, E, C, T, U, M, Plus, A, N, G, O, One, Two, Three };
-enum class Caption : int { Spectrum, Outputs }; // "SPECTRUM+RANGES", "OUTPUTS"
+enum class Glyph : int { kS, kP, kR, kE, kC, kT, kU, kM, kPlus, kA, kN, kG, kO, kOne, kTwo, kThree };
+enum class Caption : int { kSpectrum, kOutputs }; // "SPECTRUM+RANGES", "OUTPUTS"
 
 // The digit glyph of range number 1, 2 or 3.
 Glyph DigitGlyph(int rangeNumber);

@@ -44,7 +44,7 @@ PF_Err RenderSpectrum(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* par
   PictureInput input = {};
   ReadRangeSettings(params, input);
 
-  SequenceDataLock lock(in_data);
+  SequenceDataLock<SpectrumSequenceData> lock(in_data);
   // Without a record (the host gave none) the meters are drawn from a fresh
   // one: the picture shows the measured values without falloff.
   SpectrumSequenceData fresh;

@@ -58,8 +58,8 @@ void DrawBars(const RasterFrame& frame, const PictureGeometry& g, const PictureI
 }
 
 void DrawCaptions(const RasterFrame& frame, const PictureGeometry& g) {
-  DrawCaption(frame, Caption::Spectrum, g.xMin, g.yMin - kCaptionRise);
-  DrawCaption(frame, Caption::Outputs, g.xMax, g.yMin - kCaptionRise);
+  DrawCaption(frame, Caption::kSpectrum, g.xMin, g.yMin - kCaptionRise);
+  DrawCaption(frame, Caption::kOutputs, g.xMax, g.yMin - kCaptionRise);
 }
 
 // Rows that widen downward from yMin, then the bottom row and the plot's two
