@@ -11,11 +11,6 @@ DrawingSession* ActiveDrawing() {
   return host ? host->ui().drawing : nullptr;
 }
 
-PF_Err TraceDrawbot(const char* suite, const char* fn, const json& args, PF_Err result) {
-  CurrentHost()->TraceCall("suite", suite, 1, fn, args, result);
-  return result;
-}
-
 void WarnDrawbot(const std::string& text) {
   Host& host = *CurrentHost();
   const CommandContext* ctx = host.Current();

@@ -1,5 +1,5 @@
-// What the Drawbot suite functions share: the draw event they serve, the
-// trace of every call, and the JSON forms of their arguments.
+// What the Drawbot suite functions share: the draw event they serve, their
+// warnings, and the JSON forms of their arguments.
 #pragma once
 
 #include <string>
@@ -15,9 +15,6 @@ class Host;
 
 // The draw event being handled by the current host, or null.
 DrawingSession* ActiveDrawing();
-
-// Traces a call of a Drawbot suite (version 1) and returns its result.
-PF_Err TraceDrawbot(const char* suite, const char* fn, const nlohmann::json& args, PF_Err result);
 
 // Adds a host warning about a Drawbot call, naming the plug-in and command.
 void WarnDrawbot(const std::string& text);

@@ -8,6 +8,7 @@
 #include "audio/audio_source.h"
 #include "audio/audio_window.h"
 #include "host.h"
+#include "host_call.h"
 
 namespace svhost {
 
@@ -68,82 +69,85 @@ std::string CheckRequest(PF_UFixed rate, A_long bytes_per_sample, A_long num_cha
 
 PF_Err CheckoutLayerAudio(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long start_time, A_long duration,
                           A_u_long time_scale, PF_UFixed rate, A_long bytes_per_sample, A_long num_channels,
-                          A_long fmt_signed, PF_LayerAudio* audio) {
-  Host& host = *CurrentHost();
-  CommandContext* ctx = host.ContextOf(effect_ref, "checkout_layer_audio");
-  PF_Err err = PF_Err_NONE;
-  json args = {{"index", index}, {"start", start_time}, {"duration", duration}, {"scale", time_scale},
-               {"rate", rate},   {"bytes", bytes_per_sample}, {"channels", num_channels}, {"signed", fmt_signed}};
-  if (audio) *audio = nullptr;
-  const std::string refused = CheckRequest(rate, bytes_per_sample, num_channels);
-  const Layer* source = ctx && ctx->instance ? SoundingLayer(*ctx, index) : nullptr;
-  if (!ctx || !ctx->instance || !audio) {
-    err = PF_Err_BAD_CALLBACK_PARAM;
-  } else if (!refused.empty()) {
-    host.Warn("checkout_layer_audio refused: the host does not deliver " + refused);
-    err = PF_Err_BAD_CALLBACK_PARAM;
-  } else if (source) {
-    const auto window = MapAudioWindow(start_time, duration, time_scale, ctx->instance->layer->offset,
-                                       source->offset, rate / 65536.0);
-    if (!window) {
+                          A_long fmt_signed, PF_LayerAudio* audio) noexcept {
+  return Serve(kInteractCalls, "checkout_layer_audio", [&](HostCall& call) -> PF_Err {
+    Host& host = call.host();
+    CommandContext* ctx = call.Context(effect_ref);
+    PF_Err err = PF_Err_NONE;
+    json args = {{"index", index}, {"start", start_time}, {"duration", duration}, {"scale", time_scale},
+                 {"rate", rate},   {"bytes", bytes_per_sample}, {"channels", num_channels}, {"signed", fmt_signed}};
+    if (audio) *audio = nullptr;
+    const std::string refused = CheckRequest(rate, bytes_per_sample, num_channels);
+    const Layer* source = ctx && ctx->instance ? SoundingLayer(*ctx, index) : nullptr;
+    if (!ctx || !ctx->instance || !audio) {
       err = PF_Err_BAD_CALLBACK_PARAM;
-    } else {
-      try {
-        std::vector<int16_t> stereo(size_t(window->frame_count) * 2);
-        source->source->audio->ReadStereo16(window->first_frame, window->frame_count,
-                                            int(std::llround(rate / 65536.0)), stereo.data());
-        auto checkout = std::make_unique<AudioCheckout>();
-        checkout->frames = A_long(window->frame_count);
-        checkout->rate = rate;
-        checkout->bytesPerSample = bytes_per_sample;
-        checkout->channels = num_channels;
-        checkout->isSigned = fmt_signed ? 1 : 0;
-        Convert(stereo, *checkout);
-        *audio = reinterpret_cast<PF_LayerAudio>(checkout.release());
-        ctx->checkedOutAudio.insert(*audio);
-      } catch (const std::exception& e) {
-        host.Warn(e.what());
-        err = PF_Err_INTERNAL_STRUCT_DAMAGED;
+    } else if (!refused.empty()) {
+      host.Warn("checkout_layer_audio refused: the host does not deliver " + refused);
+      err = PF_Err_BAD_CALLBACK_PARAM;
+    } else if (source) {
+      const auto window = MapAudioWindow(start_time, duration, time_scale, ctx->instance->layer->offset,
+                                         source->offset, rate / 65536.0);
+      if (!window) {
+        err = PF_Err_BAD_CALLBACK_PARAM;
+      } else {
+        try {
+          std::vector<int16_t> stereo(size_t(window->frame_count) * 2);
+          source->source->audio->ReadStereo16(window->first_frame, window->frame_count,
+                                              int(std::llround(rate / 65536.0)), stereo.data());
+          auto checkout = std::make_unique<AudioCheckout>();
+          checkout->frames = A_long(window->frame_count);
+          checkout->rate = rate;
+          checkout->bytesPerSample = bytes_per_sample;
+          checkout->channels = num_channels;
+          checkout->isSigned = fmt_signed ? 1 : 0;
+          Convert(stereo, *checkout);
+          *audio = reinterpret_cast<PF_LayerAudio>(checkout.release());
+          ctx->checkedOutAudio.insert(*audio);
+        } catch (const std::exception& e) {
+          host.Warn(e.what());
+          err = PF_Err_INTERNAL_STRUCT_DAMAGED;
+        }
       }
     }
-  }
-  host.TraceCall("inter", nullptr, 0, "checkout_layer_audio", args, err);
-  return err;
+    return call.Done(err, args);
+  });
 }
 
-PF_Err CheckinLayerAudio(PF_ProgPtr effect_ref, PF_LayerAudio audio) {
-  Host& host = *CurrentHost();
-  CommandContext* ctx = host.ContextOf(effect_ref, "checkin_layer_audio");
-  PF_Err err = PF_Err_NONE;
-  if (!ctx || !ctx->checkedOutAudio.erase(audio)) {
-    if (ctx) host.Warn("checkin_layer_audio of audio that is not checked out");
-    err = PF_Err_BAD_CALLBACK_PARAM;
-  } else {
-    delete reinterpret_cast<AudioCheckout*>(audio);
-  }
-  host.TraceCall("inter", nullptr, 0, "checkin_layer_audio", json::object(), err);
-  return err;
+PF_Err CheckinLayerAudio(PF_ProgPtr effect_ref, PF_LayerAudio audio) noexcept {
+  return Serve(kInteractCalls, "checkin_layer_audio", [&](HostCall& call) -> PF_Err {
+    Host& host = call.host();
+    CommandContext* ctx = call.Context(effect_ref);
+    PF_Err err = PF_Err_NONE;
+    if (!ctx || !ctx->checkedOutAudio.erase(audio)) {
+      if (ctx) host.Warn("checkin_layer_audio of audio that is not checked out");
+      err = PF_Err_BAD_CALLBACK_PARAM;
+    } else {
+      delete reinterpret_cast<AudioCheckout*>(audio);
+    }
+    return call.Done(err, json::object());
+  });
 }
 
 PF_Err GetAudioData(PF_ProgPtr effect_ref, PF_LayerAudio audio, PF_SndSamplePtr* data0, A_long* num_samples0,
-                    PF_UFixed* rate0, A_long* bytes_per_sample0, A_long* num_channels0, A_long* fmt_signed0) {
-  Host& host = *CurrentHost();
-  CommandContext* ctx = host.ContextOf(effect_ref, "get_audio_data");
-  PF_Err err = PF_Err_NONE;
-  if (!ctx || !ctx->checkedOutAudio.count(audio)) {
-    if (ctx) host.Warn("get_audio_data on audio that is not checked out");
-    err = PF_Err_BAD_CALLBACK_PARAM;
-  } else {
-    auto* a = reinterpret_cast<AudioCheckout*>(audio);
-    if (data0) *data0 = a->bytes.empty() ? nullptr : a->bytes.data();
-    if (num_samples0) *num_samples0 = a->frames;
-    if (rate0) *rate0 = a->rate;
-    if (bytes_per_sample0) *bytes_per_sample0 = a->bytesPerSample;
-    if (num_channels0) *num_channels0 = a->channels;
-    if (fmt_signed0) *fmt_signed0 = a->isSigned;
-  }
-  host.TraceCall("inter", nullptr, 0, "get_audio_data", json::object(), err);
-  return err;
+                    PF_UFixed* rate0, A_long* bytes_per_sample0, A_long* num_channels0, A_long* fmt_signed0) noexcept {
+  return Serve(kInteractCalls, "get_audio_data", [&](HostCall& call) -> PF_Err {
+    Host& host = call.host();
+    CommandContext* ctx = call.Context(effect_ref);
+    PF_Err err = PF_Err_NONE;
+    if (!ctx || !ctx->checkedOutAudio.count(audio)) {
+      if (ctx) host.Warn("get_audio_data on audio that is not checked out");
+      err = PF_Err_BAD_CALLBACK_PARAM;
+    } else {
+      auto* a = reinterpret_cast<AudioCheckout*>(audio);
+      if (data0) *data0 = a->bytes.empty() ? nullptr : a->bytes.data();
+      if (num_samples0) *num_samples0 = a->frames;
+      if (rate0) *rate0 = a->rate;
+      if (bytes_per_sample0) *bytes_per_sample0 = a->bytesPerSample;
+      if (num_channels0) *num_channels0 = a->channels;
+      if (fmt_signed0) *fmt_signed0 = a->isSigned;
+    }
+    return call.Done(err, json::object());
+  });
 }
 
 void ReleaseLeftoverAudio(CommandContext& ctx) {

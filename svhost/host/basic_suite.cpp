@@ -3,48 +3,57 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host.h"
+#include "host_call.h"
 
 namespace svhost {
 
 namespace {
 
-SPErr AcquireSuite(const char* name, int32_t version, const void** suite) {
-  Host& host = *CurrentHost();
-  const void* table = name ? host.suites().Find(name, version) : nullptr;
-  if (suite) *suite = table;
-  SPErr err = table && suite ? kSPNoError : kSPSuiteNotFoundError;
-  if (!err && host.Caller()) ++host.Caller()->suiteBalance[{name, version}];
-  host.TraceCall("basic", nullptr, 0, "AcquireSuite", {{"name", name ? name : ""}, {"version", version}}, err);
-  return err;
+using nlohmann::json;
+
+// A suite the scenario withdraws is not found, as on a host that lacks it;
+// the trace marks that failure as injected.
+SPErr AcquireSuite(const char* name, int32_t version, const void** suite) noexcept {
+  return Serve(kBasicCalls, "AcquireSuite", [&](HostCall& call) {
+    Host& host = call.host();
+    const bool withdrawn = name && host.faults().Withdraws(name, version);
+    const void* table = name && !withdrawn ? host.suites().Find(name, version) : nullptr;
+    if (suite) *suite = table;
+    SPErr err = table && suite ? kSPNoError : kSPSuiteNotFoundError;
+    if (!err && host.Caller()) ++host.Caller()->suiteBalance[{name, version}];
+    json args = {{"name", name ? name : ""}, {"version", version}};
+    if (withdrawn) args["injected"] = true;
+    return call.Done(err, args);
+  });
 }
 
-SPErr ReleaseSuite(const char* name, int32_t version) {
-  Host& host = *CurrentHost();
-  SPErr err = name && host.suites().Find(name, version) ? kSPNoError : kSPSuiteNotFoundError;
-  if (!err && host.Caller()) --host.Caller()->suiteBalance[{name, version}];
-  host.TraceCall("basic", nullptr, 0, "ReleaseSuite", {{"name", name ? name : ""}, {"version", version}}, err);
-  return err;
+SPErr ReleaseSuite(const char* name, int32_t version) noexcept {
+  return Serve(kBasicCalls, "ReleaseSuite", [&](HostCall& call) {
+    Host& host = call.host();
+    SPErr err = name && host.suites().Find(name, version) ? kSPNoError : kSPSuiteNotFoundError;
+    if (!err && host.Caller()) --host.Caller()->suiteBalance[{name, version}];
+    return call.Done(err, {{"name", name ? name : ""}, {"version", version}});
+  });
 }
 
-SPBoolean IsEqual(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
+SPBoolean IsEqual(const char* a, const char* b) noexcept { return a && b && std::strcmp(a, b) == 0; }
 
-SPErr AllocateBlock(size_t size, void** block) {
+SPErr AllocateBlock(size_t size, void** block) noexcept {
   *block = std::malloc(size ? size : 1);
   return *block ? kSPNoError : kSPOutOfMemoryError;
 }
 
-SPErr FreeBlock(void* block) {
+SPErr FreeBlock(void* block) noexcept {
   std::free(block);
   return kSPNoError;
 }
 
-SPErr ReallocateBlock(void* block, size_t size, void** grown) {
+SPErr ReallocateBlock(void* block, size_t size, void** grown) noexcept {
   *grown = std::realloc(block, size ? size : 1);
   return *grown ? kSPNoError : kSPOutOfMemoryError;
 }
 
-SPErr Undefined() { return kSPNoError; }
+SPErr Undefined() noexcept { return kSPNoError; }
 
 SPBasicSuite g_basic = {AcquireSuite, ReleaseSuite, IsEqual, AllocateBlock, FreeBlock, ReallocateBlock, Undefined};
 

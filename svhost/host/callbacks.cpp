@@ -8,22 +8,13 @@
 #include "host.h"
 #include "audio_callbacks.h"
 #include "image_ops.h"
+#include "host_call.h"
 
 namespace svhost {
-
-PF_Fixed ToFixed(double v) {
-  const double scaled = v * 65536.0;
-  if (std::isnan(scaled)) return 0;
-  if (scaled >= 2147483647.0) return INT32_MAX;
-  if (scaled <= -2147483648.0) return INT32_MIN;
-  return PF_Fixed(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
-}
 
 namespace {
 
 using nlohmann::json;
-
-Host& H() { return *CurrentHost(); }
 
 // ---------------------------------------------------------------- interact
 
@@ -56,77 +47,81 @@ std::string ValidateParam(const LoadedPlugin& plugin, PF_ParamIndex index, const
   return "";
 }
 
-PF_Err AddParam(PF_ProgPtr ref, PF_ParamIndex index, PF_ParamDef* def) {
-  CommandContext* ctx = H().ContextOf(ref, "add_param");
-  PF_Err err = PF_Err_NONE;
-  if (!ctx) {
-    err = PF_Err_BAD_CALLBACK_PARAM;
-  } else if (ctx->cmd != PF_Cmd_PARAMS_SETUP) {
-    H().Warn("add_param called outside PF_Cmd_PARAMS_SETUP");
-    err = PF_Err_BAD_CALLBACK_PARAM;
-  } else {
-    std::string problem = ValidateParam(*ctx->plugin, index, def);
-    if (!problem.empty()) {
-      H().Warn(ctx->plugin->MatchName() + ": add_param refused: " + problem);
+PF_Err AddParam(PF_ProgPtr ref, PF_ParamIndex index, PF_ParamDef* def) noexcept {
+  return Serve(kInteractCalls, "add_param", [&](HostCall& call) -> PF_Err {
+    CommandContext* ctx = call.Context(ref);
+    PF_Err err = PF_Err_NONE;
+    if (!ctx) {
+      err = PF_Err_BAD_CALLBACK_PARAM;
+    } else if (ctx->cmd != PF_Cmd_PARAMS_SETUP) {
+      call.host().Warn("add_param called outside PF_Cmd_PARAMS_SETUP");
       err = PF_Err_BAD_CALLBACK_PARAM;
     } else {
-      ParamState p = CopyDeclaredParam(*def);
-      if (p.def.uu.id == 0) p.def.uu.id = A_long(ctx->plugin->params.size());
-      ctx->plugin->params.push_back(std::move(p));
-      RepointParamTexts(ctx->plugin->params.back());
+      std::string problem = ValidateParam(*ctx->plugin, index, def);
+      if (!problem.empty()) {
+        call.host().Warn(ctx->plugin->MatchName() + ": add_param refused: " + problem);
+        err = PF_Err_BAD_CALLBACK_PARAM;
+      } else {
+        ParamState p = CopyDeclaredParam(*def);
+        if (p.def.uu.id == 0) p.def.uu.id = A_long(ctx->plugin->params.size());
+        ctx->plugin->params.push_back(std::move(p));
+        RepointParamTexts(ctx->plugin->params.back());
+      }
     }
-  }
-  H().TraceCall("inter", nullptr, 0, "add_param",
-                {{"index", index}, {"type", def ? def->param_type : -1}, {"id", def ? def->uu.id : 0}}, err);
-  return err;
+    return call.Done(err, {{"index", index}, {"type", def ? def->param_type : -1}, {"id", def ? def->uu.id : 0}});
+  });
 }
 
-PF_Err RegisterUi(PF_ProgPtr ref, PF_CustomUIInfo* info) {
-  CommandContext* ctx = H().ContextOf(ref, "register_ui");
-  PF_Err err = ctx && info ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
-  if (!err) ctx->plugin->customUI = *info;
-  H().TraceCall("inter", nullptr, 0, "register_ui", {{"events", info ? info->events : 0}}, err);
-  return err;
+PF_Err RegisterUi(PF_ProgPtr ref, PF_CustomUIInfo* info) noexcept {
+  return Serve(kInteractCalls, "register_ui", [&](HostCall& call) -> PF_Err {
+    CommandContext* ctx = call.Context(ref);
+    PF_Err err = ctx && info ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+    if (!err) ctx->plugin->customUI = *info;
+    return call.Done(err, {{"events", info ? info->events : 0}});
+  });
 }
 
 PF_Err CheckoutParam(PF_ProgPtr ref, PF_ParamIndex index, A_long what_time, A_long time_step, A_u_long time_scale,
-                     PF_ParamDef* param) {
-  CommandContext* ctx = H().ContextOf(ref, "checkout_param");
-  PF_Err err = PF_Err_NONE;
-  if (!ctx || !ctx->instance || !param || !time_scale) {
-    err = PF_Err_BAD_CALLBACK_PARAM;
-  } else if (index < 0 || size_t(index) >= ctx->instance->params.size()) {
-    err = PF_Err_INVALID_INDEX;
-  } else {
-    *param = H().ParamAt(*ctx->instance, index, A_Time{what_time, time_scale});
-    ctx->checkedOutParams.insert(param);
-  }
-  H().TraceCall("inter", nullptr, 0, "checkout_param",
-                {{"index", index}, {"time", what_time}, {"step", time_step}, {"scale", time_scale}}, err);
-  return err;
+                     PF_ParamDef* param) noexcept {
+  return Serve(kInteractCalls, "checkout_param", [&](HostCall& call) -> PF_Err {
+    CommandContext* ctx = call.Context(ref);
+    PF_Err err = PF_Err_NONE;
+    if (!ctx || !ctx->instance || !param || !time_scale) {
+      err = PF_Err_BAD_CALLBACK_PARAM;
+    } else if (index < 0 || size_t(index) >= ctx->instance->params.size()) {
+      err = PF_Err_INVALID_INDEX;
+    } else {
+      *param = call.host().ParamAt(*ctx->instance, index, A_Time{what_time, time_scale});
+      ctx->checkedOutParams.insert(param);
+    }
+    return call.Done(err, {{"index", index}, {"time", what_time}, {"step", time_step}, {"scale", time_scale}});
+  });
 }
 
-PF_Err CheckinParam(PF_ProgPtr ref, PF_ParamDef* param) {
-  CommandContext* ctx = H().ContextOf(ref, "checkin_param");
-  PF_Err err = PF_Err_NONE;
-  if (!ctx || !ctx->checkedOutParams.erase(param)) {
-    if (ctx) H().Warn("checkin_param of a record that is not checked out");
-    err = PF_Err_BAD_CALLBACK_PARAM;
-  }
-  H().TraceCall("inter", nullptr, 0, "checkin_param", json::object(), err);
-  return err;
+PF_Err CheckinParam(PF_ProgPtr ref, PF_ParamDef* param) noexcept {
+  return Serve(kInteractCalls, "checkin_param", [&](HostCall& call) -> PF_Err {
+    CommandContext* ctx = call.Context(ref);
+    PF_Err err = PF_Err_NONE;
+    if (!ctx || !ctx->checkedOutParams.erase(param)) {
+      if (ctx) call.host().Warn("checkin_param of a record that is not checked out");
+      err = PF_Err_BAD_CALLBACK_PARAM;
+    }
+    return call.Done(err, json::object());
+  });
 }
 
-PF_Err Abort(PF_ProgPtr ref) {
-  PF_Err err = H().ContextOf(ref, "abort") ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
-  H().TraceCall("inter", nullptr, 0, "abort", json::object(), err);
-  return err;
+PF_Err Abort(PF_ProgPtr ref) noexcept {
+  return Serve(kInteractCalls, "abort", [&](HostCall& call) -> PF_Err {
+    PF_Err err = call.Context(ref) ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+    return call.Done(err, json::object());
+  });
 }
 
-PF_Err Progress(PF_ProgPtr ref, A_long current, A_long total) {
-  PF_Err err = H().ContextOf(ref, "progress") ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
-  H().TraceCall("inter", nullptr, 0, "progress", {{"current", current}, {"total", total}}, err);
-  return err;
+PF_Err Progress(PF_ProgPtr ref, A_long current, A_long total) noexcept {
+  return Serve(kInteractCalls, "progress", [&](HostCall& call) -> PF_Err {
+    PF_Err err = call.Context(ref) ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+    return call.Done(err, {{"current", current}, {"total", total}});
+  });
 }
 
 const PF_InteractCallbacks kInteract = [] {
@@ -145,54 +140,60 @@ const PF_InteractCallbacks kInteract = [] {
 
 // ---------------------------------------------------------------- memory
 
-PF_Handle NewHandle(A_u_long size) {
-  Host& h = H();
-  PF_Handle handle = h.handles().New(size, h.Current() ? h.Current()->owner : 0);
-  h.TraceCall("utils", nullptr, 0, "host_new_handle", {{"size", size}}, handle != nullptr);
-  return handle;
+PF_Handle NewHandle(A_u_long size) noexcept {
+  return Serve(kUtilCalls, "host_new_handle", [&](HostCall& call) -> PF_Handle {
+    Host& host = call.host();
+    PF_Handle handle = host.handles().New(size, host.Current() ? host.Current()->owner : 0);
+    return call.Done(handle, {{"size", size}}, handle != nullptr);
+  });
 }
 
-void* LockHandle(PF_Handle handle) {
-  void* p = H().handles().Lock(handle);
-  H().TraceCall("utils", nullptr, 0, "host_lock_handle", json::object(), p != nullptr);
-  return p;
+void* LockHandle(PF_Handle handle) noexcept {
+  return Serve(kUtilCalls, "host_lock_handle", [&](HostCall& call) -> void* {
+    void* p = call.host().handles().Lock(handle);
+    return call.Done(p, json::object(), p != nullptr);
+  });
 }
 
-void UnlockHandle(PF_Handle handle) {
-  H().handles().Unlock(handle);
-  H().TraceCall("utils", nullptr, 0, "host_unlock_handle", json::object(), nullptr);
+void UnlockHandle(PF_Handle handle) noexcept {
+  return Serve(kUtilCalls, "host_unlock_handle", [&](HostCall& call) {
+    call.host().handles().Unlock(handle);
+    call.Done(json::object());
+  });
 }
 
-void DisposeHandle(PF_Handle handle) {
-  H().handles().Dispose(handle);
-  H().TraceCall("utils", nullptr, 0, "host_dispose_handle", json::object(), nullptr);
+void DisposeHandle(PF_Handle handle) noexcept {
+  return Serve(kUtilCalls, "host_dispose_handle", [&](HostCall& call) {
+    call.host().handles().Dispose(handle);
+    call.Done(json::object());
+  });
 }
 
-A_u_long GetHandleSize(PF_Handle handle) {
-  A_u_long size = A_u_long(H().handles().Size(handle));
-  H().TraceCall("utils", nullptr, 0, "host_get_handle_size", json::object(), size);
-  return size;
+A_u_long GetHandleSize(PF_Handle handle) noexcept {
+  return Serve(kUtilCalls, "host_get_handle_size", [&](HostCall& call) -> A_u_long {
+    A_u_long size = A_u_long(call.host().handles().Size(handle));
+    return call.Done(size, json::object());
+  });
 }
 
-PF_Err ResizeHandle(A_u_long size, PF_Handle* handle) {
-  PF_Err err = H().handles().Resize(handle, size);
-  H().TraceCall("utils", nullptr, 0, "host_resize_handle", {{"size", size}}, err);
-  return err;
+PF_Err ResizeHandle(A_u_long size, PF_Handle* handle) noexcept {
+  return Serve(kUtilCalls, "host_resize_handle", [&](HostCall& call) -> PF_Err {
+    PF_Err err = call.host().handles().Resize(handle, size);
+    return call.Done(err, {{"size", size}});
+  });
 }
 
 // ---------------------------------------------------------------- ANSI
 
-#define SV_ANSI1(name)                                                    \
-  A_FpLong Ansi_##name(A_FpLong x) {                                      \
-    A_FpLong r = std::name(x);                                            \
-    H().TraceCall("ansi", nullptr, 0, #name, {{"x", x}}, r);              \
-    return r;                                                             \
+#define SV_ANSI1(name)                                                                      \
+  A_FpLong Ansi_##name(A_FpLong x) noexcept {                                               \
+    return Serve(kAnsiCalls, #name,                                                         \
+                 [&](HostCall& call) -> A_FpLong { return call.Done(std::name(x), {{"x", x}}); }); \
   }
-#define SV_ANSI2(name, a, b)                                              \
-  A_FpLong Ansi_##name(A_FpLong a, A_FpLong b) {                          \
-    A_FpLong r = std::name(a, b);                                         \
-    H().TraceCall("ansi", nullptr, 0, #name, {{#a, a}, {#b, b}}, r);      \
-    return r;                                                             \
+#define SV_ANSI2(name, a, b)                                                                         \
+  A_FpLong Ansi_##name(A_FpLong a, A_FpLong b) noexcept {                                            \
+    return Serve(kAnsiCalls, #name,                                                                  \
+                 [&](HostCall& call) -> A_FpLong { return call.Done(std::name(a, b), {{#a, a}, {#b, b}}); }); \
   }
 SV_ANSI1(atan)
 SV_ANSI1(ceil)
@@ -216,32 +217,35 @@ SV_ANSI2(pow, x, y)
 
 // The host cannot know the size of a plug-in's buffer; it bounds the one it
 // does know, out_data->return_msg, and trusts the caller elsewhere.
-size_t KnownCapacity(const char* buffer) {
-  CommandContext* ctx = H().Current();
+size_t KnownCapacity(Host& host, const char* buffer) {
+  CommandContext* ctx = host.Current();
   if (ctx && buffer == ctx->out_data.return_msg) return sizeof ctx->out_data.return_msg;
   return 0;
 }
 
-int AnsiSprintf(A_char* buffer, const A_char* format, ...) {
+int AnsiSprintf(A_char* buffer, const A_char* format, ...) noexcept {
   va_list args;
   va_start(args, format);
-  size_t capacity = KnownCapacity(buffer);
-  int n = capacity ? std::vsnprintf(buffer, capacity, format, args) : std::vsprintf(buffer, format, args);
+  const int n = Serve(kAnsiCalls, "sprintf", [&](HostCall& call) -> int {
+    size_t capacity = KnownCapacity(call.host(), buffer);
+    int written = capacity ? std::vsnprintf(buffer, capacity, format, args) : std::vsprintf(buffer, format, args);
+    return call.Done(written, {{"format", format}});
+  });
   va_end(args);
-  H().TraceCall("ansi", nullptr, 0, "sprintf", {{"format", format}}, n);
   return n;
 }
 
-A_char* AnsiStrcpy(A_char* dest, const A_char* src) {
-  size_t capacity = KnownCapacity(dest);
-  if (capacity) {
-    std::strncpy(dest, src, capacity - 1);
-    dest[capacity - 1] = '\0';
-  } else {
-    std::strcpy(dest, src);
-  }
-  H().TraceCall("ansi", nullptr, 0, "strcpy", {{"bytes", std::strlen(src)}}, nullptr);
-  return dest;
+A_char* AnsiStrcpy(A_char* dest, const A_char* src) noexcept {
+  return Serve(kAnsiCalls, "strcpy", [&](HostCall& call) -> A_char* {
+    size_t capacity = KnownCapacity(call.host(), dest);
+    if (capacity) {
+      std::strncpy(dest, src, capacity - 1);
+      dest[capacity - 1] = '\0';
+    } else {
+      std::strcpy(dest, src);
+    }
+    return call.Done(dest, {{"bytes", std::strlen(src)}}, nullptr);
+  });
 }
 
 PF_UtilCallbacks MakeUtils() {

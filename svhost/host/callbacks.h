@@ -4,15 +4,11 @@
 #pragma once
 
 #include "pf_effect.h"
+#include "project/fixed_point.h" // ToFixed, FromFixed
 
 namespace svhost {
 
 const PF_InteractCallbacks& InteractCallbacks();
 PF_UtilCallbacks* UtilCallbacks();
-
-// Fixed-point conversions as the host performs them: to 16.16 rounding half
-// away from zero, saturating outside the representable range.
-PF_Fixed ToFixed(double v);
-inline double FromFixed(PF_Fixed f) { return double(f) / 65536.0; }
 
 } // namespace svhost

@@ -5,6 +5,7 @@
 #include "host.h"
 #include "image/compositing.h"
 #include "image_ops.h"
+#include "host_call.h"
 
 namespace svhost {
 
@@ -32,7 +33,7 @@ struct Request {
 
 // Checks a request; on success fills the views and the composite. The
 // problem, if any, is warned about.
-PF_Err Prepare(Host& host, PF_ProgPtr ref, const Request& r, WorldView* from, WorldView* to, Composite* how) {
+PF_Err Prepare(Host& host, PF_ProgPtr ref, const Request& r, WorldView* from, WorldView* to, Composite* how) noexcept {
   if (!host.ContextOf(ref, r.fn)) return PF_Err_BAD_CALLBACK_PARAM;
   *from = WorldView{const_cast<PF_EffectWorld*>(r.source), r.source ? host.worlds().FormatOf(*r.source) : 0};
   *to = WorldView{r.destination, r.destination ? host.worlds().FormatOf(*r.destination) : 0};
@@ -55,51 +56,49 @@ PF_Err Prepare(Host& host, PF_ProgPtr ref, const Request& r, WorldView* from, Wo
 
 PF_Err TransferRect(PF_ProgPtr ref, PF_Quality quality, PF_ModeFlags* m_flags, PF_Field field, const PF_Rect* src_rec,
                     const PF_EffectWorld* src_world, const PF_CompositeMode* comp_mode, const PF_MaskWorld* mask_world0,
-                    A_long dest_x, A_long dest_y, PF_EffectWorld* dst_world) {
-  Host& host = *CurrentHost();
-  WorldView from{}, to{};
-  Composite how;
-  const Request request{"transfer_rect", m_flags, field, src_world, comp_mode, mask_world0, dst_world};
-  PF_Err err = Prepare(host, ref, request, &from, &to, &how);
-  if (!err) TransferArea(from, src_rec, to, dest_x, dest_y, how);
-  host.TraceCall("utils", nullptr, 0, "transfer_rect",
-                 {{"quality", quality}, {"flags", m_flags ? *m_flags : 0}, {"field", field}, {"rect", RectJson(src_rec)},
-                  {"mode", ModeJson(comp_mode)}, {"x", dest_x}, {"y", dest_y}},
-                 err);
-  return err;
+                    A_long dest_x, A_long dest_y, PF_EffectWorld* dst_world) noexcept {
+  return Serve(kUtilCalls, "transfer_rect", [&](HostCall& call) -> PF_Err {
+    Host& host = call.host();
+    WorldView from{}, to{};
+    Composite how;
+    const Request request{call.fn(), m_flags, field, src_world, comp_mode, mask_world0, dst_world};
+    PF_Err err = Prepare(host, ref, request, &from, &to, &how);
+    if (!err) TransferArea(from, src_rec, to, dest_x, dest_y, how);
+    return call.Done(err, {{"quality", quality}, {"flags", m_flags ? *m_flags : 0}, {"field", field}, {"rect", RectJson(src_rec)},
+                    {"mode", ModeJson(comp_mode)}, {"x", dest_x}, {"y", dest_y}});
+  });
 }
 
 PF_Err TransformWorld(PF_ProgPtr ref, PF_Quality quality, PF_ModeFlags* m_flags, PF_Field field,
                       const PF_EffectWorld* src_world, const PF_CompositeMode* comp_mode,
                       const PF_MaskWorld* mask_world0, const PF_FloatMatrix* matrices, A_long num_matrices,
-                      PF_Boolean src2dst_matrix, const PF_Rect* dest_rect, PF_EffectWorld* dst_world) {
-  Host& host = *CurrentHost();
-  WorldView from{}, to{};
-  Composite how;
-  const Request request{"transform_world", m_flags, field, src_world, comp_mode, mask_world0, dst_world};
-  PF_Err err = Prepare(host, ref, request, &from, &to, &how);
-  if (!err && (!matrices || num_matrices != 1)) {
-    host.Warn("transform_world refused: exactly one matrix is implemented (no motion blur)");
-    err = PF_Err_BAD_CALLBACK_PARAM;
-  }
-  PF_FloatMatrix toSource{};
-  if (!err) {
-    // The host samples backwards, from each destination pixel into the source.
-    toSource = matrices[0];
-    if (src2dst_matrix && !InvertMatrix(matrices[0], &toSource)) {
-      host.Warn("transform_world refused: the matrix cannot be inverted");
+                      PF_Boolean src2dst_matrix, const PF_Rect* dest_rect, PF_EffectWorld* dst_world) noexcept {
+  return Serve(kUtilCalls, "transform_world", [&](HostCall& call) -> PF_Err {
+    Host& host = call.host();
+    WorldView from{}, to{};
+    Composite how;
+    const Request request{call.fn(), m_flags, field, src_world, comp_mode, mask_world0, dst_world};
+    PF_Err err = Prepare(host, ref, request, &from, &to, &how);
+    if (!err && (!matrices || num_matrices != 1)) {
+      host.Warn("transform_world refused: exactly one matrix is implemented (no motion blur)");
       err = PF_Err_BAD_CALLBACK_PARAM;
     }
-  }
-  if (!err) TransformArea(from, toSource, quality == PF_Quality_HI, dest_rect, to, how);
-  json matrix = nullptr;
-  if (matrices && num_matrices > 0) matrix = json{json(matrices[0].mat[0]), json(matrices[0].mat[1]), json(matrices[0].mat[2])};
-  host.TraceCall("utils", nullptr, 0, "transform_world",
-                 {{"quality", quality}, {"flags", m_flags ? *m_flags : 0}, {"field", field}, {"mode", ModeJson(comp_mode)},
-                  {"matrix", matrix}, {"matrices", num_matrices}, {"srcToDst", src2dst_matrix != 0},
-                  {"rect", RectJson(dest_rect)}},
-                 err);
-  return err;
+    PF_FloatMatrix toSource{};
+    if (!err) {
+      // The host samples backwards, from each destination pixel into the source.
+      toSource = matrices[0];
+      if (src2dst_matrix && !InvertMatrix(matrices[0], &toSource)) {
+        host.Warn("transform_world refused: the matrix cannot be inverted");
+        err = PF_Err_BAD_CALLBACK_PARAM;
+      }
+    }
+    if (!err) TransformArea(from, toSource, quality == PF_Quality_HI, dest_rect, to, how);
+    json matrix = nullptr;
+    if (matrices && num_matrices > 0) matrix = json{json(matrices[0].mat[0]), json(matrices[0].mat[1]), json(matrices[0].mat[2])};
+    return call.Done(err, {{"quality", quality}, {"flags", m_flags ? *m_flags : 0}, {"field", field}, {"mode", ModeJson(comp_mode)},
+                    {"matrix", matrix}, {"matrices", num_matrices}, {"srcToDst", src2dst_matrix != 0},
+                    {"rect", RectJson(dest_rect)}});
+  });
 }
 
 } // namespace

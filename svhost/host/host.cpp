@@ -410,6 +410,7 @@ void Host::Shutdown() {
     aegp_.Forget(*plugin);
     ClosePluginLibrary(*plugin);
   }
+  for (const std::string& text : faults_.Unreached()) Warn("injected fault never reached: " + text);
 }
 
 } // namespace svhost

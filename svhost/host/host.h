@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "aegp_clients.h"
+#include "fault_plan.h"
 #include "handles.h"
 #include "host_objects.h"
 #include "image/world_store.h"
@@ -119,6 +120,7 @@ class Host {
   HandleTable& handles() { return handles_; }
   HostObjects& objects() { return objects_; }
   SuiteRegistry& suites() { return suites_; }
+  FaultPlan& faults() { return faults_; }
   AegpClients& aegp() { return aegp_; }
   const IdleLog& idleLog() const { return idleLog_; }
   WorldStore& worlds() { return worlds_; }
@@ -186,7 +188,8 @@ class Host {
   void TraceCall(const char* api, const char* suite, int version, const char* fn, const nlohmann::json& args,
                  const nlohmann::json& result);
 
-  // Sets down every instance, then every plug-in; reports leaks.
+  // Sets down every instance, then every plug-in; reports leaks and
+  // injected faults that were never reached.
   void Shutdown();
 
   // The value of parameter `index` at a layer time, as the effect sees it.
@@ -212,6 +215,7 @@ class Host {
   HandleTable handles_;
   HostObjects objects_;
   SuiteRegistry suites_;
+  FaultPlan faults_;
   WorldStore worlds_;
   UiState ui_;
   std::vector<std::unique_ptr<LoadedPlugin>> plugins_;

@@ -6,6 +6,7 @@
 
 #include "host.h"
 #include "image/pixels.h"
+#include "host_call.h"
 
 namespace svhost {
 
@@ -30,61 +31,64 @@ PF_Rect ClipToWorld(const PF_Rect* r, const PF_EffectWorld* w) {
 
 // Fills the rectangle (clipped; the whole world when null) with the colour,
 // or with transparent black when there is none. Worlds of every depth.
-PF_Err Fill(PF_ProgPtr ref, const PF_Pixel* color, const PF_Rect* rect, PF_EffectWorld* world) {
-  Host& host = *CurrentHost();
-  const WorldView view = ViewOf(host, world);
-  PF_Err err = host.ContextOf(ref, "fill") && view.Usable() ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
-  if (!err) {
-    const Rgba value = color ? Rgba{color->alpha / 255.0, color->red / 255.0, color->green / 255.0,
-                                    color->blue / 255.0}
-                             : Rgba{};
-    const PF_Rect r = ClipToWorld(rect, world);
-    for (A_long y = r.top; y < r.bottom; ++y)
-      for (A_long x = r.left; x < r.right; ++x) view.Write(x, y, value);
-  }
-  json args = {{"color", color ? json{color->alpha, color->red, color->green, color->blue} : json(nullptr)},
-               {"rect", RectJson(rect)}};
-  host.TraceCall("utils", nullptr, 0, "fill", args, err);
-  return err;
+PF_Err Fill(PF_ProgPtr ref, const PF_Pixel* color, const PF_Rect* rect, PF_EffectWorld* world) noexcept {
+  return Serve(kUtilCalls, "fill", [&](HostCall& call) -> PF_Err {
+    Host& host = call.host();
+    const WorldView view = ViewOf(host, world);
+    PF_Err err = call.Context(ref) && view.Usable() ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+    if (!err) {
+      const Rgba value = color ? Rgba{color->alpha / 255.0, color->red / 255.0, color->green / 255.0,
+                                      color->blue / 255.0}
+                               : Rgba{};
+      const PF_Rect r = ClipToWorld(rect, world);
+      for (A_long y = r.top; y < r.bottom; ++y)
+        for (A_long x = r.left; x < r.right; ++x) view.Write(x, y, value);
+    }
+    json args = {{"color", color ? json{color->alpha, color->red, color->green, color->blue} : json(nullptr)},
+                 {"rect", RectJson(rect)}};
+    return call.Done(err, args);
+  });
 }
 
 // Copies src_r of src onto dst_r of dst (whole worlds when null), scaling by
 // nearest neighbour when the two differ in size; clipped to both worlds.
 // Worlds of one format are copied byte for byte, others through their
 // channel values.
-PF_Err Copy(PF_ProgPtr ref, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_r, PF_Rect* dst_r) {
-  Host& host = *CurrentHost();
-  const WorldView from = ViewOf(host, src), to = ViewOf(host, dst);
-  PF_Err err = host.ContextOf(ref, "copy") && from.Usable() && to.Usable() ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
-  if (!err) {
-    const PF_Rect s = src_r ? *src_r : PF_Rect{0, 0, src->width, src->height};
-    const PF_Rect d = dst_r ? *dst_r : PF_Rect{0, 0, dst->width, dst->height};
-    const A_long sw = s.right - s.left, sh = s.bottom - s.top, dw = d.right - d.left, dh = d.bottom - d.top;
-    const bool sameFormat = from.format == to.format;
-    const size_t bpp = size_t(BytesPerPixel(to.format));
-    if (sw > 0 && sh > 0 && dw > 0 && dh > 0) {
-      const PF_Rect clip = ClipToWorld(&d, dst);
-      for (A_long y = clip.top; y < clip.bottom; ++y) {
-        const A_long sy = s.top + A_long(int64_t(y - d.top) * sh / dh);
-        for (A_long x = clip.left; x < clip.right; ++x) {
-          const A_long sx = s.left + A_long(int64_t(x - d.left) * sw / dw);
-          if (!from.Contains(sx, sy)) continue;
-          if (sameFormat) std::memmove(to.At(x, y), from.At(sx, sy), bpp);
-          else to.Write(x, y, from.Read(sx, sy));
+PF_Err Copy(PF_ProgPtr ref, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_r, PF_Rect* dst_r) noexcept {
+  return Serve(kUtilCalls, "copy", [&](HostCall& call) -> PF_Err {
+    Host& host = call.host();
+    const WorldView from = ViewOf(host, src), to = ViewOf(host, dst);
+    PF_Err err = call.Context(ref) && from.Usable() && to.Usable() ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+    if (!err) {
+      const PF_Rect s = src_r ? *src_r : PF_Rect{0, 0, src->width, src->height};
+      const PF_Rect d = dst_r ? *dst_r : PF_Rect{0, 0, dst->width, dst->height};
+      const A_long sw = s.right - s.left, sh = s.bottom - s.top, dw = d.right - d.left, dh = d.bottom - d.top;
+      const bool sameFormat = from.format == to.format;
+      const size_t bpp = size_t(BytesPerPixel(to.format));
+      if (sw > 0 && sh > 0 && dw > 0 && dh > 0) {
+        const PF_Rect clip = ClipToWorld(&d, dst);
+        for (A_long y = clip.top; y < clip.bottom; ++y) {
+          const A_long sy = s.top + A_long(int64_t(y - d.top) * sh / dh);
+          for (A_long x = clip.left; x < clip.right; ++x) {
+            const A_long sx = s.left + A_long(int64_t(x - d.left) * sw / dw);
+            if (!from.Contains(sx, sy)) continue;
+            if (sameFormat) std::memmove(to.At(x, y), from.At(sx, sy), bpp);
+            else to.Write(x, y, from.Read(sx, sy));
+          }
         }
       }
     }
-  }
-  host.TraceCall("utils", nullptr, 0, "copy", {{"srcRect", RectJson(src_r)}, {"dstRect", RectJson(dst_r)}}, err);
-  return err;
+    return call.Done(err, {{"srcRect", RectJson(src_r)}, {"dstRect", RectJson(dst_r)}});
+  });
 }
 
-PF_Err HLStoRGBCallback(PF_ProgPtr ref, PF_HLS_Pixel hls, PF_Pixel* rgb) {
-  Host& host = *CurrentHost();
-  PF_Err err = host.ContextOf(ref, "HLStoRGB") && rgb ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
-  if (!err) HlsToRgb(hls[0] / 65536.0, hls[1] / 65536.0, hls[2] / 65536.0, rgb);
-  host.TraceCall("utils", nullptr, 0, "HLStoRGB", {{"hls", {hls[0], hls[1], hls[2]}}}, err);
-  return err;
+PF_Err HLStoRGBCallback(PF_ProgPtr ref, PF_HLS_Pixel hls, PF_Pixel* rgb) noexcept {
+  return Serve(kUtilCalls, "HLStoRGB", [&](HostCall& call) -> PF_Err {
+    Host& host = call.host();
+    PF_Err err = call.Context(ref) && rgb ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+    if (!err) HlsToRgb(hls[0] / 65536.0, hls[1] / 65536.0, hls[2] / 65536.0, rgb);
+    return call.Done(err, {{"hls", {hls[0], hls[1], hls[2]}}});
+  });
 }
 
 A_u_char ToByte(double component) {

@@ -5,7 +5,7 @@
 #include "audio/audio_source.h"
 #include "host/callbacks.h"
 #include "host/host.h"
-#include "project/param_value.h"
+#include "scenario/param_json.h"
 #include "ui/control_events.h"
 
 namespace svhost {

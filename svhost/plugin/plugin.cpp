@@ -1,7 +1,6 @@
 #include "plugin.h"
 
 #include <cstring>
-#include <dlfcn.h>
 
 #include "host/host.h"
 
@@ -17,12 +16,10 @@ void OpenPluginLibrary(LoadedPlugin& plugin) {
     throw HostError(plugin.path + ": PiPL kind is '" + plugin.pipl.Text("kind") + "', not an effect (eFKT)");
   const std::string entry_name = plugin.pipl.Text("8664");
   if (entry_name.empty()) throw HostError(plugin.path + ": PiPL names no entry point (8664)");
-  plugin.library = dlopen(plugin.path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!plugin.library) {
-    const char* why = dlerror();
-    throw HostError(plugin.path + ": cannot load: " + (why ? why : "unknown error"));
-  }
-  plugin.entry = reinterpret_cast<PF_EffectEntry>(dlsym(plugin.library, entry_name.c_str()));
+  std::string why;
+  plugin.library = PluginLibrary::Open(plugin.path, &why);
+  if (!plugin.library.IsOpen()) throw HostError(plugin.path + ": cannot load: " + why);
+  plugin.entry = reinterpret_cast<PF_EffectEntry>(plugin.library.Symbol(entry_name));
   if (!plugin.entry) {
     ClosePluginLibrary(plugin);
     throw HostError(plugin.path + ": the entry point '" + entry_name + "' named by its PiPL is not exported");
@@ -30,8 +27,7 @@ void OpenPluginLibrary(LoadedPlugin& plugin) {
 }
 
 void ClosePluginLibrary(LoadedPlugin& plugin) {
-  if (plugin.library) dlclose(plugin.library);
-  plugin.library = nullptr;
+  plugin.library.Close();
   plugin.entry = nullptr;
 }
 

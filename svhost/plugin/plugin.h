@@ -8,13 +8,14 @@
 
 #include "pf_effect.h"
 #include "pipl/pipl.h"
+#include "plugin_library.h"
 #include "project/model.h"
 
 namespace svhost {
 
 struct LoadedPlugin {
   std::string path;
-  void* library = nullptr; // dlopen handle
+  PluginLibrary library;
   PF_EffectEntry entry = nullptr;
   Pipl pipl;
   int owner = 0; // handle owner id of the plug-in's global commands
@@ -39,6 +40,7 @@ struct LoadedPlugin {
 // Opens the library and finds the entry point the PiPL names. Throws
 // HostError naming the file when it cannot.
 void OpenPluginLibrary(LoadedPlugin& plugin);
+// Closes the library; the entry point is gone with it.
 void ClosePluginLibrary(LoadedPlugin& plugin);
 
 // A declared parameter copied into host storage: its texts are the host's own

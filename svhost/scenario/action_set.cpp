@@ -2,7 +2,7 @@
 #include "actions.h"
 #include "host/host.h"
 #include "json_check.h"
-#include "project/param_value.h"
+#include "scenario/param_json.h"
 
 namespace svhost {
 

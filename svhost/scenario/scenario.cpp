@@ -1,5 +1,6 @@
 #include "scenario.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,7 +10,7 @@
 #include "json_check.h"
 #include "item_loader.h"
 #include "mask_loader.h"
-#include "project/param_value.h"
+#include "scenario/param_json.h"
 
 namespace svhost {
 
@@ -28,7 +29,7 @@ std::string Resolve(const std::string& dir, const std::string& path) {
 }
 
 void CheckTopLevel(const json& doc) {
-  CheckKeys(doc, "", {"items", "comps", "actions", "panel", "app"});
+  CheckKeys(doc, "", {"items", "comps", "actions", "panel", "app", "faults"});
   if (doc.contains("items")) RequireArray(doc["items"], "items");
   if (doc.contains("comps")) RequireArray(doc["comps"], "comps");
   if (doc.contains("actions")) RequireArray(doc["actions"], "actions");
@@ -204,6 +205,35 @@ void ReadApp(const json& doc, UiState& ui) {
   ui.background = PF_App_Color{c[0], c[1], c[2]};
 }
 
+// Failures to inject: {"call": NAME, "nth": N, "error": CODE} fails the N-th
+// call of a host function (the first when "nth" is left out);
+// {"suite": NAME, "version": V} makes a suite unavailable.
+void ReadFaults(const json& doc, FaultPlan& faults) {
+  if (!doc.contains("faults")) return;
+  const json& list = RequireArray(doc["faults"], "faults");
+  for (size_t i = 0; i < list.size(); ++i) {
+    const std::string path = IndexPath("faults", i);
+    const json& f = RequireObject(list[i], path);
+    if (f.contains("suite")) {
+      CheckKeys(f, path, {"suite", "version"}, {"suite", "version"});
+      SuiteFault fault;
+      fault.suite = ReadString(f["suite"], KeyPath(path, "suite"));
+      if (fault.suite.empty()) throw ScenarioError(KeyPath(path, "suite"), "names no suite", f["suite"]);
+      fault.version = int32_t(ReadInteger(f["version"], KeyPath(path, "version"), 1, 1000));
+      faults.Add(std::move(fault));
+      continue;
+    }
+    CheckKeys(f, path, {"call", "nth", "error"}, {"call", "error"});
+    CallFault fault;
+    fault.call = ReadString(f["call"], KeyPath(path, "call"));
+    if (fault.call.empty()) throw ScenarioError(KeyPath(path, "call"), "names no host function", f["call"]);
+    if (f.contains("nth")) fault.nth = ReadInteger(f["nth"], KeyPath(path, "nth"), 1, 1000000000);
+    fault.error = A_Err(ReadInteger(f["error"], KeyPath(path, "error"), INT32_MIN, INT32_MAX));
+    if (fault.error == 0) throw ScenarioError(KeyPath(path, "error"), "a failure needs an error other than 0", f["error"]);
+    faults.Add(std::move(fault));
+  }
+}
+
 ActionRun ParseAction(const json& spec, size_t i, Host& host, const std::string& dir) {
   const std::string path = IndexPath("actions", i);
   RequireObject(spec, path);
@@ -241,6 +271,7 @@ void Scenario::Build(Host& host) {
   try {
     const std::string dir = Directory();
     Project& project = host.project();
+    ReadFaults(doc_, host.faults());
     ReadPanel(doc_, project);
     ReadApp(doc_, host.ui());
     BuildItems(doc_, project, dir);

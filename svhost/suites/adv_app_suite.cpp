@@ -3,6 +3,7 @@
 #include "host/host.h"
 #include "pf_suites.h"
 #include "suites.h"
+#include "host/host_call.h"
 
 namespace svhost {
 
@@ -12,29 +13,31 @@ using nlohmann::json;
 
 constexpr const char* kSuite = kPFAdvAppSuite;
 constexpr int kVersion = kPFAdvAppSuiteVersion1;
+constexpr CallSite kSite = SuiteSite(kSuite, kVersion);
 
-PF_Err InfoDrawText(const A_char* line1Z0, const A_char* line2Z0) {
-  Host& host = *CurrentHost();
-  InfoPanel& info = host.project().info;
-  info.last = line1Z0 ? line1Z0 : "";
-  if (line2Z0 && *line2Z0) info.last += std::string("\n") + line2Z0;
-  ++info.count;
-  if (info.onText) info.onText(info.last);
-  // Shown once per keyframe of a run: the arguments are built only for a trace.
-  if (host.trace().Enabled())
-    host.TraceCall("suite", kSuite, kVersion, "PF_InfoDrawText",
-                   {{"line1", line1Z0 ? json(line1Z0) : json(nullptr)}, {"line2", line2Z0 ? json(line2Z0) : json(nullptr)}},
-                   PF_Err_NONE);
-  return PF_Err_NONE;
+PF_Err InfoDrawText(const A_char* line1Z0, const A_char* line2Z0) noexcept {
+  return Serve(kSite, "PF_InfoDrawText", [&](HostCall& call) -> PF_Err {
+    Host& host = call.host();
+    InfoPanel& info = host.project().info;
+    info.last = line1Z0 ? line1Z0 : "";
+    if (line2Z0 && *line2Z0) info.last += std::string("\n") + line2Z0;
+    ++info.count;
+    if (info.onText) info.onText(info.last);
+    // Shown once per keyframe of a run: the arguments are built only for a trace.
+    return call.DoneLazily(PF_Err_NONE, [&]() -> json {
+      return {{"line1", line1Z0 ? json(line1Z0) : json(nullptr)}, {"line2", line2Z0 ? json(line2Z0) : json(nullptr)}};
+    });
+  });
 }
 
-PF_Err Unsupported(const char* fn) {
-  CurrentHost()->TraceCall("suite", kSuite, kVersion, fn, json::object(), PF_Err_INVALID_CALLBACK);
-  return PF_Err_INVALID_CALLBACK;
+PF_Err Unsupported(const char* fn) noexcept {
+  return Serve(kSite, fn, [&](HostCall& call) -> PF_Err {
+    return call.Done(PF_Err_INVALID_CALLBACK, json::object());
+  });
 }
 
 // A captureless generic lambda converts to any of the table's signatures.
-#define SV_UNSUPPORTED(fn) [](auto...) { return Unsupported(#fn); }
+#define SV_UNSUPPORTED(fn) [](auto...) noexcept { return Unsupported(#fn); }
 
 const PF_AdvAppSuite1 kTable = {
     SV_UNSUPPORTED(PF_SetProjectDirty),

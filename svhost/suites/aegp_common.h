@@ -11,6 +11,7 @@
 
 #include "aegp_suites.h"
 #include "host/host.h"
+#include "host/host_call.h"
 
 namespace svhost {
 
@@ -55,6 +56,8 @@ inline AEGP_LayerH LayerHandle(Layer* layer) { return reinterpret_cast<AEGP_Laye
 inline AEGP_CompH CompHandle(Comp* comp) { return reinterpret_cast<AEGP_CompH>(comp); }
 Layer* LayerOf(Host& host, AEGP_LayerH handle, const char* fn);
 Comp* CompOf(Host& host, AEGP_CompH handle, const char* fn);
+inline Layer* LayerOf(const HostCall& call, AEGP_LayerH handle) { return LayerOf(call.host(), handle, call.fn()); }
+inline Comp* CompOf(const HostCall& call, AEGP_CompH handle) { return CompOf(call.host(), handle, call.fn()); }
 
 // A composition time as the layer's time and back, in the scale of the time
 // given: the layer's offset is rescaled to that scale, to the nearest unit.
@@ -62,15 +65,6 @@ A_Time CompToLayerTime(const Layer& layer, const A_Time& comp_time);
 A_Time LayerToCompTime(const Layer& layer, const A_Time& layer_time);
 // A time given in `mode` as layer time; false for an unknown mode.
 bool ToLayerTime(const Layer& layer, AEGP_LTimeMode mode, const A_Time& time, A_Time* layer_time);
-
-// Traces a suite call. `args` (a function returning the arguments) runs only
-// when the trace is being written: calls made once per keyframe then cost
-// nothing more without a trace.
-template <typename Args>
-void TraceLazily(const char* suite, int version, const char* fn, const Args& args, A_Err err) {
-  Host& host = *CurrentHost();
-  if (host.trace().Enabled()) host.TraceCall("suite", suite, version, fn, args(), err);
-}
 
 // How the trace writes times and handles.
 nlohmann::json TimeArg(const A_Time& t);

@@ -3,6 +3,7 @@
 #include "drawbot/drawbot_calls.h"
 #include "host/host.h"
 #include "suites.h"
+#include "host/host_call.h"
 
 namespace svhost {
 
@@ -10,15 +11,16 @@ namespace {
 
 constexpr const char* kSuite = kPFEffectCustomUISuite;
 constexpr int kVersion = kPFEffectCustomUISuiteVersion1;
+constexpr CallSite kSite = SuiteSite(kSuite, kVersion);
 
-PF_Err GetDrawingReference(const PF_ContextH context, DRAWBOT_DrawRef* ref) {
-  DrawingSession* session = ActiveDrawing();
-  const bool drawing = session && context && session->Context() == context;
-  if (ref) *ref = drawing ? static_cast<DRAWBOT_DrawRef>(session->DrawRef()) : nullptr;
-  const PF_Err err = drawing && ref ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
-  CurrentHost()->TraceCall("suite", kSuite, kVersion, "PF_GetDrawingReference",
-                           {{"drawRef", RefJson(ref ? *ref : nullptr)}}, err);
-  return err;
+PF_Err GetDrawingReference(const PF_ContextH context, DRAWBOT_DrawRef* ref) noexcept {
+  return Serve(kSite, "PF_GetDrawingReference", [&](HostCall& call) -> PF_Err {
+    DrawingSession* session = ActiveDrawing();
+    const bool drawing = session && context && session->Context() == context;
+    if (ref) *ref = drawing ? static_cast<DRAWBOT_DrawRef>(session->DrawRef()) : nullptr;
+    const PF_Err err = drawing && ref ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+    return call.Done(err, {{"drawRef", RefJson(ref ? *ref : nullptr)}});
+  });
 }
 
 const PF_EffectCustomUISuite1 kTable = {GetDrawingReference};

@@ -2,12 +2,14 @@
 // supplier and surface.
 #include "drawbot/drawbot_calls.h"
 #include "suites.h"
+#include "host/host_call.h"
 
 namespace svhost {
 
 namespace {
 
 constexpr const char* kSuite = kDRAWBOT_DrawSuite;
+constexpr CallSite kSite = SuiteSite(kSuite, 1);
 
 // The session whose drawing reference this is, or null.
 DrawingSession* SessionOf(DRAWBOT_DrawRef ref) {
@@ -15,20 +17,22 @@ DrawingSession* SessionOf(DRAWBOT_DrawRef ref) {
   return session && ref && session->DrawRef() == ref ? session : nullptr;
 }
 
-PF_Err GetSupplier(DRAWBOT_DrawRef ref, DRAWBOT_SupplierRef* supplier) {
-  DrawingSession* session = SessionOf(ref);
-  PF_Err err = session && supplier ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
-  if (supplier) *supplier = session ? static_cast<DRAWBOT_SupplierRef>(session->SupplierRef()) : nullptr;
-  return TraceDrawbot(kSuite, "GetSupplier", {{"drawRef", RefJson(ref)}, {"supplier", RefJson(supplier ? *supplier : nullptr)}},
-                      err);
+PF_Err GetSupplier(DRAWBOT_DrawRef ref, DRAWBOT_SupplierRef* supplier) noexcept {
+  return Serve(kSite, "GetSupplier", [&](HostCall& call) -> PF_Err {
+    DrawingSession* session = SessionOf(ref);
+    PF_Err err = session && supplier ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+    if (supplier) *supplier = session ? static_cast<DRAWBOT_SupplierRef>(session->SupplierRef()) : nullptr;
+    return call.Done(err, {{"drawRef", RefJson(ref)}, {"supplier", RefJson(supplier ? *supplier : nullptr)}});
+  });
 }
 
-PF_Err GetSurface(DRAWBOT_DrawRef ref, DRAWBOT_SurfaceRef* surface) {
-  DrawingSession* session = SessionOf(ref);
-  PF_Err err = session && surface ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
-  if (surface) *surface = session ? static_cast<DRAWBOT_SurfaceRef>(session->SurfaceRef()) : nullptr;
-  return TraceDrawbot(kSuite, "GetSurface", {{"drawRef", RefJson(ref)}, {"surface", RefJson(surface ? *surface : nullptr)}},
-                      err);
+PF_Err GetSurface(DRAWBOT_DrawRef ref, DRAWBOT_SurfaceRef* surface) noexcept {
+  return Serve(kSite, "GetSurface", [&](HostCall& call) -> PF_Err {
+    DrawingSession* session = SessionOf(ref);
+    PF_Err err = session && surface ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+    if (surface) *surface = session ? static_cast<DRAWBOT_SurfaceRef>(session->SurfaceRef()) : nullptr;
+    return call.Done(err, {{"drawRef", RefJson(ref)}, {"surface", RefJson(surface ? *surface : nullptr)}});
+  });
 }
 
 const DRAWBOT_DrawbotSuite1 kTable = {GetSupplier, GetSurface};

@@ -2,6 +2,7 @@
 #include "drawbot/drawbot_calls.h"
 #include "drawbot/utf16_text.h"
 #include "suites.h"
+#include "host/host_call.h"
 
 namespace svhost {
 
@@ -10,28 +11,31 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kSuite = kDRAWBOT_SurfaceSuite;
+constexpr CallSite kSite = SuiteSite(kSuite, 1);
 
 // Runs `draw` on the session when `surface` is its surface; traces the call.
 template <typename Draw>
-PF_Err OnSurface(const char* fn, DRAWBOT_SurfaceRef surface, json args, Draw draw) {
-  DrawingSession* session = ActiveDrawing();
-  const bool ours = session && surface && session->SurfaceRef() == surface;
-  PF_Err err = ours && draw(*session) ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
-  args["surface"] = RefJson(surface);
-  return TraceDrawbot(kSuite, fn, args, err);
+PF_Err OnSurface(const char* fn, DRAWBOT_SurfaceRef surface, json args, Draw draw) noexcept {
+  return Serve(kSite, fn, [&](HostCall& call) -> PF_Err {
+    DrawingSession* session = ActiveDrawing();
+    const bool ours = session && surface && session->SurfaceRef() == surface;
+    PF_Err err = ours && draw(*session) ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+    args["surface"] = RefJson(surface);
+    return call.Done(err, args);
+  });
 }
 
 DrawbotObject* Find(DrawingSession& s, const void* ref, DrawbotKind kind) { return s.Objects().Find(ref, kind); }
 
-PF_Err PushStateStack(DRAWBOT_SurfaceRef surface) {
+PF_Err PushStateStack(DRAWBOT_SurfaceRef surface) noexcept {
   return OnSurface("PushStateStack", surface, json::object(), [](DrawingSession& s) { return s.Canvas().Push(), true; });
 }
 
-PF_Err PopStateStack(DRAWBOT_SurfaceRef surface) {
+PF_Err PopStateStack(DRAWBOT_SurfaceRef surface) noexcept {
   return OnSurface("PopStateStack", surface, json::object(), [](DrawingSession& s) { return s.Canvas().Pop(); });
 }
 
-PF_Err PaintRect(DRAWBOT_SurfaceRef surface, const DRAWBOT_ColorRGBA* color, const DRAWBOT_RectF32* rect) {
+PF_Err PaintRect(DRAWBOT_SurfaceRef surface, const DRAWBOT_ColorRGBA* color, const DRAWBOT_RectF32* rect) noexcept {
   return OnSurface("PaintRect", surface, {{"color", ColorJson(color)}, {"rect", RectJson(rect)}},
                    [&](DrawingSession& s) {
                      if (!color || !rect) return false;
@@ -40,7 +44,7 @@ PF_Err PaintRect(DRAWBOT_SurfaceRef surface, const DRAWBOT_ColorRGBA* color, con
                    });
 }
 
-PF_Err FillPath(DRAWBOT_SurfaceRef surface, DRAWBOT_BrushRef brush, DRAWBOT_PathRef path, DRAWBOT_FillType type) {
+PF_Err FillPath(DRAWBOT_SurfaceRef surface, DRAWBOT_BrushRef brush, DRAWBOT_PathRef path, DRAWBOT_FillType type) noexcept {
   return OnSurface("FillPath", surface, {{"brush", RefJson(brush)}, {"path", RefJson(path)}, {"fillType", type}},
                    [&](DrawingSession& s) {
                      DrawbotObject* b = Find(s, brush, DrawbotKind::Brush);
@@ -52,7 +56,7 @@ PF_Err FillPath(DRAWBOT_SurfaceRef surface, DRAWBOT_BrushRef brush, DRAWBOT_Path
                    });
 }
 
-PF_Err StrokePath(DRAWBOT_SurfaceRef surface, DRAWBOT_PenRef pen, DRAWBOT_PathRef path) {
+PF_Err StrokePath(DRAWBOT_SurfaceRef surface, DRAWBOT_PenRef pen, DRAWBOT_PathRef path) noexcept {
   return OnSurface("StrokePath", surface, {{"pen", RefJson(pen)}, {"path", RefJson(path)}}, [&](DrawingSession& s) {
     DrawbotObject* p = Find(s, pen, DrawbotKind::Pen);
     DrawbotObject* shape = Find(s, path, DrawbotKind::Path);
@@ -62,7 +66,7 @@ PF_Err StrokePath(DRAWBOT_SurfaceRef surface, DRAWBOT_PenRef pen, DRAWBOT_PathRe
   });
 }
 
-PF_Err Clip(DRAWBOT_SurfaceRef surface, DRAWBOT_SupplierRef supplier, DRAWBOT_PathRef path) {
+PF_Err Clip(DRAWBOT_SurfaceRef surface, DRAWBOT_SupplierRef supplier, DRAWBOT_PathRef path) noexcept {
   return OnSurface("Clip", surface, {{"supplier", RefJson(supplier)}, {"path", RefJson(path)}},
                    [&](DrawingSession& s) {
                      DrawbotObject* p = Find(s, path, DrawbotKind::Path);
@@ -72,7 +76,7 @@ PF_Err Clip(DRAWBOT_SurfaceRef surface, DRAWBOT_SupplierRef supplier, DRAWBOT_Pa
                    });
 }
 
-PF_Err GetClipBounds(DRAWBOT_SurfaceRef surface, DRAWBOT_Rect32* bounds) {
+PF_Err GetClipBounds(DRAWBOT_SurfaceRef surface, DRAWBOT_Rect32* bounds) noexcept {
   return OnSurface("GetClipBounds", surface, json::object(), [&](DrawingSession& s) {
     if (!bounds) return false;
     *bounds = s.Canvas().ClipBounds();
@@ -80,7 +84,7 @@ PF_Err GetClipBounds(DRAWBOT_SurfaceRef surface, DRAWBOT_Rect32* bounds) {
   });
 }
 
-PF_Err Transform(DRAWBOT_SurfaceRef surface, const DRAWBOT_MatrixF32* m) {
+PF_Err Transform(DRAWBOT_SurfaceRef surface, const DRAWBOT_MatrixF32* m) noexcept {
   json args = m ? json{{"matrix", {{m->mat[0][0], m->mat[0][1], m->mat[0][2]},
                                    {m->mat[1][0], m->mat[1][1], m->mat[1][2]},
                                    {m->mat[2][0], m->mat[2][1], m->mat[2][2]}}}}
@@ -94,7 +98,7 @@ PF_Err Transform(DRAWBOT_SurfaceRef surface, const DRAWBOT_MatrixF32* m) {
 
 PF_Err DrawString(DRAWBOT_SurfaceRef surface, DRAWBOT_BrushRef brush, DRAWBOT_FontRef font,
                   const DRAWBOT_UTF16Char* text, const DRAWBOT_PointF32* origin, DRAWBOT_TextAlignment alignment,
-                  DRAWBOT_TextTruncation truncation, float truncationWidth) {
+                  DRAWBOT_TextTruncation truncation, float truncationWidth) noexcept {
   const std::string utf8 = text ? Utf16ToUtf8(text) : std::string();
   return OnSurface("DrawString", surface,
                    {{"brush", RefJson(brush)}, {"font", RefJson(font)}, {"text", utf8}, {"origin", PointJson(origin)},
@@ -111,7 +115,7 @@ PF_Err DrawString(DRAWBOT_SurfaceRef surface, DRAWBOT_BrushRef brush, DRAWBOT_Fo
                    });
 }
 
-PF_Err DrawImage(DRAWBOT_SurfaceRef surface, DRAWBOT_ImageRef image, const DRAWBOT_PointF32* origin, float alpha) {
+PF_Err DrawImage(DRAWBOT_SurfaceRef surface, DRAWBOT_ImageRef image, const DRAWBOT_PointF32* origin, float alpha) noexcept {
   return OnSurface("DrawImage", surface, {{"image", RefJson(image)}, {"origin", PointJson(origin)}, {"alpha", alpha}},
                    [&](DrawingSession& s) {
                      DrawbotObject* i = Find(s, image, DrawbotKind::Image);
@@ -121,7 +125,7 @@ PF_Err DrawImage(DRAWBOT_SurfaceRef surface, DRAWBOT_ImageRef image, const DRAWB
                    });
 }
 
-PF_Err SetInterpolationPolicy(DRAWBOT_SurfaceRef surface, DRAWBOT_InterpolationPolicy policy) {
+PF_Err SetInterpolationPolicy(DRAWBOT_SurfaceRef surface, DRAWBOT_InterpolationPolicy policy) noexcept {
   return OnSurface("SetInterpolationPolicy", surface, {{"policy", policy}}, [&](DrawingSession& s) {
     if (policy < kDRAWBOT_InterpolationPolicy_None || policy > kDRAWBOT_InterpolationPolicy_High) return false;
     s.Canvas().SetInterpolation(policy);
@@ -129,14 +133,14 @@ PF_Err SetInterpolationPolicy(DRAWBOT_SurfaceRef surface, DRAWBOT_InterpolationP
   });
 }
 
-PF_Err GetInterpolationPolicy(DRAWBOT_SurfaceRef surface, DRAWBOT_InterpolationPolicy* policy) {
+PF_Err GetInterpolationPolicy(DRAWBOT_SurfaceRef surface, DRAWBOT_InterpolationPolicy* policy) noexcept {
   return OnSurface("GetInterpolationPolicy", surface, json::object(), [&](DrawingSession& s) {
     if (policy) *policy = s.Canvas().Interpolation();
     return policy != nullptr;
   });
 }
 
-PF_Err SetAntiAliasPolicy(DRAWBOT_SurfaceRef surface, DRAWBOT_AntiAliasPolicy policy) {
+PF_Err SetAntiAliasPolicy(DRAWBOT_SurfaceRef surface, DRAWBOT_AntiAliasPolicy policy) noexcept {
   return OnSurface("SetAntiAliasPolicy", surface, {{"policy", policy}}, [&](DrawingSession& s) {
     if (policy < kDRAWBOT_AntiAliasPolicy_None || policy > kDRAWBOT_AntiAliasPolicy_High) return false;
     s.Canvas().SetAntiAlias(policy);
@@ -144,14 +148,14 @@ PF_Err SetAntiAliasPolicy(DRAWBOT_SurfaceRef surface, DRAWBOT_AntiAliasPolicy po
   });
 }
 
-PF_Err GetAntiAliasPolicy(DRAWBOT_SurfaceRef surface, DRAWBOT_AntiAliasPolicy* policy) {
+PF_Err GetAntiAliasPolicy(DRAWBOT_SurfaceRef surface, DRAWBOT_AntiAliasPolicy* policy) noexcept {
   return OnSurface("GetAntiAliasPolicy", surface, json::object(), [&](DrawingSession& s) {
     if (policy) *policy = s.Canvas().AntiAlias();
     return policy != nullptr;
   });
 }
 
-PF_Err Flush(DRAWBOT_SurfaceRef surface) {
+PF_Err Flush(DRAWBOT_SurfaceRef surface) noexcept {
   return OnSurface("Flush", surface, json::object(), [](DrawingSession& s) { return s.Canvas().Flush(), true; });
 }
 

@@ -3,6 +3,7 @@
 #include "host/host.h"
 #include "pf_suites.h"
 #include "suites.h"
+#include "host/host_call.h"
 
 namespace svhost {
 
@@ -12,44 +13,49 @@ using nlohmann::json;
 
 constexpr const char* kSuite = kPFHandleSuite;
 constexpr int kVersion = kPFHandleSuiteVersion2;
+constexpr CallSite kSite = SuiteSite(kSuite, kVersion);
 
-void Traced(const char* fn, const json& args, const json& result) {
-  CurrentHost()->TraceCall("suite", kSuite, kVersion, fn, args, result);
+PF_Handle NewHandle(A_u_long size) noexcept {
+  return Serve(kSite, "host_new_handle", [&](HostCall& call) -> PF_Handle {
+    Host& host = call.host();
+    PF_Handle handle = host.handles().New(size, host.Current() ? host.Current()->owner : 0);
+    return call.Done(handle, {{"size", size}}, handle != nullptr);
+  });
 }
 
-PF_Handle NewHandle(A_u_long size) {
-  Host& host = *CurrentHost();
-  PF_Handle handle = host.handles().New(size, host.Current() ? host.Current()->owner : 0);
-  Traced("host_new_handle", {{"size", size}}, handle != nullptr);
-  return handle;
+void* LockHandle(PF_Handle handle) noexcept {
+  return Serve(kSite, "host_lock_handle", [&](HostCall& call) -> void* {
+    void* p = call.host().handles().Lock(handle);
+    return call.Done(p, json::object(), p != nullptr);
+  });
 }
 
-void* LockHandle(PF_Handle handle) {
-  void* p = CurrentHost()->handles().Lock(handle);
-  Traced("host_lock_handle", json::object(), p != nullptr);
-  return p;
+void UnlockHandle(PF_Handle handle) noexcept {
+  return Serve(kSite, "host_unlock_handle", [&](HostCall& call) {
+    call.host().handles().Unlock(handle);
+    call.Done(json::object());
+  });
 }
 
-void UnlockHandle(PF_Handle handle) {
-  CurrentHost()->handles().Unlock(handle);
-  Traced("host_unlock_handle", json::object(), nullptr);
+void DisposeHandle(PF_Handle handle) noexcept {
+  return Serve(kSite, "host_dispose_handle", [&](HostCall& call) {
+    call.host().handles().Dispose(handle);
+    call.Done(json::object());
+  });
 }
 
-void DisposeHandle(PF_Handle handle) {
-  CurrentHost()->handles().Dispose(handle);
-  Traced("host_dispose_handle", json::object(), nullptr);
+A_u_long GetHandleSize(PF_Handle handle) noexcept {
+  return Serve(kSite, "host_get_handle_size", [&](HostCall& call) -> A_u_long {
+    const A_u_long size = A_u_long(call.host().handles().Size(handle));
+    return call.Done(size, json::object());
+  });
 }
 
-A_u_long GetHandleSize(PF_Handle handle) {
-  const A_u_long size = A_u_long(CurrentHost()->handles().Size(handle));
-  Traced("host_get_handle_size", json::object(), size);
-  return size;
-}
-
-PF_Err ResizeHandle(A_u_long size, PF_Handle* handle) {
-  const PF_Err err = CurrentHost()->handles().Resize(handle, size);
-  Traced("host_resize_handle", {{"size", size}}, err);
-  return err;
+PF_Err ResizeHandle(A_u_long size, PF_Handle* handle) noexcept {
+  return Serve(kSite, "host_resize_handle", [&](HostCall& call) -> PF_Err {
+    const PF_Err err = call.host().handles().Resize(handle, size);
+    return call.Done(err, {{"size", size}});
+  });
 }
 
 const PF_HandleSuite2 kTable = {NewHandle, LockHandle, UnlockHandle, DisposeHandle, GetHandleSize, ResizeHandle};

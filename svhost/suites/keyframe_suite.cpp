@@ -7,6 +7,7 @@
 #include "aegp_common.h"
 #include "stream_values.h"
 #include "suites.h"
+#include "host/host_call.h"
 
 namespace svhost {
 
@@ -16,10 +17,7 @@ using nlohmann::json;
 
 constexpr const char* kSuite = kAEGPKeyframeSuite;
 constexpr int kVersion = kAEGPKeyframeSuiteVersion4;
-
-void Trace(const char* fn, const json& args, A_Err err) {
-  CurrentHost()->TraceCall("suite", kSuite, kVersion, fn, args, err);
-}
+constexpr CallSite kSite = SuiteSite(kSuite, kVersion);
 
 StreamRefObject* StreamOf(AEGP_StreamRefH streamH, const char* fn) {
   return CurrentHost()->objects().Get<StreamRefObject>(streamH, kStreamHandle, fn);
@@ -37,88 +35,86 @@ const Keyframe* KeyAt(const StreamRefObject& stream, AEGP_KeyframeIndex index) {
   return index >= 0 && size_t(index) < keys.size() ? &keys[size_t(index)] : nullptr;
 }
 
-A_Err GetStreamNumKFs(AEGP_StreamRefH streamH, A_long* num_kfsPL) {
-  StreamRefObject* stream = StreamOf(streamH, "AEGP_GetStreamNumKFs");
-  A_Err err = stream && num_kfsPL ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
-  if (!err) *num_kfsPL = A_long(ParamOf(*stream->instance, stream->paramIndex).keyframes.size());
-  Trace("AEGP_GetStreamNumKFs", {{"stream", HandleArg(streamH)}, {"count", err ? 0 : *num_kfsPL}}, err);
-  return err;
+A_Err GetStreamNumKFs(AEGP_StreamRefH streamH, A_long* num_kfsPL) noexcept {
+  return Serve(kSite, "AEGP_GetStreamNumKFs", [&](HostCall& call) -> A_Err {
+    StreamRefObject* stream = StreamOf(streamH, call.fn());
+    A_Err err = stream && num_kfsPL ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+    if (!err) *num_kfsPL = A_long(ParamOf(*stream->instance, stream->paramIndex).keyframes.size());
+    return call.Done(err, {{"stream", HandleArg(streamH)}, {"count", err ? 0 : *num_kfsPL}});
+  });
 }
 
-A_Err GetKeyframeTime(AEGP_StreamRefH streamH, AEGP_KeyframeIndex index, AEGP_LTimeMode time_mode, A_Time* timePT) {
-  StreamRefObject* stream = StreamOf(streamH, "AEGP_GetKeyframeTime");
-  A_Err err = stream && timePT ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
-  const Keyframe* key = err ? nullptr : KeyAt(*stream, index);
-  if (!err && !key) err = PF_Err_INVALID_INDEX;
-  if (!err && time_mode != AEGP_LTimeMode_LayerTime && time_mode != AEGP_LTimeMode_CompTime)
-    err = PF_Err_BAD_CALLBACK_PARAM;
-  if (!err)
-    *timePT = time_mode == AEGP_LTimeMode_CompTime ? LayerToCompTime(*stream->instance->layer, key->time) : key->time;
-  Trace("AEGP_GetKeyframeTime",
-        {{"stream", HandleArg(streamH)}, {"index", index}, {"timeMode", time_mode},
-         {"time", err ? json(nullptr) : TimeArg(*timePT)}},
-        err);
-  return err;
+A_Err GetKeyframeTime(AEGP_StreamRefH streamH, AEGP_KeyframeIndex index, AEGP_LTimeMode time_mode, A_Time* timePT) noexcept {
+  return Serve(kSite, "AEGP_GetKeyframeTime", [&](HostCall& call) -> A_Err {
+    StreamRefObject* stream = StreamOf(streamH, call.fn());
+    A_Err err = stream && timePT ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+    const Keyframe* key = err ? nullptr : KeyAt(*stream, index);
+    if (!err && !key) err = PF_Err_INVALID_INDEX;
+    if (!err && time_mode != AEGP_LTimeMode_LayerTime && time_mode != AEGP_LTimeMode_CompTime)
+      err = PF_Err_BAD_CALLBACK_PARAM;
+    if (!err)
+      *timePT = time_mode == AEGP_LTimeMode_CompTime ? LayerToCompTime(*stream->instance->layer, key->time) : key->time;
+    return call.Done(err, {{"stream", HandleArg(streamH)}, {"index", index}, {"timeMode", time_mode},
+           {"time", err ? json(nullptr) : TimeArg(*timePT)}});
+  });
 }
 
 A_Err GetNewKeyframeValue(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, AEGP_KeyframeIndex index,
-                          AEGP_StreamValue2* valueP) {
-  StreamRefObject* stream = StreamOf(streamH, "AEGP_GetNewKeyframeValue");
-  A_Err err = stream && valueP ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
-  const Keyframe* key = err ? nullptr : KeyAt(*stream, index);
-  if (!err && !key) err = PF_Err_INVALID_INDEX;
-  if (!err) {
-    valueP->streamH = streamH;
-    ToStreamVal(ParamOf(*stream->instance, stream->paramIndex).def.param_type, key->value, &valueP->val);
-  }
-  Trace("AEGP_GetNewKeyframeValue",
-        {{"pluginId", plugin_id}, {"stream", HandleArg(streamH)}, {"index", index},
-         {"value", err ? json(nullptr) : json(key->value)}},
-        err);
-  return err;
+                          AEGP_StreamValue2* valueP) noexcept {
+  return Serve(kSite, "AEGP_GetNewKeyframeValue", [&](HostCall& call) -> A_Err {
+    StreamRefObject* stream = StreamOf(streamH, call.fn());
+    A_Err err = stream && valueP ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+    const Keyframe* key = err ? nullptr : KeyAt(*stream, index);
+    if (!err && !key) err = PF_Err_INVALID_INDEX;
+    if (!err) {
+      valueP->streamH = streamH;
+      ToStreamVal(ParamOf(*stream->instance, stream->paramIndex).def.param_type, key->value, &valueP->val);
+    }
+    return call.Done(err, {{"pluginId", plugin_id}, {"stream", HandleArg(streamH)}, {"index", index},
+           {"value", err ? json(nullptr) : json(key->value)}});
+  });
 }
 
-A_Err StartAddKeyframes(AEGP_StreamRefH streamH, AEGP_AddKeyframesInfoH* akPH) {
-  Host& host = *CurrentHost();
-  StreamRefObject* stream = StreamOf(streamH, "AEGP_StartAddKeyframes");
-  A_Err err = stream && akPH ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
-  if (!err) {
-    const PF_ParamDef& def = ParamOf(*stream->instance, stream->paramIndex).def;
-    if (StreamDimension(def.param_type) == 0 || (def.flags & PF_ParamFlag_CANNOT_TIME_VARY)) {
-      host.Warn("AEGP_StartAddKeyframes: parameter " + std::to_string(stream->paramIndex) + " cannot be keyframed");
-      err = PF_Err_BAD_CALLBACK_PARAM;
+A_Err StartAddKeyframes(AEGP_StreamRefH streamH, AEGP_AddKeyframesInfoH* akPH) noexcept {
+  return Serve(kSite, "AEGP_StartAddKeyframes", [&](HostCall& call) -> A_Err {
+    Host& host = call.host();
+    StreamRefObject* stream = StreamOf(streamH, call.fn());
+    A_Err err = stream && akPH ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+    if (!err) {
+      const PF_ParamDef& def = ParamOf(*stream->instance, stream->paramIndex).def;
+      if (StreamDimension(def.param_type) == 0 || (def.flags & PF_ParamFlag_CANNOT_TIME_VARY)) {
+        host.Warn("AEGP_StartAddKeyframes: parameter " + std::to_string(stream->paramIndex) + " cannot be keyframed");
+        err = PF_Err_BAD_CALLBACK_PARAM;
+      }
     }
-  }
-  AEGP_AddKeyframesInfoH handle = nullptr;
-  if (!err) {
-    auto batch = std::make_unique<KeyframeBatchObject>();
-    batch->instance = stream->instance;
-    batch->paramIndex = stream->paramIndex;
-    handle = NewHostObject<AEGP_AddKeyframesInfoH>(host, std::move(batch), kBatchHandle);
-  }
-  if (akPH) *akPH = handle;
-  Trace("AEGP_StartAddKeyframes", {{"stream", HandleArg(streamH)}, {"batch", HandleArg(handle)}}, err);
-  return err;
+    AEGP_AddKeyframesInfoH handle = nullptr;
+    if (!err) {
+      auto batch = std::make_unique<KeyframeBatchObject>();
+      batch->instance = stream->instance;
+      batch->paramIndex = stream->paramIndex;
+      handle = NewHostObject<AEGP_AddKeyframesInfoH>(host, std::move(batch), kBatchHandle);
+    }
+    if (akPH) *akPH = handle;
+    return call.Done(err, {{"stream", HandleArg(streamH)}, {"batch", HandleArg(handle)}});
+  });
 }
 
 A_Err AddKeyframes(AEGP_AddKeyframesInfoH akH, AEGP_LTimeMode time_mode, const A_Time* timePT,
-                   AEGP_KeyframeIndex* indexPL) {
-  KeyframeBatchObject* batch = BatchOf(akH, "AEGP_AddKeyframes");
-  A_Err err = batch && timePT && indexPL && timePT->scale ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
-  A_Time layer_time{};
-  if (!err && !ToLayerTime(*batch->instance->layer, time_mode, *timePT, &layer_time)) err = PF_Err_BAD_CALLBACK_PARAM;
-  if (!err) {
-    batch->slots.push_back({layer_time, {}});
-    *indexPL = AEGP_KeyframeIndex(batch->slots.size() - 1);
-  }
-  TraceLazily(
-      kSuite, kVersion, "AEGP_AddKeyframes",
-      [&]() -> json {
-        return {{"batch", HandleArg(akH)}, {"timeMode", time_mode}, {"time", timePT ? TimeArg(*timePT) : json(nullptr)},
-                {"index", err ? json(nullptr) : json(*indexPL)}};
-      },
-      err);
-  return err;
+                   AEGP_KeyframeIndex* indexPL) noexcept {
+  return Serve(kSite, "AEGP_AddKeyframes", [&](HostCall& call) -> A_Err {
+    KeyframeBatchObject* batch = BatchOf(akH, call.fn());
+    A_Err err = batch && timePT && indexPL && timePT->scale ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+    A_Time layer_time{};
+    if (!err && !ToLayerTime(*batch->instance->layer, time_mode, *timePT, &layer_time)) err = PF_Err_BAD_CALLBACK_PARAM;
+    if (!err) {
+      batch->slots.push_back({layer_time, {}});
+      *indexPL = AEGP_KeyframeIndex(batch->slots.size() - 1);
+    }
+    return call.DoneLazily(err, [&]() -> json {
+          return {{"batch", HandleArg(akH)}, {"timeMode", time_mode}, {"time", timePT ? TimeArg(*timePT) : json(nullptr)},
+                  {"index", err ? json(nullptr) : json(*indexPL)}};
+        });
+  });
 }
 
 // A value is accepted for a batch only when it names a live stream of the
@@ -131,25 +127,23 @@ bool ValueBelongs(Host& host, const KeyframeBatchObject& batch, const AEGP_Strea
   return false;
 }
 
-A_Err SetAddKeyframe(AEGP_AddKeyframesInfoH akH, AEGP_KeyframeIndex index, const AEGP_StreamValue2* valueP) {
-  Host& host = *CurrentHost();
-  KeyframeBatchObject* batch = BatchOf(akH, "AEGP_SetAddKeyframe");
-  A_Err err = batch && valueP ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
-  if (!err && (index < 0 || size_t(index) >= batch->slots.size())) err = PF_Err_INVALID_INDEX;
-  if (!err && !ValueBelongs(host, *batch, *valueP)) err = PF_Err_BAD_CALLBACK_PARAM;
-  if (!err) {
-    batch->slots[size_t(index)].value =
-        FromStreamVal(ParamOf(*batch->instance, batch->paramIndex).def.param_type, valueP->val);
-  }
-  TraceLazily(
-      kSuite, kVersion, "AEGP_SetAddKeyframe",
-      [&]() -> json {
-        return {{"batch", HandleArg(akH)},
-                {"index", index},
-                {"value", err ? json(nullptr) : json(batch->slots[size_t(index)].value)}};
-      },
-      err);
-  return err;
+A_Err SetAddKeyframe(AEGP_AddKeyframesInfoH akH, AEGP_KeyframeIndex index, const AEGP_StreamValue2* valueP) noexcept {
+  return Serve(kSite, "AEGP_SetAddKeyframe", [&](HostCall& call) -> A_Err {
+    Host& host = call.host();
+    KeyframeBatchObject* batch = BatchOf(akH, call.fn());
+    A_Err err = batch && valueP ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+    if (!err && (index < 0 || size_t(index) >= batch->slots.size())) err = PF_Err_INVALID_INDEX;
+    if (!err && !ValueBelongs(host, *batch, *valueP)) err = PF_Err_BAD_CALLBACK_PARAM;
+    if (!err) {
+      batch->slots[size_t(index)].value =
+          FromStreamVal(ParamOf(*batch->instance, batch->paramIndex).def.param_type, valueP->val);
+    }
+    return call.DoneLazily(err, [&]() -> json {
+          return {{"batch", HandleArg(akH)},
+                  {"index", index},
+                  {"value", err ? json(nullptr) : json(batch->slots[size_t(index)].value)}};
+        });
+  });
 }
 
 // -1, 0 or 1 as moment a is before, at or after moment b, exactly.
@@ -193,17 +187,18 @@ void CommitBatch(Host& host, const KeyframeBatchObject& batch) {
   MergeKeyframes(ParamOf(*batch.instance, batch.paramIndex).keyframes, std::move(keys));
 }
 
-A_Err EndAddKeyframes(A_Boolean addB, AEGP_AddKeyframesInfoH akH) {
-  Host& host = *CurrentHost();
-  KeyframeBatchObject* batch = BatchOf(akH, "AEGP_EndAddKeyframes");
-  const A_Err err = batch ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
-  const size_t count = batch ? batch->slots.size() : 0;
-  if (batch) {
-    if (addB) CommitBatch(host, *batch);
-    host.objects().Dispose(akH, kBatchHandle, "AEGP_EndAddKeyframes");
-  }
-  Trace("AEGP_EndAddKeyframes", {{"add", bool(addB)}, {"batch", HandleArg(akH)}, {"keyframes", count}}, err);
-  return err;
+A_Err EndAddKeyframes(A_Boolean addB, AEGP_AddKeyframesInfoH akH) noexcept {
+  return Serve(kSite, "AEGP_EndAddKeyframes", [&](HostCall& call) -> A_Err {
+    Host& host = call.host();
+    KeyframeBatchObject* batch = BatchOf(akH, call.fn());
+    const A_Err err = batch ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+    const size_t count = batch ? batch->slots.size() : 0;
+    if (batch) {
+      if (addB) CommitBatch(host, *batch);
+      host.objects().Dispose(akH, kBatchHandle, call.fn());
+    }
+    return call.Done(err, {{"add", bool(addB)}, {"batch", HandleArg(akH)}, {"keyframes", count}});
+  });
 }
 
 const AEGP_KeyframeSuite4 kTable = {GetStreamNumKFs,   GetKeyframeTime, GetNewKeyframeValue, StartAddKeyframes,

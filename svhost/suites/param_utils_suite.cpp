@@ -5,6 +5,7 @@
 #include "host/host.h"
 #include "pf_suites.h"
 #include "suites.h"
+#include "host/host_call.h"
 
 namespace svhost {
 
@@ -14,57 +15,59 @@ using nlohmann::json;
 
 constexpr const char* kSuite = kPFParamUtilsSuite;
 constexpr int kVersion = kPFParamUtilsSuiteVersion2;
+constexpr CallSite kSite = SuiteSite(kSuite, kVersion);
 
-PF_Err UpdateParamUI(PF_ProgPtr ref, PF_ParamIndex index, const PF_ParamDef* def) {
-  Host& host = *CurrentHost();
-  CommandContext* ctx = host.ContextOf(ref, "PF_UpdateParamUI");
-  PF_Err err = PF_Err_NONE;
-  if (!ctx || !ctx->instance || !def) {
-    err = PF_Err_BAD_CALLBACK_PARAM;
-  } else if (index < 1 || size_t(index) >= ctx->instance->params.size()) {
-    err = PF_Err_INVALID_INDEX;
-  } else {
-    ctx->instance->params[size_t(index)].uiFlags = def->ui_flags;
-  }
-  host.TraceCall("suite", kSuite, kVersion, "PF_UpdateParamUI",
-                 {{"index", index}, {"uiFlags", def ? def->ui_flags : 0}, {"name", def ? std::string(def->name, strnlen(def->name, sizeof def->name)) : ""}},
-                 err);
-  return err;
+PF_Err UpdateParamUI(PF_ProgPtr ref, PF_ParamIndex index, const PF_ParamDef* def) noexcept {
+  return Serve(kSite, "PF_UpdateParamUI", [&](HostCall& call) -> PF_Err {
+    Host& host = call.host();
+    CommandContext* ctx = call.Context(ref);
+    PF_Err err = PF_Err_NONE;
+    if (!ctx || !ctx->instance || !def) {
+      err = PF_Err_BAD_CALLBACK_PARAM;
+    } else if (index < 1 || size_t(index) >= ctx->instance->params.size()) {
+      err = PF_Err_INVALID_INDEX;
+    } else {
+      ctx->instance->params[size_t(index)].uiFlags = def->ui_flags;
+    }
+    return call.Done(err, {{"index", index}, {"uiFlags", def ? def->ui_flags : 0}, {"name", def ? std::string(def->name, strnlen(def->name, sizeof def->name)) : ""}});
+  });
 }
 
-PF_Err Unsupported(const char* fn) {
-  CurrentHost()->TraceCall("suite", kSuite, kVersion, fn, json::object(), PF_Err_INVALID_CALLBACK);
-  return PF_Err_INVALID_CALLBACK;
+PF_Err Unsupported(const char* fn) noexcept {
+  return Serve(kSite, fn, [&](HostCall& call) -> PF_Err {
+    return call.Done(PF_Err_INVALID_CALLBACK, json::object());
+  });
 }
 
-PF_Err GetKeyframeCount(PF_ProgPtr ref, PF_ParamIndex index, PF_KeyIndex* count) {
-  Host& host = *CurrentHost();
-  CommandContext* ctx = host.ContextOf(ref, "PF_GetKeyframeCount");
-  PF_Err err = PF_Err_NONE;
-  if (!ctx || !ctx->instance || !count || index < 0 || size_t(index) >= ctx->instance->params.size())
-    err = PF_Err_BAD_CALLBACK_PARAM;
-  else
-    *count = PF_KeyIndex(ctx->instance->params[size_t(index)].keyframes.size());
-  host.TraceCall("suite", kSuite, kVersion, "PF_GetKeyframeCount", {{"index", index}}, err);
-  return err;
+PF_Err GetKeyframeCount(PF_ProgPtr ref, PF_ParamIndex index, PF_KeyIndex* count) noexcept {
+  return Serve(kSite, "PF_GetKeyframeCount", [&](HostCall& call) -> PF_Err {
+    Host& host = call.host();
+    CommandContext* ctx = call.Context(ref);
+    PF_Err err = PF_Err_NONE;
+    if (!ctx || !ctx->instance || !count || index < 0 || size_t(index) >= ctx->instance->params.size())
+      err = PF_Err_BAD_CALLBACK_PARAM;
+    else
+      *count = PF_KeyIndex(ctx->instance->params[size_t(index)].keyframes.size());
+    return call.Done(err, {{"index", index}});
+  });
 }
 
 const PF_ParamUtilsSuite2 kTable = {
     UpdateParamUI,
-    [](PF_ProgPtr, PF_ParamIndex, const A_Time*, const A_Time*, PF_State*) { return Unsupported("PF_GetCurrentState"); },
-    [](PF_ProgPtr, const PF_State*, const PF_State*, A_Boolean*) { return Unsupported("PF_AreStatesIdentical"); },
-    [](PF_ProgPtr, PF_ParamIndex, A_long, A_long, A_u_long, A_long, A_long, A_u_long, A_Boolean*) {
+    [](PF_ProgPtr, PF_ParamIndex, const A_Time*, const A_Time*, PF_State*) noexcept { return Unsupported("PF_GetCurrentState"); },
+    [](PF_ProgPtr, const PF_State*, const PF_State*, A_Boolean*) noexcept { return Unsupported("PF_AreStatesIdentical"); },
+    [](PF_ProgPtr, PF_ParamIndex, A_long, A_long, A_u_long, A_long, A_long, A_u_long, A_Boolean*) noexcept {
       return Unsupported("PF_IsIdenticalCheckout");
     },
-    [](PF_ProgPtr, PF_ParamIndex, A_long, A_u_long, PF_TimeDir, A_Boolean*, PF_KeyIndex*, A_long*, A_u_long*) {
+    [](PF_ProgPtr, PF_ParamIndex, A_long, A_u_long, PF_TimeDir, A_Boolean*, PF_KeyIndex*, A_long*, A_u_long*) noexcept {
       return Unsupported("PF_FindKeyframeTime");
     },
     GetKeyframeCount,
-    [](PF_ProgPtr, PF_ParamIndex, PF_KeyIndex, A_long*, A_u_long*, PF_ParamDef*) {
+    [](PF_ProgPtr, PF_ParamIndex, PF_KeyIndex, A_long*, A_u_long*, PF_ParamDef*) noexcept {
       return Unsupported("PF_CheckoutKeyframe");
     },
-    [](PF_ProgPtr, PF_ParamDef*) { return Unsupported("PF_CheckinKeyframe"); },
-    [](PF_ProgPtr, PF_ParamIndex, PF_KeyIndex, A_long*, A_u_long*) { return Unsupported("PF_KeyIndexToTime"); },
+    [](PF_ProgPtr, PF_ParamDef*) noexcept { return Unsupported("PF_CheckinKeyframe"); },
+    [](PF_ProgPtr, PF_ParamIndex, PF_KeyIndex, A_long*, A_u_long*) noexcept { return Unsupported("PF_KeyIndexToTime"); },
 };
 
 } // namespace

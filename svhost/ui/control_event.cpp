@@ -4,17 +4,13 @@
 #include "host/host.h"
 #include "plugin/plugin.h"
 #include "project/layer_transform.h"
+#include "host/host_call.h"
 
 namespace svhost {
 
 namespace {
 
 using nlohmann::json;
-
-PF_Err Traced(const char* fn, const json& args, PF_Err err) {
-  CurrentHost()->TraceCall("event", nullptr, 0, fn, args, err);
-  return err;
-}
 
 json FixedPointJson(const PF_FixedPoint* pt) {
   return pt ? json::array({FromFixed(pt->x), FromFixed(pt->y)}) : json(nullptr);
@@ -27,59 +23,73 @@ bool CompSeconds(const ControlEvent::Refcon* r, A_long layer_time, A_long time_s
   return true;
 }
 
-PF_Err LayerToCompCb(void* refcon, PF_ContextH, A_long curr_time, A_long time_scale, PF_FixedPoint* pt) {
-  const json before = FixedPointJson(pt);
-  double seconds = 0.0;
-  const auto* r = static_cast<ControlEvent::Refcon*>(refcon);
-  PF_Err err = pt && CompSeconds(r, curr_time, time_scale, &seconds) ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
-  if (!err) {
-    const Point2 p = LayerToComp(*r->fx->layer, seconds, Point2{FromFixed(pt->x), FromFixed(pt->y)});
-    *pt = PF_FixedPoint{ToFixed(p.x), ToFixed(p.y)};
-  }
-  return Traced("layer_to_comp", {{"time", curr_time}, {"scale", time_scale}, {"in", before}, {"out", FixedPointJson(pt)}},
-                err);
+PF_Err LayerToCompCb(void* refcon, PF_ContextH, A_long curr_time, A_long time_scale, PF_FixedPoint* pt) noexcept {
+  return Serve(kEventCalls, "layer_to_comp", [&](HostCall& call) -> PF_Err {
+    const json before = FixedPointJson(pt);
+    double seconds = 0.0;
+    const auto* r = static_cast<ControlEvent::Refcon*>(refcon);
+    PF_Err err = pt && CompSeconds(r, curr_time, time_scale, &seconds) ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+    if (!err) {
+      const Point2 p = LayerToComp(*r->fx->layer, seconds, Point2{FromFixed(pt->x), FromFixed(pt->y)});
+      *pt = PF_FixedPoint{ToFixed(p.x), ToFixed(p.y)};
+    }
+    return call.Done(err, {{"time", curr_time}, {"scale", time_scale}, {"in", before}, {"out", FixedPointJson(pt)}});
+  });
 }
 
-PF_Err CompToLayerCb(void* refcon, PF_ContextH, A_long curr_time, A_long time_scale, PF_FixedPoint* pt) {
-  const json before = FixedPointJson(pt);
-  double seconds = 0.0;
-  const auto* r = static_cast<ControlEvent::Refcon*>(refcon);
-  PF_Err err = pt && CompSeconds(r, curr_time, time_scale, &seconds) ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
-  Point2 p{pt ? FromFixed(pt->x) : 0.0, pt ? FromFixed(pt->y) : 0.0};
-  if (!err && !CompToLayer(*r->fx->layer, seconds, &p)) err = PF_Err_BAD_CALLBACK_PARAM;
-  if (!err) *pt = PF_FixedPoint{ToFixed(p.x), ToFixed(p.y)};
-  return Traced("comp_to_layer", {{"time", curr_time}, {"scale", time_scale}, {"in", before}, {"out", FixedPointJson(pt)}},
-                err);
+PF_Err CompToLayerCb(void* refcon, PF_ContextH, A_long curr_time, A_long time_scale, PF_FixedPoint* pt) noexcept {
+  return Serve(kEventCalls, "comp_to_layer", [&](HostCall& call) -> PF_Err {
+    const json before = FixedPointJson(pt);
+    double seconds = 0.0;
+    const auto* r = static_cast<ControlEvent::Refcon*>(refcon);
+    PF_Err err = pt && CompSeconds(r, curr_time, time_scale, &seconds) ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+    Point2 p{pt ? FromFixed(pt->x) : 0.0, pt ? FromFixed(pt->y) : 0.0};
+    if (!err && !CompToLayer(*r->fx->layer, seconds, &p)) err = PF_Err_BAD_CALLBACK_PARAM;
+    if (!err) *pt = PF_FixedPoint{ToFixed(p.x), ToFixed(p.y)};
+    return call.Done(err, {{"time", curr_time}, {"scale", time_scale}, {"in", before}, {"out", FixedPointJson(pt)}});
+  });
 }
 
 // The effect panel shows the control at its own pixels: source and frame
 // coincide.
-PF_Err SourceToFrameCb(void*, PF_ContextH, PF_FixedPoint* pt) {
-  return Traced("source_to_frame", {{"point", FixedPointJson(pt)}}, pt ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM);
+PF_Err SourceToFrameCb(void*, PF_ContextH, PF_FixedPoint* pt) noexcept {
+  return Serve(kEventCalls, "source_to_frame", [&](HostCall& call) -> PF_Err {
+    return call.Done(pt ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM, {{"point", FixedPointJson(pt)}});
+  });
 }
 
-PF_Err FrameToSourceCb(void*, PF_ContextH, PF_FixedPoint* pt) {
-  return Traced("frame_to_source", {{"point", FixedPointJson(pt)}}, pt ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM);
+PF_Err FrameToSourceCb(void*, PF_ContextH, PF_FixedPoint* pt) noexcept {
+  return Serve(kEventCalls, "frame_to_source", [&](HostCall& call) -> PF_Err {
+    return call.Done(pt ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM, {{"point", FixedPointJson(pt)}});
+  });
 }
 
-PF_Err Comp2LayerXformCb(void*, PF_ContextH, A_long, A_long, A_long*, void*) {
-  return Traced("get_comp2layer_xform", json::object(), PF_Err_INVALID_CALLBACK);
+PF_Err Comp2LayerXformCb(void*, PF_ContextH, A_long, A_long, A_long*, void*) noexcept {
+  return Serve(kEventCalls, "get_comp2layer_xform", [&](HostCall& call) -> PF_Err {
+    return call.Done(PF_Err_INVALID_CALLBACK, json::object());
+  });
 }
 
-PF_Err Layer2CompXformCb(void*, PF_ContextH, A_long, A_long, void*) {
-  return Traced("get_layer2comp_xform", json::object(), PF_Err_INVALID_CALLBACK);
+PF_Err Layer2CompXformCb(void*, PF_ContextH, A_long, A_long, void*) noexcept {
+  return Serve(kEventCalls, "get_layer2comp_xform", [&](HostCall& call) -> PF_Err {
+    return call.Done(PF_Err_INVALID_CALLBACK, json::object());
+  });
 }
 
-PF_Err InfoDrawColorCb(void*, PF_Pixel color) {
-  return Traced("info_draw_color", {{"color", {color.alpha, color.red, color.green, color.blue}}}, PF_Err_NONE);
+PF_Err InfoDrawColorCb(void*, PF_Pixel color) noexcept {
+  return Serve(kEventCalls, "info_draw_color", [&](HostCall& call) -> PF_Err {
+    return call.Done(PF_Err_NONE, {{"color", {color.alpha, color.red, color.green, color.blue}}});
+  });
 }
 
 // The Info panel keeps the first line of the last text shown.
-PF_Err InfoDrawTextCb(void*, const A_char* text1, const A_char* text2) {
-  InfoPanel& info = CurrentHost()->project().info;
-  info.last = text1 ? text1 : "";
-  ++info.count;
-  return Traced("info_draw_text", {{"text1", info.last}, {"text2", text2 ? text2 : ""}}, PF_Err_NONE);
+PF_Err InfoDrawTextCb(void*, const A_char* text1, const A_char* text2) noexcept {
+  return Serve(kEventCalls, "info_draw_text", [&](HostCall& call) -> PF_Err {
+    InfoPanel& info = call.host().project().info;
+    info.last = text1 ? text1 : "";
+    ++info.count;
+    return call.Done(PF_Err_NONE, {{"text1", info.last}, {"text2", text2 ? text2 : ""}});
+  });
 }
 
 } // namespace

@@ -64,7 +64,7 @@ struct ProjectFixture {
 
 } // namespace svtest
 
-#include "project/param_value.h"
+#include "scenario/param_json.h"
 
 inline void svtest::ProjectFixture::Set(svhost::EffectInstance& fx, int index, const nlohmann::json& value) {
   PF_ParamDef def;
