@@ -4,7 +4,10 @@ BUILD      ?= build
 BUILD_ASAN ?= build-asan
 JOBS       ?= $(shell nproc)
 
-.PHONY: deps build build-asan test test-asan demo bench clean
+# What the demo runs: the two plug-ins, the host and the signal generator.
+DEMO_TARGETS = svhost svgen wavecrest ripplefold
+
+.PHONY: deps build build-asan test test-asan demo bench format format-check clean
 
 deps:
 	@scripts/install-deps
@@ -29,11 +32,21 @@ test-asan: build-asan
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
 	  ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS)
 
-demo: build
+demo: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target $(DEMO_TARGETS)
 	@scripts/demo $(BUILD)
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
+
+# The C++ files under version control, formatted by the root .clang-format.
+FORMAT_FILES = git ls-files -z '*.cpp' '*.h'
+
+format: deps
+	@$(FORMAT_FILES) | xargs -0 clang-format -i --style=file
+
+format-check: deps
+	@$(FORMAT_FILES) | xargs -0 clang-format --dry-run --Werror --style=file
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN)

@@ -21,3 +21,21 @@ function(sv_add_plugin name)
     -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/plugin_exports.map
     -Wl,--no-undefined)
 endfunction()
+
+# sv_add_effect(NAME PIPL <table>)
+#
+# One of our effects, from the folder that calls it: every .cpp below the
+# folder but entry.cpp goes into NAME_core (which the unit tests and
+# benchmarks link directly, with the folder as include path); the plug-in
+# build/NAME.so adds the entry point and the PiPL.
+function(sv_add_effect name)
+  cmake_parse_arguments(E "" "PIPL" "" ${ARGN})
+  set(entry ${CMAKE_CURRENT_SOURCE_DIR}/entry.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(REMOVE_ITEM sources ${entry})
+  add_library(${name}_core STATIC ${sources} ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  target_include_directories(${name}_core PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name}_core PUBLIC sv_framework sv_platform)
+  set_target_properties(${name}_core PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  sv_add_plugin(${name} PIPL ${E_PIPL} CORE ${name}_core SOURCES ${entry})
+endfunction()

@@ -3,6 +3,8 @@
 // per host, every behaviour that depends on them in its columns.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "hosted_effect.h"
 #include "plugin_raster_api.h"
 
@@ -23,6 +25,9 @@ struct HostRow {
   PF_ModeFlags transformFlags; // TransformRasterParams' mode flags
   PF_Field transformField;     // ...and field, with the host rendering the upper field
 };
+
+// A failing case prints as its name, not as a byte dump.
+void PrintTo(const HostRow& c, std::ostream* os) { *os << c.name; }
 
 const HostRow kRows[] = {
     {"old host 11.0", PF_FourCC("FXTC"), {11, 0}, true, false, true, 0, false, false, 0, false, 0, PF_Field_UPPER},

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 
 #include "audio/audio_source.h"
@@ -18,6 +20,9 @@ struct BadRequest {
   std::function<void(SignalRequest&)> change;
   const char* problem;
 };
+
+// A failing case prints as its name, not as a byte dump.
+void PrintTo(const BadRequest& c, std::ostream* os) { *os << c.name; }
 
 const BadRequest kBadRequests[] = {
     {"unknown_kind", [](SignalRequest& r) { r.kind = "drums"; }, "unknown signal \"drums\""},

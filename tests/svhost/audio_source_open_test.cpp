@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +29,9 @@ struct BadFileCase {
   std::string bytes;  // the file's content, for Kind::kBytes
   const char* problem;
 };
+
+// A failing case prints as its name, not as a byte dump.
+void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<BadFileCase> BadFiles() {
   const std::string full = svtest::WavBytes(44100, 2, 400, 400);
@@ -132,6 +137,9 @@ struct FormatCase {
   // garbles short input.
   bool float_input;
 };
+
+// A failing case prints as its name, not as a byte dump.
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 
 const FormatCase kFormats[] = {
     {"wav_pcm16", "wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, true, false},

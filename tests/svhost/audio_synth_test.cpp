@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <sndfile.h>
 
 #include <cmath>
@@ -23,6 +25,9 @@ struct GeneratorCase {
   const char* name;
   std::function<std::unique_ptr<Generator>()> make;
 };
+
+// A failing case prints as its name, not as a byte dump.
+void PrintTo(const GeneratorCase& c, std::ostream* os) { *os << c.name; }
 
 const GeneratorCase kGenerators[] = {
     {"tone", [] { return Tone(440.0, 0.5); }},

@@ -1,6 +1,8 @@
 // The mapping from an effect's audio request to frames of the audio layer.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <limits>
 
@@ -17,6 +19,9 @@ struct WindowCase {
   double rate;
   int64_t first_frame, frame_count;
 };
+
+// A failing case prints as its name, not as a byte dump.
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
 
 const WindowCase kWindowCases[] = {
     {"at_zero", 0, 16, 100, {0, 1}, {0, 1}, 44100.0, 0, 7056},
