@@ -1,28 +1,41 @@
 #include "plugin.h"
 
 #include <cstring>
-#include <dlfcn.h>
 
 #include "host/host.h"
+#include "library.h"
 
 namespace svhost {
 
 void OpenPluginLibrary(LoadedPlugin& plugin) {
+  std::string why;
+  // On Windows the PiPL is a resource of the loaded module; on Linux it is
+  // read from the file, before anything of the library runs.
+  if (kPiplFromLoadedModule) {
+    plugin.library = OpenLibrary(plugin.path, &why);
+    if (!plugin.library) throw HostError(plugin.path + ": cannot load: " + why);
+  }
   try {
-    plugin.pipl = ReadPluginPipl(plugin.path);
+    plugin.pipl = ReadModulePipl(plugin.library, plugin.path);
   } catch (const PiplError& e) {
+    ClosePluginLibrary(plugin);
     throw HostError(e.what());
   }
-  if (plugin.pipl.Text("kind") != "eFKT")
-    throw HostError(plugin.path + ": PiPL kind is '" + plugin.pipl.Text("kind") + "', not an effect (eFKT)");
   const std::string entry_name = plugin.pipl.Text("8664");
-  if (entry_name.empty()) throw HostError(plugin.path + ": PiPL names no entry point (8664)");
-  plugin.library = dlopen(plugin.path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!plugin.library) {
-    const char* why = dlerror();
-    throw HostError(plugin.path + ": cannot load: " + (why ? why : "unknown error"));
+  std::string refusal;
+  if (plugin.pipl.Text("kind") != "eFKT")
+    refusal = plugin.path + ": PiPL kind is '" + plugin.pipl.Text("kind") + "', not an effect (eFKT)";
+  else if (entry_name.empty())
+    refusal = plugin.path + ": PiPL names no entry point (8664)";
+  if (!refusal.empty()) {
+    ClosePluginLibrary(plugin);
+    throw HostError(refusal);
   }
-  plugin.entry = reinterpret_cast<PF_EffectEntry>(dlsym(plugin.library, entry_name.c_str()));
+  if (!plugin.library) {
+    plugin.library = OpenLibrary(plugin.path, &why);
+    if (!plugin.library) throw HostError(plugin.path + ": cannot load: " + why);
+  }
+  plugin.entry = reinterpret_cast<PF_EffectEntry>(LibrarySymbol(plugin.library, entry_name));
   if (!plugin.entry) {
     ClosePluginLibrary(plugin);
     throw HostError(plugin.path + ": the entry point '" + entry_name + "' named by its PiPL is not exported");
@@ -30,7 +43,7 @@ void OpenPluginLibrary(LoadedPlugin& plugin) {
 }
 
 void ClosePluginLibrary(LoadedPlugin& plugin) {
-  if (plugin.library) dlclose(plugin.library);
+  CloseLibrary(plugin.library);
   plugin.library = nullptr;
   plugin.entry = nullptr;
 }

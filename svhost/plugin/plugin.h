@@ -14,7 +14,7 @@ namespace svhost {
 
 struct LoadedPlugin {
   std::string path;
-  void* library = nullptr; // dlopen handle
+  void* library = nullptr; // the loaded module (dlopen or LoadLibraryA)
   PF_EffectEntry entry = nullptr;
   Pipl pipl;
   int owner = 0; // handle owner id of the plug-in's global commands
