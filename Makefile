@@ -2,9 +2,10 @@
 # missing and build first, so they work on a fresh machine.
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
+BUILD_WIN  ?= build-win
 JOBS       ?= $(shell nproc)
 
-.PHONY: deps build build-asan test test-asan demo bench clean
+.PHONY: deps windows-deps build build-asan test test-asan demo bench clean windows windows-check dist
 
 deps:
 	@scripts/install-deps
@@ -35,5 +36,25 @@ demo: build
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
 
+# The Windows plug-ins (.aex) and svhost.exe, cross-compiled; the PiPL tables
+# go through the native svpipl. windows-check runs them under Wine.
+windows-deps:
+	@scripts/install-deps windows
+
+$(BUILD_WIN)/build.ninja: | windows-deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target svpipl
+	cmake -S . -B $(BUILD_WIN) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake -DSV_SVPIPL=$(CURDIR)/$(BUILD)/svpipl
+
+windows: windows-deps $(BUILD_WIN)/build.ninja
+	cmake --build $(BUILD) --target svpipl
+	cmake --build $(BUILD_WIN) -j $(JOBS)
+
+windows-check: windows build
+	@scripts/windows-check $(BUILD) $(BUILD_WIN)
+
+dist: windows build
+	@scripts/dist $(BUILD) $(BUILD_WIN) dist
+
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_WIN) dist
