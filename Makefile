@@ -2,12 +2,14 @@
 # missing and build first, so they work on a fresh machine.
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
+BUILD_WIN  ?= build-win
 JOBS       ?= $(shell nproc)
 
 # What the demo runs: the two plug-ins, the host and the signal generator.
 DEMO_TARGETS = svhost svgen wavecrest ripplefold
 
-.PHONY: deps build build-asan test test-asan demo bench format format-check clean
+.PHONY: deps windows-deps build build-asan test test-asan demo bench format format-check clean windows \
+        windows-check dist
 
 deps:
 	@scripts/install-deps
@@ -48,5 +50,25 @@ format: deps
 format-check: deps
 	@$(FORMAT_FILES) | xargs -0 clang-format --dry-run --Werror --style=file
 
+# The Windows plug-ins (.aex) and svhost.exe, cross-compiled; the PiPL tables
+# go through the native svpipl. windows-check runs them under Wine.
+windows-deps:
+	@scripts/install-deps windows
+
+$(BUILD_WIN)/build.ninja: | windows-deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target svpipl
+	cmake -S . -B $(BUILD_WIN) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake -DSV_SVPIPL=$(CURDIR)/$(BUILD)/svpipl
+
+windows: windows-deps $(BUILD_WIN)/build.ninja
+	cmake --build $(BUILD) --target svpipl
+	cmake --build $(BUILD_WIN) -j $(JOBS)
+
+windows-check: windows build
+	@scripts/windows-check $(BUILD) $(BUILD_WIN)
+
+dist: windows build
+	@scripts/dist $(BUILD) $(BUILD_WIN) dist
+
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_WIN) dist

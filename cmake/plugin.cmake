@@ -4,6 +4,10 @@
 # EntryPointFunc and carries its PiPL, compiled from the declarative table into
 # an ELF section named .pipl.
 function(sv_add_plugin name)
+  if(WIN32)
+    sv_add_windows_plugin(${name} ${ARGN}) # build-win/NAME.aex
+    return()
+  endif()
   cmake_parse_arguments(P "" "PIPL;CORE" "SOURCES" ${ARGN})
   set(pipl_cpp ${CMAKE_CURRENT_BINARY_DIR}/${name}_pipl.cpp)
   add_custom_command(

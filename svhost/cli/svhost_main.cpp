@@ -4,12 +4,20 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include <CLI/CLI.hpp>
 
 #include "cli/commands.h"
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // The same bytes as on Linux: no "\r" added before each "\n".
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
   CLI::App app{"svhost: runs effect plug-ins headless over an in-memory project"};
   app.require_subcommand(1);
   svhost::RegisterCommands(app);

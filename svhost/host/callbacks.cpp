@@ -132,9 +132,11 @@ const PF_InteractCallbacks kInteract = [] {
   t.abort = Abort;
   t.progress = Progress;
   t.register_ui = RegisterUi;
+#ifndef SVHOST_NO_MEDIA // a build without audio offers no layer audio
   t.checkout_layer_audio = CheckoutLayerAudio;
   t.checkin_layer_audio = CheckinLayerAudio;
   t.get_audio_data = GetAudioData;
+#endif
   return t;
 }();
 

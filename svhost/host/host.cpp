@@ -343,7 +343,9 @@ void Host::FinishCommand(CommandContext& ctx, PF_Err result) {
     Warn(who + ": " + std::to_string(ctx.checkedOutParams.size()) + " checked-out parameter(s) not checked in");
   if (!ctx.checkedOutAudio.empty())
     Warn(who + ": " + std::to_string(ctx.checkedOutAudio.size()) + " audio checkout(s) left checked out");
+#ifndef SVHOST_NO_MEDIA
   ReleaseLeftoverAudio(ctx);
+#endif
   if (!ctx.checkedOutPaths.empty())
     Warn(who + ": " + std::to_string(ctx.checkedOutPaths.size()) + " mask path(s) not checked in");
   for (auto& [param, image] : ctx.checkedOutLayers) worlds_.Release(&image);

@@ -1,9 +1,11 @@
 #include "pipl.h"
 
 #include <cstring>
-#include <elf.h>
 #include <fstream>
 #include <sstream>
+
+#include "elf_file.h"
+#include "pe_file.h"
 
 namespace svhost {
 
@@ -168,45 +170,39 @@ Pipl DecodePipl(const std::vector<uint8_t>& bytes) {
   return pipl;
 }
 
-std::optional<std::vector<uint8_t>> ReadElfSection(const std::string& path, const std::string& section) {
+std::vector<uint8_t> ReadLibraryFile(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   if (!f) throw PiplError(path + ": cannot open");
-  std::vector<uint8_t> file((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (file.size() < sizeof(Elf64_Ehdr) || std::memcmp(file.data(), ELFMAG, SELFMAG) != 0 ||
-      file[EI_CLASS] != ELFCLASS64)
-    throw PiplError(path + ": not a 64-bit ELF shared library");
-  Elf64_Ehdr eh;
-  std::memcpy(&eh, file.data(), sizeof eh);
-  auto section_header = [&](size_t i) {
-    Elf64_Shdr sh;
-    size_t at = eh.e_shoff + i * eh.e_shentsize;
-    if (eh.e_shentsize < sizeof sh || at + sizeof sh > file.size())
-      throw PiplError(path + ": section table is damaged");
-    std::memcpy(&sh, &file[at], sizeof sh);
-    return sh;
-  };
-  if (eh.e_shstrndx >= eh.e_shnum) throw PiplError(path + ": section table is damaged");
-  Elf64_Shdr names = section_header(eh.e_shstrndx);
-  for (size_t i = 0; i < eh.e_shnum; ++i) {
-    Elf64_Shdr sh = section_header(i);
-    size_t name_at = names.sh_offset + sh.sh_name;
-    if (name_at >= file.size()) continue;
-    const char* name = reinterpret_cast<const char*>(&file[name_at]);
-    if (section != std::string(name, strnlen(name, file.size() - name_at))) continue;
-    if (sh.sh_offset + sh.sh_size > file.size()) throw PiplError(path + ": section " + section + " is damaged");
-    return std::vector<uint8_t>(file.begin() + sh.sh_offset, file.begin() + sh.sh_offset + sh.sh_size);
-  }
-  return std::nullopt;
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+std::optional<std::vector<uint8_t>> ReadElfSection(const std::string& path, const std::string& section) {
+  return ElfSection(ReadLibraryFile(path), path, section);
 }
 
 Pipl ReadPluginPipl(const std::string& library_path) {
-  auto bytes = ReadElfSection(library_path, ".pipl");
-  if (!bytes) throw PiplError(library_path + ": has no PiPL (no .pipl section)");
+  const std::vector<uint8_t> file = ReadLibraryFile(library_path);
+  std::optional<std::vector<uint8_t>> bytes;
+  if (LooksLikePe(file)) {
+    if (!PeHasResources(file, library_path)) throw PiplError(library_path + ": has no PiPL (no resource directory)");
+    bytes = PeResource(file, library_path, kPiplResourceType, kPiplResourceId);
+    if (!bytes)
+      throw PiplError(library_path + ": has no PiPL (no resource " + kPiplResourceType + " " +
+                      std::to_string(kPiplResourceId) + ")");
+  } else {
+    bytes = ElfSection(file, library_path, ".pipl");
+    if (!bytes) throw PiplError(library_path + ": has no PiPL (no .pipl section)");
+  }
   try {
     return DecodePipl(*bytes);
   } catch (const PiplError& e) {
     throw PiplError(library_path + ": " + e.what());
   }
+}
+
+std::vector<std::string> ReadLibraryExports(const std::string& library_path) {
+  const std::vector<uint8_t> file = ReadLibraryFile(library_path);
+  return LooksLikePe(file) ? PeExportNames(file, library_path) : ElfExportNames(file, library_path);
 }
 
 } // namespace svhost

@@ -1,7 +1,8 @@
 // The PiPL: the plug-in's property list, read by the host from the library
 // file before any call into the plug-in.
 //
-// Binary form (little-endian), as compiled into the library's ".pipl" section:
+// Binary form (little-endian), as compiled into the library's ".pipl" section
+// (ELF) or its resource of type PiPL, id 16000 (Windows):
 //   uint32 version (1), uint32 count, then count properties, each
 //   char vendor[4] ("8BIM"), char key[4], uint32 id (0), uint32 length,
 //   length bytes of data padded with zeros to a multiple of 4.
@@ -21,6 +22,12 @@
 #include <vector>
 
 namespace svhost {
+
+// Where a Windows library carries its PiPL: a resource of this type and id.
+// Resource type names are compared without regard to case, as Windows does
+// (resource compilers store them in capitals).
+constexpr const char* kPiplResourceType = "PiPL";
+constexpr unsigned kPiplResourceId = 16000;
 
 struct PiplError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -48,11 +55,18 @@ Pipl ParsePiplTable(const std::string& text, const std::string& source_name);
 std::vector<uint8_t> EncodePipl(const Pipl& pipl);
 Pipl DecodePipl(const std::vector<uint8_t>& bytes);
 
+// The whole file; throws PiplError naming it when it cannot be read.
+std::vector<uint8_t> ReadLibraryFile(const std::string& path);
+
 // The bytes of the named section of an ELF64 file, or nothing when the file
 // has no such section. Throws PiplError when the file is not a readable ELF64.
 std::optional<std::vector<uint8_t>> ReadElfSection(const std::string& path, const std::string& section);
 
-// Reads and decodes the ".pipl" section of a plug-in library.
+// Reads and decodes a plug-in library's PiPL: the ".pipl" section of an ELF
+// shared library, or the resource PiPL 16000 of a Windows library (.aex).
 Pipl ReadPluginPipl(const std::string& library_path);
+
+// The names a plug-in library exports (ELF dynamic symbols or PE exports).
+std::vector<std::string> ReadLibraryExports(const std::string& library_path);
 
 } // namespace svhost

@@ -3,22 +3,38 @@
 #include <cstring>
 
 #include "host/host.h"
+#include "library.h"
 
 namespace svhost {
 
 void OpenPluginLibrary(LoadedPlugin& plugin) {
+  std::string why;
+  // On Windows the PiPL is a resource of the loaded module; on Linux it is
+  // read from the file, before anything of the library runs.
+  if (kPiplFromLoadedModule) {
+    plugin.library = PluginLibrary::Open(plugin.path, &why);
+    if (!plugin.library.IsOpen()) throw HostError(plugin.path + ": cannot load: " + why);
+  }
   try {
-    plugin.pipl = ReadPluginPipl(plugin.path);
+    plugin.pipl = ReadModulePipl(plugin.library.Handle(), plugin.path);
   } catch (const PiplError& e) {
+    ClosePluginLibrary(plugin);
     throw HostError(e.what());
   }
-  if (plugin.pipl.Text("kind") != "eFKT")
-    throw HostError(plugin.path + ": PiPL kind is '" + plugin.pipl.Text("kind") + "', not an effect (eFKT)");
   const std::string entry_name = plugin.pipl.Text("8664");
-  if (entry_name.empty()) throw HostError(plugin.path + ": PiPL names no entry point (8664)");
-  std::string why;
-  plugin.library = PluginLibrary::Open(plugin.path, &why);
-  if (!plugin.library.IsOpen()) throw HostError(plugin.path + ": cannot load: " + why);
+  std::string refusal;
+  if (plugin.pipl.Text("kind") != "eFKT")
+    refusal = plugin.path + ": PiPL kind is '" + plugin.pipl.Text("kind") + "', not an effect (eFKT)";
+  else if (entry_name.empty())
+    refusal = plugin.path + ": PiPL names no entry point (8664)";
+  if (!refusal.empty()) {
+    ClosePluginLibrary(plugin);
+    throw HostError(refusal);
+  }
+  if (!plugin.library.IsOpen()) {
+    plugin.library = PluginLibrary::Open(plugin.path, &why);
+    if (!plugin.library.IsOpen()) throw HostError(plugin.path + ": cannot load: " + why);
+  }
   plugin.entry = reinterpret_cast<PF_EffectEntry>(plugin.library.Symbol(entry_name));
   if (!plugin.entry) {
     ClosePluginLibrary(plugin);

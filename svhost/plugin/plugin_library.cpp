@@ -1,6 +1,6 @@
 #include "plugin_library.h"
 
-#include <dlfcn.h>
+#include "library.h"
 
 namespace svhost {
 
@@ -15,18 +15,16 @@ PluginLibrary& PluginLibrary::operator=(PluginLibrary&& other) noexcept {
 
 PluginLibrary PluginLibrary::Open(const std::string& path, std::string* why) {
   PluginLibrary library;
-  library.handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!library.handle_ && why) {
-    const char* text = dlerror();
-    *why = text ? text : "unknown error";
-  }
+  std::string reason;
+  library.handle_ = OpenLibrary(path, &reason);
+  if (!library.handle_ && why) *why = reason;
   return library;
 }
 
-void* PluginLibrary::Symbol(const std::string& name) const { return handle_ ? dlsym(handle_, name.c_str()) : nullptr; }
+void* PluginLibrary::Symbol(const std::string& name) const { return handle_ ? LibrarySymbol(handle_, name) : nullptr; }
 
 void PluginLibrary::Close() {
-  if (handle_) dlclose(handle_);
+  CloseLibrary(handle_);
   handle_ = nullptr;
 }
 

@@ -1,8 +1,13 @@
 #include "plugin_info.h"
 
+#include <cerrno>
 #include <cstring>
-#include <iconv.h>
 #include <sstream>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <iconv.h>
+#endif
 
 #include "host/host.h"
 #include "plugin/plugin.h"
@@ -10,6 +15,50 @@
 namespace svhost {
 
 using nlohmann::json;
+
+#ifdef _WIN32
+
+namespace {
+
+// One GBK character (one byte, or a lead and a trail byte) as UTF-8, or ""
+// when the bytes are not a character of code page 936.
+std::string GbkCharToUtf8(const char* bytes, int count) {
+  wchar_t wide[2];
+  const int n = MultiByteToWideChar(936, MB_ERR_INVALID_CHARS, bytes, count, wide, 2);
+  if (n <= 0) return "";
+  char utf8[8];
+  const int m = WideCharToMultiByte(CP_UTF8, 0, wide, n, utf8, sizeof utf8, nullptr, nullptr);
+  return m > 0 ? std::string(utf8, size_t(m)) : "";
+}
+
+} // namespace
+
+// The same decoding through the system's code page 936: ASCII as it is, a
+// lead byte 0x81-0xFE with its trail byte as one character, and each byte
+// that starts no character as U+FFFD.
+std::string GbkToUtf8(const std::string& bytes) {
+  std::string out;
+  for (size_t i = 0; i < bytes.size();) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x80) {
+      out += char(c);
+      ++i;
+      continue;
+    }
+    std::string decoded;
+    if (c >= 0x81 && c <= 0xFE && i + 1 < bytes.size()) decoded = GbkCharToUtf8(&bytes[i], 2);
+    if (decoded.empty()) {
+      out += "\xEF\xBF\xBD"; // a byte that is not GBK
+      ++i;
+    } else {
+      out += decoded;
+      i += 2;
+    }
+  }
+  return out;
+}
+
+#else
 
 std::string GbkToUtf8(const std::string& bytes) {
   iconv_t cd = iconv_open("UTF-8", "GBK");
@@ -33,6 +82,8 @@ std::string GbkToUtf8(const std::string& bytes) {
   iconv_close(cd);
   return out;
 }
+
+#endif
 
 std::string HexBytes(const std::string& bytes) {
   static const char* digits = "0123456789abcdef";
@@ -141,9 +192,14 @@ json CustomUiJson(const PF_CustomUIInfo& ui) {
 
 } // namespace
 
+json LibraryFileInfoJson(const std::string& path) {
+  return {{"pipl", PiplJson(ReadPluginPipl(path))}, {"exports", ReadLibraryExports(path)}};
+}
+
 json PluginInfoJson(Host& host, LoadedPlugin& plugin) {
   json out;
   out["pipl"] = PiplJson(plugin.pipl);
+  out["exports"] = ReadLibraryExports(plugin.path);
   json global = {{"result", plugin.globalSetupResult}, {"outFlags", plugin.outFlags}};
   if (plugin.pipl.Find("eGL2")) global["outFlags2"] = plugin.outFlags2;
   global["version"] = plugin.version;
@@ -169,6 +225,12 @@ std::string PluginInfoText(const json& info) {
   o << p.value("name", "") << " (" << p.value("matchName", "") << "), category " << p.value("category", "") << "\n";
   o << "PiPL: kind " << p.value("kind", "") << ", entry point " << p.value("entryPoint", "") << ", version "
     << p.value("version", 0u) << ", out flags 0x" << std::hex << p.value("outFlags", 0u) << std::dec << "\n";
+  if (info.contains("exports")) {
+    o << "Exports:";
+    for (const auto& name : info["exports"]) o << " " << name.get<std::string>();
+    o << "\n";
+  }
+  if (!info.contains("globalSetup")) return o.str(); // read from the file only
   const json& g = info["globalSetup"];
   o << "Global setup: result " << g["result"] << ", out flags 0x" << std::hex << g["outFlags"].get<long long>()
     << std::dec << ", version " << g["version"] << "\n";

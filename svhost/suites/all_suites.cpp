@@ -18,11 +18,13 @@ void RegisterAllSuites(SuiteRegistry& registry) {
   RegisterHandleSuite(registry);
   RegisterAppSuite(registry);
   RegisterPathSuites(registry);
+#ifndef SVHOST_NO_MEDIA // drawing needs Cairo
   RegisterDrawbotDrawSuite(registry);
   RegisterDrawbotSupplierSuite(registry);
   RegisterDrawbotSurfaceSuite(registry);
   RegisterDrawbotPathSuite(registry);
   RegisterCustomUISuite(registry);
+#endif
   RegisterHelperSuite(registry);
 }
 

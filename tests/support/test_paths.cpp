@@ -11,6 +11,7 @@ std::string RipplefoldPlugin() { return SV_RIPPLEFOLD_SO; }
 std::string SvhostExe() { return SV_SVHOST_EXE; }
 std::string RenderProbePlugin() { return SV_RENDER_PROBE_SO; }
 std::string DataDir() { return SV_TEST_DATA_DIR; }
+std::string WindowsBuildDir() { return SV_WINDOWS_BUILD_DIR; }
 std::string ExamplesDir() { return SV_EXAMPLES_DIR; }
 
 std::string ScratchDir() {

@@ -12,6 +12,8 @@ std::string SvhostExe();
 // (tests/plugins/render_probe).
 std::string RenderProbePlugin();
 std::string DataDir();
+// The Windows build (`make windows`): wavecrest.aex, ripplefold.aex.
+std::string WindowsBuildDir();
 // The example scenarios users run (examples/).
 std::string ExamplesDir();
 

@@ -1,0 +1,67 @@
+// Bounds-checked little-endian reads from a file held in memory. Every read
+// outside the bytes throws PiplError naming the file and what was read, so
+// that a damaged or truncated library gives a clear error and never a read
+// past the buffer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pipl.h"
+
+namespace svhost {
+
+class ByteReader {
+ public:
+  ByteReader(const std::vector<uint8_t>& bytes, std::string file) : bytes_(bytes), file_(std::move(file)) {}
+
+  uint64_t Size() const { return bytes_.size(); }
+  const std::string& File() const { return file_; }
+
+  // Whether [at, at + count) lies inside the bytes (no overflow).
+  bool Has(uint64_t at, uint64_t count) const { return at <= bytes_.size() && count <= bytes_.size() - at; }
+
+  uint8_t U8(uint64_t at, const char* what) const { return uint8_t(Read(at, 1, what)); }
+  uint16_t U16(uint64_t at, const char* what) const { return uint16_t(Read(at, 2, what)); }
+  uint32_t U32(uint64_t at, const char* what) const { return uint32_t(Read(at, 4, what)); }
+  uint64_t U64(uint64_t at, const char* what) const { return Read(at, 8, what); }
+
+  // count bytes from at; throws when they do not all lie inside the file.
+  std::vector<uint8_t> Bytes(uint64_t at, uint64_t count, const char* what) const {
+    Require(at, count, what);
+    return std::vector<uint8_t>(bytes_.begin() + long(at), bytes_.begin() + long(at + count));
+  }
+
+  // A NUL-terminated string starting at at; an unterminated one is an error.
+  std::string CString(uint64_t at, const char* what) const {
+    Require(at, 1, what);
+    std::string out;
+    for (uint64_t i = at; i < bytes_.size(); ++i) {
+      if (bytes_[i] == 0) return out;
+      out += char(bytes_[i]);
+    }
+    Fail(std::string(what) + " runs past the end of the file");
+  }
+
+  [[noreturn]] void Fail(const std::string& what) const { throw PiplError(file_ + ": " + what); }
+
+  void Require(uint64_t at, uint64_t count, const std::string& what) const {
+    if (!Has(at, count))
+      Fail(what + " lies outside the file (offset " + std::to_string(at) + ", " + std::to_string(count) +
+           " bytes, file size " + std::to_string(bytes_.size()) + ")");
+  }
+
+ private:
+  uint64_t Read(uint64_t at, unsigned count, const char* what) const {
+    Require(at, count, what);
+    uint64_t v = 0;
+    for (unsigned i = 0; i < count; ++i) v |= uint64_t(bytes_[at + i]) << (8 * i);
+    return v;
+  }
+
+  const std::vector<uint8_t>& bytes_;
+  std::string file_;
+};
+
+} // namespace svhost

@@ -1,0 +1,111 @@
+#include "elf_file.h"
+
+#include <cstring>
+
+#include "byte_reader.h"
+
+namespace svhost {
+
+namespace {
+
+// Offsets of the fields read, in the ELF64 file header, section header and
+// symbol.
+constexpr uint64_t kClassAt = 4, kClass64 = 2;
+constexpr uint64_t kShOffAt = 0x28, kShEntSizeAt = 0x3A, kShNumAt = 0x3C, kShStrNdxAt = 0x3E;
+constexpr uint64_t kHeaderSize = 0x40, kSectionHeaderSize = 0x40;
+constexpr uint32_t kSectionDynSym = 11;
+constexpr uint64_t kSymbolSize = 24;
+constexpr unsigned kBindGlobal = 1, kBindWeak = 2;
+constexpr unsigned kTypeObject = 1, kTypeFunc = 2;
+
+struct Section {
+  uint32_t name, type, link;
+  uint64_t offset, size, entrySize;
+};
+
+class ElfFile {
+ public:
+  ElfFile(const std::vector<uint8_t>& bytes, const std::string& file) : r_(bytes, file) {
+    if (!LooksLikeElf(bytes) || r_.Size() < kHeaderSize || r_.U8(kClassAt, "ELF class") != kClass64)
+      r_.Fail("not a 64-bit ELF shared library");
+    shoff_ = r_.U64(kShOffAt, "section table offset");
+    shentsize_ = r_.U16(kShEntSizeAt, "section entry size");
+    shnum_ = r_.U16(kShNumAt, "section count");
+    shstrndx_ = r_.U16(kShStrNdxAt, "section names index");
+    if (shentsize_ < kSectionHeaderSize || shstrndx_ >= shnum_ || !r_.Has(shoff_, uint64_t(shnum_) * shentsize_))
+      r_.Fail("section table is damaged");
+  }
+
+  unsigned Count() const { return shnum_; }
+
+  Section At(unsigned i) const {
+    const uint64_t at = shoff_ + uint64_t(i) * shentsize_;
+    return {r_.U32(at, "section name"),         r_.U32(at + 4, "section type"),
+            r_.U32(at + 0x28, "section link"),  r_.U64(at + 0x18, "section offset"),
+            r_.U64(at + 0x20, "section size"),  r_.U64(at + 0x38, "section entry size")};
+  }
+
+  // The name of a section, "" when it points outside the names.
+  std::string Name(const Section& s) const {
+    const Section names = At(shstrndx_);
+    const uint64_t at = names.offset + s.name;
+    if (s.name >= names.size || !r_.Has(at, 1)) return "";
+    std::string out;
+    for (uint64_t i = at; i < r_.Size() && i < names.offset + names.size; ++i) {
+      const char c = char(r_.U8(i, "section name"));
+      if (!c) break;
+      out += c;
+    }
+    return out;
+  }
+
+  const ByteReader& Reader() const { return r_; }
+
+ private:
+  ByteReader r_;
+  uint64_t shoff_ = 0;
+  unsigned shentsize_ = 0, shnum_ = 0, shstrndx_ = 0;
+};
+
+} // namespace
+
+bool LooksLikeElf(const std::vector<uint8_t>& bytes) {
+  return bytes.size() >= 4 && std::memcmp(bytes.data(), "\x7f" "ELF", 4) == 0;
+}
+
+std::optional<std::vector<uint8_t>> ElfSection(const std::vector<uint8_t>& bytes, const std::string& file,
+                                               const std::string& section) {
+  ElfFile elf(bytes, file);
+  for (unsigned i = 0; i < elf.Count(); ++i) {
+    const Section s = elf.At(i);
+    if (elf.Name(s) != section) continue;
+    if (!elf.Reader().Has(s.offset, s.size)) elf.Reader().Fail("section " + section + " is damaged");
+    return elf.Reader().Bytes(s.offset, s.size, "section");
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> ElfExportNames(const std::vector<uint8_t>& bytes, const std::string& file) {
+  ElfFile elf(bytes, file);
+  std::vector<std::string> names;
+  for (unsigned i = 0; i < elf.Count(); ++i) {
+    const Section symbols = elf.At(i);
+    if (symbols.type != kSectionDynSym) continue;
+    if (symbols.link >= elf.Count()) elf.Reader().Fail("dynamic symbol table names no string table");
+    const Section strings = elf.At(symbols.link);
+    const ByteReader& r = elf.Reader();
+    for (uint64_t at = symbols.offset; at + kSymbolSize <= symbols.offset + symbols.size; at += kSymbolSize) {
+      const uint32_t name = r.U32(at, "dynamic symbol");
+      const uint8_t info = r.U8(at + 4, "dynamic symbol");
+      const uint16_t section_index = r.U16(at + 6, "dynamic symbol");
+      const unsigned bind = info >> 4, type = info & 15;
+      if (section_index == 0 || (bind != kBindGlobal && bind != kBindWeak)) continue;
+      if (type != kTypeFunc && type != kTypeObject) continue;
+      if (name >= strings.size) r.Fail("dynamic symbol name lies outside its string table");
+      names.push_back(r.CString(strings.offset + name, "dynamic symbol name"));
+    }
+  }
+  return names;
+}
+
+} // namespace svhost

@@ -1,0 +1,24 @@
+// What the host reads from a 64-bit ELF shared library without loading it:
+// a section's bytes (the PiPL lives in ".pipl") and the exported symbols.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace svhost {
+
+// Whether the bytes start like an ELF file (of any class).
+bool LooksLikeElf(const std::vector<uint8_t>& bytes);
+
+// The bytes of the named section, or nothing when there is no such section.
+// Throws PiplError naming `file` when the bytes are not a readable ELF64.
+std::optional<std::vector<uint8_t>> ElfSection(const std::vector<uint8_t>& bytes, const std::string& file,
+                                               const std::string& section);
+
+// The names of the functions and data the library exports (defined global or
+// weak symbols of its dynamic symbol table), in table order.
+std::vector<std::string> ElfExportNames(const std::vector<uint8_t>& bytes, const std::string& file);
+
+} // namespace svhost

@@ -1,0 +1,35 @@
+// The system's dynamic loader, as the host uses it to open a plug-in: dlopen
+// and the ".pipl" section read from the file on Linux; LoadLibraryA,
+// GetProcAddress and the PiPL resource through FindResource/LoadResource on
+// Windows, as the compositing host does there.
+#pragma once
+
+#include <string>
+
+#include "pipl/pipl.h"
+
+namespace svhost {
+
+// Whether this system's loader can open the library (an ELF shared library
+// on Linux, a PE library such as a .aex on Windows).
+bool IsLibraryOfThisSystem(const std::string& path);
+
+// Opens the library; null with the reason in *why when it cannot.
+void* OpenLibrary(const std::string& path, std::string* why);
+void CloseLibrary(void* library);
+void* LibrarySymbol(void* library, const std::string& name);
+
+// Whether the PiPL is read from the loaded module (Windows) rather than from
+// the file before loading (Linux).
+constexpr bool kPiplFromLoadedModule =
+#ifdef _WIN32
+    true;
+#else
+    false;
+#endif
+
+// The PiPL of a loaded module, through the system's resource calls. Throws
+// PiplError naming the path when there is none or it cannot be decoded.
+Pipl ReadModulePipl(void* library, const std::string& path);
+
+} // namespace svhost
