@@ -91,13 +91,13 @@ std::string NumberText(double v) {
   return buf;
 }
 
-std::string Plural(size_t n) { return n == 1 ? "a number" : std::to_string(n) + " numbers"; }
+std::string Needed(size_t n) { return n == 1 ? "a number is needed" : std::to_string(n) + " numbers are needed"; }
 
 // The expression's result as the stream's numbers, or an error text.
 bool ReadResult(duk_context* c, size_t dims, std::vector<double>* out, std::string* error) {
   if (duk_is_number(c, -1)) {
     const double v = duk_get_number(c, -1);
-    if (dims != 1) return *error = "the expression gives a number where " + Plural(dims) + " are needed", false;
+    if (dims != 1) return *error = "the expression gives a number where " + Needed(dims), false;
     if (!std::isfinite(v)) return *error = "the expression gives a value that is not a finite number", false;
     *out = {v};
     return true;
@@ -106,7 +106,7 @@ bool ReadResult(duk_context* c, size_t dims, std::vector<double>* out, std::stri
     const size_t n = duk_get_length(c, -1);
     if (dims == 1) return *error = "the expression gives an array where a number is needed", false;
     if (n != dims && !(dims == 3 && n == 2))
-      return *error = "the expression gives " + std::to_string(n) + " values where " + Plural(dims) + " are needed", false;
+      return *error = "the expression gives " + std::to_string(n) + " values where " + Needed(dims), false;
     out->assign(dims, 0.0);
     for (size_t i = 0; i < n; ++i) {
       duk_get_prop_index(c, -1, duk_uarridx_t(i));
@@ -120,8 +120,7 @@ bool ReadResult(duk_context* c, size_t dims, std::vector<double>* out, std::stri
     return true;
   }
   if (duk_is_undefined(c, -1)) return *error = "the expression gives no value", false;
-  return *error = "the expression gives " + std::string(duk_safe_to_string(c, -1)) + " where " + Plural(dims) +
-                  " are needed",
+  return *error = "the expression gives " + EngineTextToBytes(duk_safe_to_string(c, -1)) + " where " + Needed(dims),
          false;
 }
 

@@ -135,7 +135,8 @@ class Parser {
 
   std::string If() {
     Next();
-    std::string s = "if(" + Condition() + ")" + Statement();
+    const std::string cond = Condition(); // before the statement: operands of + have no order
+    std::string s = "if(" + cond + ")" + Statement();
     if (IsName("else")) {
       Next();
       s += " else " + Statement();

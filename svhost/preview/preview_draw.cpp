@@ -119,6 +119,7 @@ void DrawCell(cairo_t* cr, cairo_surface_t* img, double x0, double y0, double x1
   m.y0 = q00.y - m.yx * x0 - m.yy * y0;
   if (std::abs(m.xx * m.yy - m.xy * m.yx) < 1e-12) return;
   cairo_save(cr);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE); // neighbouring cells meet without a seam
   Polygon(cr, {q00, q10, q11, q01});
   cairo_clip(cr);
   cairo_transform(cr, &m);
@@ -225,7 +226,7 @@ void DrawTop(cairo_t* cr, std::vector<Shown>& shown, const Comp& comp, bool guid
     if (s.null) continue;
     std::vector<ScreenPoint> q;
     for (const auto& c : Corners(s)) q.push_back(top.Project(c));
-    const PF_Pixel c = s.image ? PF_Pixel{255, 200, 200, 200} : s.color;
+    const PF_Pixel c = s.image ? s.image->At(s.image->width() / 2, s.image->height() / 2) : s.color;
     Polygon(cr, q);
     SetColor(cr, c, s.alpha * 0.5);
     cairo_fill_preserve(cr);

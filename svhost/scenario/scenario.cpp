@@ -62,11 +62,12 @@ FrameRate ReadRate(const json& comp, const std::string& path) {
 }
 
 void ReadLayerFlags(const json& flags, const std::string& path, LayerFlags& out) {
-  CheckKeys(flags, path, {"video", "audio", "threeD", "shy"});
+  CheckKeys(flags, path, {"video", "audio", "threeD", "shy", "null"});
   if (flags.contains("video")) out.video = ReadBool(flags["video"], KeyPath(path, "video"));
   if (flags.contains("audio")) out.audio = ReadBool(flags["audio"], KeyPath(path, "audio"));
   if (flags.contains("threeD")) out.threeD = ReadBool(flags["threeD"], KeyPath(path, "threeD"));
   if (flags.contains("shy")) out.shy = ReadBool(flags["shy"], KeyPath(path, "shy"));
+  if (flags.contains("null")) out.null = ReadBool(flags["null"], KeyPath(path, "null")); // a null: no picture, a guide
 }
 
 struct PendingEffect {

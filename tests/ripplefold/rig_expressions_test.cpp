@@ -28,7 +28,7 @@ json Rig(const json& params, const json& source_transform) {
     for (const auto& s : svtest::NullStreams(kTexts, k)) transform[s.stream] = Expr(s.text);
     layers.push_back({{"name", "Null " + std::to_string(k)},
                       {"source", "nullsolid"},
-                      {"flags", {{"threeD", true}, {"video", false}}},
+                      {"flags", {{"threeD", true}, {"null", true}}},
                       {"transform", transform}});
   }
   for (int k = 1; k <= 3; ++k) {

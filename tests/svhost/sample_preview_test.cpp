@@ -98,7 +98,7 @@ TEST(SampleAction, NewScenarioKeysAreCheckedWithTheirPath) {
        "comps[0].layers[1].transform.rotationZ.keyframes[1]: a keyframe is [time, value] (value [2])"},
       {"position of four numbers", [](json& d) { d["comps"][0]["layers"][1]["transform"]["position"] = {1, 2, 3, 4}; },
        "comps[0].layers[1].transform.position: [x, y] or [x, y, z] is expected (value [1,2,3,4])"},
-      {"unknown view", [](json& d) { d["actions"] = {{{"do", "preview"}, {"times", {0}}, {"png", "a.png"}, {"view", "side"}}}; },
+      {"unknown view", [](json& d) { d["actions"] = {{{"do", "preview"}, {"times", {0}}, {"png", "a_%d.png"}, {"view", "side"}}}; },
        "actions[0].view: a view is \"camera\" or \"top\" (value \"side\")"},
       {"sample without times", [](json& d) { d["actions"] = {{{"do", "sample"}}}; }, "actions[0].times: missing key"},
       {"sample with no time", [](json& d) { d["actions"] = {{{"do", "sample"}, {"times", json::array()}}}; },
@@ -166,11 +166,11 @@ TEST(PreviewAction, TopViewShowsTheSpreadInDepth) {
     "comps": [{"id": "main", "width": 640, "height": 360, "fps": 30, "duration": 4, "layers": [
       {"name": "Back", "source": "red", "flags": {"threeD": true}, "transform": {"position": [320, 180, 400]}},
       {"name": "Front", "source": "red", "flags": {"threeD": true}, "transform": {"position": [320, 180, 0]}}]}],
-    "actions": [{"do": "preview", "times": [0], "png": "top.png", "view": "top"}]
+    "actions": [{"do": "preview", "times": [0], "png": "top_%d.png", "view": "top"}]
   })");
   const svtest::ScenarioRun run = svtest::RunScenario(doc);
   ASSERT_EQ(run.error, "");
-  const svhost::RgbaImage image = svhost::ReadPng(run.OutFile("top.png"));
+  const svhost::RgbaImage image = svhost::ReadPng(run.OutFile("top_0.png"));
   // Seen from above, each layer is a line across x at its depth; the picture
   // fits x 0 to 640 and z 0 to 400 with a 10% margin: scale min(512 / 640,
   // 288 / 400) = 0.72, z = 0 at row 180 + 200 * 0.72 = 324, z = 400 at row 36.
