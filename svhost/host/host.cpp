@@ -6,6 +6,7 @@
 
 #include "audio_callbacks.h"
 #include "callbacks.h"
+#include "expr/engine.h"
 #include "suites/suites.h"
 
 namespace svhost {
@@ -62,6 +63,11 @@ Host::Host(HostOptions options)
   g_current = this;
   if (!options_.tracePath.empty()) trace_.Open(options_.tracePath);
   RegisterAllSuites(suites_);
+}
+
+ExpressionEngine& Host::expressions() {
+  if (!expressions_) expressions_ = std::make_unique<ExpressionEngine>();
+  return *expressions_;
 }
 
 Host::~Host() {

@@ -107,6 +107,8 @@ struct IdleLog {
   std::vector<IdleHookLog> hooks; // in the order of their first call
 };
 
+class ExpressionEngine;
+
 class Host {
  public:
   explicit Host(HostOptions options = {});
@@ -127,6 +129,8 @@ class Host {
   UiState& ui() { return ui_; }
   const HostOptions& options() const { return options_; }
   void Warn(const std::string& text) { messages_.Add(text); }
+  // The expressions of the project's streams, evaluated (made on first use).
+  ExpressionEngine& expressions();
 
   // Loads a plug-in once per path: reads its PiPL, opens the library, sends
   // global setup and, when that succeeds, parameter setup. Throws HostError
@@ -221,6 +225,7 @@ class Host {
   std::vector<std::unique_ptr<LoadedPlugin>> plugins_;
   AegpClients aegp_;
   IdleLog idleLog_;
+  std::unique_ptr<ExpressionEngine> expressions_;
   CommandContext* current_ = nullptr;
   CommandContext* idle_ = nullptr;
   PF_OutData lastOut_{};

@@ -3,6 +3,7 @@
 // with their parameter streams.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -39,6 +40,7 @@ struct Stream {
   std::vector<double> value;
   std::vector<Keyframe> keyframes; // in time order
   std::optional<std::string> expression;
+  std::optional<std::string> expressionError; // why the expression was disabled (host bytes)
 
   // The value at a moment of the stream's layer time, in seconds: the
   // keyframed value when there are keyframes (expressions are not evaluated).
@@ -89,6 +91,8 @@ struct ParamState {
   PF_ParamUIFlags uiFlags = 0; // as declared or last set by the effect
   A_long layerId = 0;          // layer parameters: the chosen layer, 0 for none
   std::vector<Keyframe> keyframes;
+  std::optional<std::string> expression;      // host bytes, as the user typed it
+  std::optional<std::string> expressionError; // why the expression was disabled
 };
 
 struct EffectInstance {
@@ -140,8 +144,22 @@ struct InfoPanel {
   std::function<void(const std::string&)> onText; // told each new text (progress displays)
 };
 
+// A layer evaluated at a moment, as the "sample" action records it: each
+// transform stream after its expression, the world matrix (row-major, acting
+// on column vectors), where the anchor point lands, and the opacity.
+struct LayerSample {
+  std::string layer;
+  A_long id = 0;
+  double time = 0.0;
+  std::vector<std::pair<std::string, std::vector<double>>> values;
+  std::array<double, 16> worldMatrix{};
+  std::array<double, 3> worldPosition{};
+  double opacity = 100.0;
+};
+
 struct Project {
   std::vector<std::unique_ptr<Item>> items;
+  std::vector<LayerSample> samples;
   InfoPanel info;
   std::vector<std::unique_ptr<Comp>> comps;
   PanelFrame panel;

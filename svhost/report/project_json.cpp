@@ -7,6 +7,8 @@
 #include "host/host.h"
 #include "plugin/plugin.h"
 #include "project/param_value.h"
+#include "plugin_info.h"
+#include "samples_json.h"
 
 namespace svhost {
 
@@ -34,9 +36,11 @@ json KeyframesToJson(const std::vector<Keyframe>& keys, const PF_ParamDef* def) 
 namespace {
 
 json StreamJson(const Stream& s) {
-  return {{"value", s.value.size() == 1 ? json(s.value[0]) : json(s.value)},
-          {"keyframes", KeyframesToJson(s.keyframes, nullptr)},
-          {"expression", s.expression ? json(*s.expression) : json(nullptr)}};
+  json out = {{"value", s.value.size() == 1 ? json(s.value[0]) : json(s.value)},
+              {"keyframes", KeyframesToJson(s.keyframes, nullptr)},
+              {"expression", s.expression ? json(GbkToUtf8(*s.expression)) : json(nullptr)}};
+  AddExpressionError(out, s.expressionError);
+  return out;
 }
 
 json EffectJson(const EffectInstance& fx) {
@@ -49,6 +53,8 @@ json EffectJson(const EffectInstance& fx) {
                       {"value", ParamValueToJson(p.def, p.layerId)},
                       {"uiFlags", p.uiFlags},
                       {"keyframes", KeyframesToJson(p.keyframes, &p.def)}});
+    if (p.expression) params.back()["expression"] = GbkToUtf8(*p.expression);
+    AddExpressionError(params.back(), p.expressionError);
   }
   return {{"matchName", fx.plugin->MatchName()}, {"params", params}};
 }
@@ -108,10 +114,12 @@ json ProjectToJson(const Host& host) {
                      {"layers", layers}});
   }
   const InfoPanel& info = h.project().info;
-  return {{"comps", comps},
-          {"info", {{"last", info.last}, {"count", info.count}}},
-          {"idle", IdleJson(h.idleLog())},
-          {"messages", h.messages().List()}};
+  json doc = {{"comps", comps},
+              {"info", {{"last", info.last}, {"count", info.count}}},
+              {"idle", IdleJson(h.idleLog())},
+              {"messages", h.messages().List()}};
+  if (!h.project().samples.empty()) doc["samples"] = SamplesToJson(h.project().samples);
+  return doc;
 }
 
 void WriteFileAtomically(const std::string& path, const std::string& text) {

@@ -16,6 +16,8 @@ const std::vector<ActionKind>& ActionKinds() {
       {"release", ParseReleaseAction},
       {"click", ParseClickAction},
       {"drawControl", ParseDrawControlAction},
+      {"sample", ParseSampleAction},
+      {"preview", ParsePreviewAction},
   };
   return kinds;
 }

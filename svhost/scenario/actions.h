@@ -42,5 +42,11 @@ ActionRun ParseDragAction(const ActionSource& src);
 ActionRun ParseReleaseAction(const ActionSource& src);
 ActionRun ParseClickAction(const ActionSource& src);
 ActionRun ParseDrawControlAction(const ActionSource& src);
+ActionRun ParseSampleAction(const ActionSource& src);
+ActionRun ParsePreviewAction(const ActionSource& src);
+
+// A list of composition times (seconds snapped to the nearest frame, or
+// "12f"), at least one.
+std::vector<A_Time> ReadActionTimes(const nlohmann::json& list, const std::string& path, const FrameRate& rate);
 
 } // namespace svhost

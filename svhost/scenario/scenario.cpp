@@ -10,7 +10,9 @@
 #include "json_check.h"
 #include "item_loader.h"
 #include "mask_loader.h"
+#include "project/param_value.h"
 #include "scenario/param_json.h"
+#include "stream_loader.h"
 
 namespace svhost {
 
@@ -62,11 +64,12 @@ FrameRate ReadRate(const json& comp, const std::string& path) {
 }
 
 void ReadLayerFlags(const json& flags, const std::string& path, LayerFlags& out) {
-  CheckKeys(flags, path, {"video", "audio", "threeD", "shy"});
+  CheckKeys(flags, path, {"video", "audio", "threeD", "shy", "null"});
   if (flags.contains("video")) out.video = ReadBool(flags["video"], KeyPath(path, "video"));
   if (flags.contains("audio")) out.audio = ReadBool(flags["audio"], KeyPath(path, "audio"));
   if (flags.contains("threeD")) out.threeD = ReadBool(flags["threeD"], KeyPath(path, "threeD"));
   if (flags.contains("shy")) out.shy = ReadBool(flags["shy"], KeyPath(path, "shy"));
+  if (flags.contains("null")) out.null = ReadBool(flags["null"], KeyPath(path, "null")); // a null: no picture, a guide
 }
 
 struct PendingEffect {
@@ -82,7 +85,7 @@ void BuildLayers(const json& spec, const std::string& path, Comp& comp, Project&
   for (size_t i = 0; i < layers.size(); ++i) {
     const std::string lp = IndexPath(KeyPath(path, "layers"), i);
     const json& l = layers[i];
-    CheckKeys(l, lp, {"name", "source", "offset", "effects", "flags", "masks"}, {"source"});
+    CheckKeys(l, lp, {"name", "source", "offset", "effects", "flags", "masks", "transform", "parent"}, {"source"});
     const std::string source_id = ReadString(l["source"], KeyPath(lp, "source"));
     Item* source = project.FindItem(source_id);
     if (!source) throw ScenarioError(KeyPath(lp, "source"), "no item has this id", source_id);
@@ -91,11 +94,16 @@ void BuildLayers(const json& spec, const std::string& path, Comp& comp, Project&
     if (l.contains("offset")) layer->offset = ReadTime(l["offset"], KeyPath(lp, "offset"), comp.rate, false);
     if (l.contains("flags")) ReadLayerFlags(l["flags"], KeyPath(lp, "flags"), layer->flags);
     if (l.contains("masks")) layer->masks = LoadMasks(l["masks"], KeyPath(lp, "masks"));
+    if (l.contains("transform")) LoadTransform(l["transform"], KeyPath(lp, "transform"), *layer);
     if (l.contains("effects")) {
       const json& fx = RequireArray(l["effects"], KeyPath(lp, "effects"));
       for (size_t e = 0; e < fx.size(); ++e) effects.push_back({layer, &fx[e], IndexPath(KeyPath(lp, "effects"), e)});
     }
   }
+  // Parents may name layers further down the list.
+  for (size_t i = 0; i < layers.size(); ++i)
+    if (layers[i].contains("parent"))
+      LoadParent(layers[i]["parent"], KeyPath(IndexPath(KeyPath(path, "layers"), i), "parent"), *comp.layers[i], comp);
 }
 
 void BuildComp(const json& spec, const std::string& path, Project& project, std::vector<PendingEffect>& effects) {
@@ -148,6 +156,10 @@ void ApplyInitialParams(Host& host, EffectInstance& fx, const json& params, cons
     }
     if (used != key.size() || index < 1 || size_t(index) >= fx.params.size())
       throw ScenarioError(p, "not a parameter index of this effect (1 to " + std::to_string(fx.params.size() - 1) + ")");
+    if (value.is_object()) {
+      LoadParamStream(value, p, fx.params[size_t(index)], host.project(), fx.layer->comp->rate);
+      continue;
+    }
     PF_ParamDef def;
     A_long layer_id = 0;
     std::string problem = ParamFromJson(value, fx.params[size_t(index)], host.project(), &def, &layer_id);

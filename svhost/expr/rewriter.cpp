@@ -1,0 +1,387 @@
+#include "rewriter.h"
+
+#include <map>
+
+namespace svhost::expr {
+
+namespace {
+
+// A parsed expression as JavaScript text, and whether it can be assigned to.
+struct Code {
+  Code(std::string t, bool a = false, std::string n = "") : text(std::move(t)), assignable(a), name(std::move(n)) {}
+  std::string text;
+  bool assignable = false;
+  std::string name; // set when the expression is a bare name
+};
+
+const std::map<std::string, std::string>& ArithmeticHelpers() {
+  static const std::map<std::string, std::string> helpers = {
+      {"+", "$add"}, {"-", "$sub"}, {"*", "$mul"}, {"/", "$div"}, {"%", "$mod"}};
+  return helpers;
+}
+
+const std::set<std::string>& ContextNames() {
+  static const std::set<std::string> names = {"time", "value", "thisLayer", "thisComp", "thisProperty"};
+  return names;
+}
+
+class Parser {
+ public:
+  explicit Parser(const std::string& text) : tokens_(Tokenize(text)) {}
+
+  Program Run() {
+    std::string body;
+    while (!AtEnd()) body += Statement();
+    Program p;
+    p.body = body;
+    for (const auto& n : assigned_)
+      if (!declared_.count(n) && !ContextNames().count(n)) p.assigned.insert(n);
+    for (const auto& n : read_)
+      if (!declared_.count(n) && !assigned_.count(n)) p.free.insert(n);
+    return p;
+  }
+
+ private:
+  const Token& Peek(size_t ahead = 0) const { return tokens_[std::min(i_ + ahead, tokens_.size() - 1)]; }
+  bool AtEnd() const { return Peek().kind == TokenKind::End; }
+  bool Is(const char* op) const { return Peek().kind == TokenKind::Operator && Peek().text == op; }
+  bool IsName(const char* word) const { return Peek().kind == TokenKind::Name && Peek().text == word; }
+  const Token& Next() { return tokens_[i_ < tokens_.size() - 1 ? i_++ : i_]; }
+
+  [[noreturn]] void Fail(const std::string& message) const {
+    const Token& t = Peek();
+    const std::string what = t.kind == TokenKind::End ? "the end" : "'" + t.text + "'";
+    throw SyntaxError(message + ", found " + what, t.offset);
+  }
+
+  void Expect(const char* op) {
+    if (!Is(op)) Fail(std::string("expected '") + op + "'");
+    Next();
+  }
+
+  // A statement ends at ';', before '}' or the end, or at a line break.
+  void EndStatement() {
+    if (Is(";")) {
+      Next();
+      return;
+    }
+    if (AtEnd() || Is("}") || Peek().newlineBefore) return;
+    Fail("expected ';' or a line break");
+  }
+
+  std::string Statement() {
+    if (Is(";")) {
+      Next();
+      return "";
+    }
+    if (Is("{")) {
+      Next();
+      std::string inner;
+      while (!Is("}")) {
+        if (AtEnd()) Fail("expected '}'");
+        inner += Statement();
+      }
+      Next();
+      return "{" + inner + "}";
+    }
+    if (IsName("var") || IsName("let") || IsName("const")) {
+      std::string s = Declaration();
+      EndStatement();
+      return s + ";";
+    }
+    if (IsName("if")) return If();
+    if (IsName("while")) return While();
+    if (IsName("for")) return For();
+    if (IsName("break") || IsName("continue")) {
+      std::string s = Next().text;
+      EndStatement();
+      return s + ";";
+    }
+    if (IsName("return")) {
+      Next();
+      std::string s = "return";
+      if (!Is(";") && !Is("}") && !AtEnd() && !Peek().newlineBefore) s += " " + Expression().text;
+      EndStatement();
+      return s + ";";
+    }
+    Code e = Expression();
+    EndStatement();
+    return "$r=" + e.text + ";";
+  }
+
+  std::string Declaration() {
+    Next(); // var, let or const: all are function-local here
+    std::string s = "var ";
+    for (bool first = true;; first = false) {
+      if (Peek().kind != TokenKind::Name) Fail("expected a name");
+      const std::string name = Next().text;
+      declared_.insert(name);
+      s += (first ? "" : ",") + name;
+      if (Is("=")) {
+        Next();
+        s += "=" + Assignment().text;
+      }
+      if (!Is(",")) return s;
+      Next();
+    }
+  }
+
+  std::string Condition() {
+    Expect("(");
+    Code c = Expression();
+    Expect(")");
+    return c.text;
+  }
+
+  std::string If() {
+    Next();
+    const std::string cond = Condition(); // before the statement: operands of + have no order
+    std::string s = "if(" + cond + ")" + Statement();
+    if (IsName("else")) {
+      Next();
+      s += " else " + Statement();
+    }
+    return s;
+  }
+
+  std::string While() {
+    Next();
+    const std::string cond = Condition();
+    return "while($tick()&&" + cond + ")" + Statement();
+  }
+
+  std::string For() {
+    Next();
+    Expect("(");
+    std::string init;
+    if (IsName("var") || IsName("let") || IsName("const")) init = Declaration();
+    else if (!Is(";")) init = Expression().text;
+    Expect(";");
+    std::string cond = "$tick()";
+    if (!Is(";")) cond += "&&" + Expression().text;
+    Expect(";");
+    std::string step;
+    if (!Is(")")) step = Expression().text;
+    Expect(")");
+    return "for(" + init + ";" + cond + ";" + step + ")" + Statement();
+  }
+
+  Code Expression() {
+    Code c = Assignment();
+    while (Is(",")) {
+      Next();
+      c = Code{"(" + c.text + "," + Assignment().text + ")"};
+    }
+    return c;
+  }
+
+  Code Assignment() {
+    Code left = Conditional();
+    static const std::map<std::string, std::string> compound = {
+        {"+=", "+"}, {"-=", "-"}, {"*=", "*"}, {"/=", "/"}, {"%=", "%"}};
+    if (Peek().kind != TokenKind::Operator) return left;
+    const std::string op = Peek().text;
+    if (op != "=" && !compound.count(op)) return left;
+    if (!left.assignable) Fail("this cannot be assigned to");
+    Next();
+    if (!left.name.empty()) assigned_.insert(left.name);
+    Code right = Assignment();
+    if (op == "=") return Code{"(" + left.text + "=" + right.text + ")"};
+    const std::string helper = ArithmeticHelpers().at(compound.at(op));
+    return Code{"(" + left.text + "=" + helper + "(" + left.text + "," + right.text + "))"};
+  }
+
+  Code Conditional() {
+    Code c = Binary(0);
+    if (!Is("?")) return c;
+    Next();
+    Code yes = Assignment();
+    Expect(":");
+    Code no = Assignment();
+    return Code{"(" + c.text + "?" + yes.text + ":" + no.text + ")"};
+  }
+
+  // Binary operators by precedence, loosest first; arithmetic becomes helper calls.
+  Code Binary(size_t level) {
+    static const std::vector<std::vector<std::string>> levels = {
+        {"||"}, {"&&"}, {"==", "!=", "===", "!=="}, {"<", ">", "<=", ">="}, {"+", "-"}, {"*", "/", "%"}};
+    if (level == levels.size()) return Unary();
+    Code left = Binary(level + 1);
+    for (;;) {
+      if (Peek().kind != TokenKind::Operator) return left;
+      const std::string op = Peek().text;
+      bool found = false;
+      for (const auto& o : levels[level]) found = found || o == op;
+      if (!found) return left;
+      Next();
+      Code right = Binary(level + 1);
+      auto helper = ArithmeticHelpers().find(op);
+      left = helper != ArithmeticHelpers().end() ? Code{helper->second + "(" + left.text + "," + right.text + ")"}
+                                                 : Code{"(" + left.text + op + right.text + ")"};
+    }
+  }
+
+  Code Unary() {
+    if (Is("-")) {
+      Next();
+      return Code{"$neg(" + Unary().text + ")"};
+    }
+    if (Is("+")) {
+      Next();
+      return Code{"$pos(" + Unary().text + ")"};
+    }
+    if (Is("!")) {
+      Next();
+      return Code{"(!" + Unary().text + ")"};
+    }
+    if (IsName("typeof")) {
+      Next();
+      return Code{"(typeof " + Unary().text + ")"};
+    }
+    if (Is("++") || Is("--")) {
+      const std::string op = Next().text;
+      Code target = Unary();
+      if (!target.assignable) Fail("this cannot be incremented");
+      if (!target.name.empty()) assigned_.insert(target.name);
+      return Code{"(" + op + target.text + ")"};
+    }
+    Code c = Postfix();
+    if ((Is("++") || Is("--")) && !Peek().newlineBefore) {
+      if (!c.assignable) Fail("this cannot be incremented");
+      if (!c.name.empty()) assigned_.insert(c.name);
+      return Code{"(" + c.text + Next().text + ")"};
+    }
+    return c;
+  }
+
+  Code Postfix() {
+    Code c = Primary();
+    for (;;) {
+      if (Is(".")) {
+        Next();
+        if (Peek().kind != TokenKind::Name) Fail("expected a name after '.'");
+        c = Code{c.text + "." + Next().text, true};
+      } else if (Is("[")) {
+        Next();
+        Code index = Expression();
+        Expect("]");
+        c = Code{c.text + "[" + index.text + "]", true};
+      } else if (Is("(")) {
+        Next();
+        c = Code{c.text + "(" + List(")") + ")"};
+      } else {
+        return c;
+      }
+    }
+  }
+
+  // Comma-separated expressions up to `close` (consumed).
+  std::string List(const char* close) {
+    std::string s;
+    for (bool first = true; !Is(close); first = false) {
+      if (!first) Expect(",");
+      if (Is(close)) break; // a trailing comma
+      s += (first ? "" : ",") + Assignment().text;
+    }
+    Next();
+    return s;
+  }
+
+  Code Primary() {
+    const Token& t = Peek();
+    switch (t.kind) {
+      case TokenKind::Number:
+      case TokenKind::String: return Code{Next().text};
+      case TokenKind::Name: return NamePrimary();
+      case TokenKind::Operator:
+        if (t.text == "(") {
+          Next();
+          Code inner = Expression();
+          Expect(")");
+          return Code{"(" + inner.text + ")"};
+        }
+        if (t.text == "[") {
+          Next();
+          return Code{"[" + List("]") + "]"};
+        }
+        if (t.text == "{") return ObjectLiteral();
+        break;
+      case TokenKind::End: break;
+    }
+    Fail("expected a value");
+  }
+
+  Code NamePrimary() {
+    const std::string word = Peek().text;
+    if (word == "function") Fail("function definitions are not supported");
+    if (word == "new") Fail("'new' is not supported");
+    static const std::set<std::string> reserved = {"var", "let", "const", "if", "else", "while", "for",
+                                                   "return", "break", "continue", "do", "switch", "case"};
+    if (reserved.count(word)) Fail("expected a value");
+    Next();
+    static const std::set<std::string> literals = {"true", "false", "null", "undefined", "this", "NaN", "Infinity"};
+    if (literals.count(word)) return Code{word};
+    read_.insert(word);
+    return Code{word, true, word};
+  }
+
+  Code ObjectLiteral() {
+    Next(); // {
+    std::string s = "{";
+    for (bool first = true; !Is("}"); first = false) {
+      if (!first) Expect(",");
+      if (Is("}")) break;
+      const Token& key = Peek();
+      if (key.kind != TokenKind::Name && key.kind != TokenKind::String && key.kind != TokenKind::Number)
+        Fail("expected a property name");
+      s += (first ? "" : ",") + Next().text;
+      Expect(":");
+      s += ":" + Assignment().text;
+    }
+    Next();
+    return Code{"(" + s + "})"};
+  }
+
+  std::vector<Token> tokens_;
+  size_t i_ = 0;
+  std::set<std::string> assigned_, declared_, read_;
+};
+
+// Names a text may use for the layer's own properties, and what they stand for.
+const std::map<std::string, std::string>& LayerShorthands() {
+  static const std::map<std::string, std::string> names = {
+      {"effect", "function(r){return thisLayer.effect(r);}"},
+      {"transform", "thisLayer.transform"},
+      {"anchorPoint", "thisLayer.anchorPoint"},
+      {"position", "thisLayer.position"},
+      {"scale", "thisLayer.scale"},
+      {"orientation", "thisLayer.orientation"},
+      {"rotation", "thisLayer.rotation"},
+      {"rotationX", "thisLayer.rotationX"},
+      {"rotationY", "thisLayer.rotationY"},
+      {"rotationZ", "thisLayer.rotationZ"},
+      {"xRotation", "thisLayer.xRotation"},
+      {"yRotation", "thisLayer.yRotation"},
+      {"zRotation", "thisLayer.zRotation"},
+      {"opacity", "thisLayer.opacity"},
+      {"index", "thisLayer.index"},
+      {"name", "thisLayer.name"},
+  };
+  return names;
+}
+
+} // namespace
+
+Program Rewrite(const std::string& text) { return Parser(text).Run(); }
+
+std::string FunctionSource(const Program& program) {
+  std::string s = "function(time,value,thisLayer,thisComp,thisProperty){var $r";
+  for (const auto& n : program.assigned) s += "," + n;
+  for (const auto& n : program.free) {
+    auto it = LayerShorthands().find(n);
+    if (it != LayerShorthands().end()) s += "," + n + "=" + it->second;
+  }
+  return s + ";\n" + program.body + "\nreturn $r;}";
+}
+
+} // namespace svhost::expr

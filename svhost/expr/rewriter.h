@@ -1,0 +1,38 @@
+// Turns an expression text into plain JavaScript that the engine runs.
+//
+// The expression language does vector arithmetic that JavaScript cannot:
+// `[1, 2] + [3, 4]` adds element-wise, `[1, 2] * 3` scales. The rewriter
+// parses the text (statements separated by ';' or line breaks, operator
+// precedence, unary minus, member access and calls, array and object
+// literals, strings and comments) and writes every binary + - * / % as a
+// call of a helper ($add, $sub, $mul, $div, $mod) and unary minus as $neg,
+// so the helpers decide what the operator means for the operands' kinds.
+// Every expression statement stores its value in $r, so the value of the
+// last statement run is the expression's result. Loops test $tick() before
+// each round, which bounds how long an evaluation may run. Function
+// definitions and `new` are refused.
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "tokenizer.h"
+
+namespace svhost::expr {
+
+struct Program {
+  std::string body;                // the rewritten statements
+  std::set<std::string> assigned;  // names assigned without a declaration (made local)
+  std::set<std::string> free;      // names read that the text neither declares nor assigns
+};
+
+// Throws SyntaxError.
+Program Rewrite(const std::string& text);
+
+// The rewritten program as a JavaScript function of (time, value, thisLayer,
+// thisComp, thisProperty) returning the result: assigned names are local,
+// and the layer's own properties (`position`, `effect(...)`, `index`, ...)
+// stand for thisLayer's where the text uses them by their bare names.
+std::string FunctionSource(const Program& program);
+
+} // namespace svhost::expr

@@ -1,0 +1,32 @@
+// The tokens of an expression text: numbers, strings, names and operators,
+// with comments left out. Strings keep their quotes and escapes as written,
+// so the rewritten program carries them unchanged.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace svhost::expr {
+
+enum class TokenKind { Number, String, Name, Operator, End };
+
+struct Token {
+  TokenKind kind = TokenKind::End;
+  std::string text;
+  size_t offset = 0;          // byte offset in the expression text
+  bool newlineBefore = false; // a line break (or a comment holding one) precedes it
+};
+
+// A fault in the text, at a byte offset.
+struct SyntaxError : std::runtime_error {
+  SyntaxError(const std::string& message, size_t offset);
+  size_t offset;
+};
+
+// The text's tokens, ending with one End token. Throws SyntaxError for an
+// unterminated string or comment and for a character that starts no token.
+std::vector<Token> Tokenize(const std::string& text);
+
+} // namespace svhost::expr

@@ -1,0 +1,91 @@
+// "sample": evaluates layers at a list of times and records, per layer and
+// time, each transform stream after its expression, the world matrix, where
+// the anchor point lands in the composition and the opacity (project.json's
+// "samples").
+//
+//   {"do": "sample", "times": [0, 1.5, "12f"], "layers": ["Copy", "Null"]}
+//
+// Times are composition seconds (snapped to the nearest frame) or frames.
+// "layers" names layers by their shown name; without it every layer of every
+// composition is sampled. Names are looked up when the action runs, so
+// layers that earlier actions create can be sampled.
+#include "actions.h"
+#include "expr/engine.h"
+#include "host/host.h"
+#include "json_check.h"
+#include "world/world_transform.h"
+
+namespace svhost {
+
+namespace {
+
+struct SampleJob {
+  nlohmann::json times;
+  std::vector<std::string> layers; // empty: all
+  std::string path;
+};
+
+std::vector<Layer*> SampledLayers(Project& project, const SampleJob& job) {
+  std::vector<Layer*> out;
+  if (job.layers.empty()) {
+    for (auto& comp : project.comps)
+      for (auto& l : comp->layers) out.push_back(l.get());
+    return out;
+  }
+  for (const auto& name : job.layers) {
+    Layer* l = project.FindLayer(name);
+    if (!l) throw std::runtime_error("no layer named \"" + name + "\" to sample");
+    out.push_back(l);
+  }
+  return out;
+}
+
+LayerSample SampleLayer(ExpressionEngine& engine, Layer& layer, double t) {
+  LayerSample s;
+  s.layer = layer.DisplayName();
+  s.id = layer.id;
+  s.time = t;
+  const TransformValues values = EvaluateTransform(engine, layer, t);
+  for (const auto& name : TransformStreamNames())
+    if (auto it = values.find(name); it != values.end()) s.values.emplace_back(name, it->second);
+  s.worldMatrix = WorldMatrix(engine, layer, t);
+  auto anchor = values.count("anchorPoint") ? values.at("anchorPoint") : std::vector<double>{0, 0, 0};
+  anchor.resize(3, 0.0);
+  if (!layer.flags.threeD) anchor[2] = 0.0;
+  s.worldPosition = Apply(s.worldMatrix, {anchor[0], anchor[1], anchor[2]});
+  if (values.count("opacity") && !values.at("opacity").empty()) s.opacity = values.at("opacity")[0];
+  return s;
+}
+
+} // namespace
+
+std::vector<A_Time> ReadActionTimes(const nlohmann::json& list, const std::string& path, const FrameRate& rate) {
+  RequireArray(list, path);
+  if (list.empty()) throw ScenarioError(path, "at least one time is needed");
+  std::vector<A_Time> times;
+  for (size_t i = 0; i < list.size(); ++i) times.push_back(ReadTime(list[i], IndexPath(path, i), rate, true));
+  return times;
+}
+
+ActionRun ParseSampleAction(const ActionSource& src) {
+  CheckKeys(src.spec, src.path, {"do", "times", "layers"}, {"times"});
+  auto job = std::make_shared<SampleJob>();
+  job->path = KeyPath(src.path, "times");
+  job->times = src.spec["times"];
+  ReadActionTimes(job->times, job->path, FrameRate{}); // the shape; each layer's rate applies when run
+  if (src.spec.contains("layers")) {
+    const std::string path = KeyPath(src.path, "layers");
+    const nlohmann::json& names = RequireArray(src.spec["layers"], path);
+    for (size_t i = 0; i < names.size(); ++i) job->layers.push_back(ReadString(names[i], IndexPath(path, i)));
+  }
+  return [job](ActionContext& ctx) {
+    Project& project = ctx.host.project();
+    ExpressionEngine& engine = ctx.host.expressions();
+    engine.ForgetValues(); // earlier actions may have changed the project
+    for (Layer* layer : SampledLayers(project, *job))
+      for (const A_Time& t : ReadActionTimes(job->times, job->path, layer->comp->rate))
+        project.samples.push_back(SampleLayer(engine, *layer, TimeToSeconds(t)));
+  };
+}
+
+} // namespace svhost

@@ -1,0 +1,37 @@
+// Streams as a scenario sets them: a layer's transform streams, an effect
+// parameter's keyframes and expression, and a layer's parent.
+//
+//   "transform": {"position": [100, 200, 0],
+//                 "rotationZ": {"keyframes": [[0, 0], [2, 90]]},
+//                 "opacity": {"value": 50, "expression": "value * 2"}}
+//   "params": {"8": {"value": 3, "keyframes": [[0, 0], [1, 100]], "expression": "time * 10"}}
+//   "parent": "Null 1"
+//
+// Keyframe times are layer time; values are numbers for one-dimensional
+// streams and [x, y] or [x, y, z] otherwise. Expression texts are written in
+// UTF-8 and kept as the host keeps them, in its code page (GBK).
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "project/model.h"
+
+namespace svhost {
+
+void LoadTransform(const nlohmann::json& spec, const std::string& path, Layer& layer);
+
+// A parameter given as an object ({"value", "keyframes", "expression"}).
+void LoadParamStream(const nlohmann::json& spec, const std::string& path, ParamState& param, const Project& project,
+                     const FrameRate& rate);
+
+// Sets the layer's parent to the layer of `comp` shown under `name`; refuses
+// the layer itself, an unknown name and a chain that would loop.
+void LoadParent(const nlohmann::json& name, const std::string& path, Layer& layer, Comp& comp);
+
+// UTF-8 text in the host's code page; throws ScenarioError when a character
+// has no GBK form.
+std::string HostTextFromUtf8(const std::string& text, const std::string& path);
+
+} // namespace svhost
