@@ -1,6 +1,7 @@
 #include "params.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "param_ids.h"
@@ -67,6 +68,35 @@ constexpr PF_Fixed Fix(int whole) { return PF_Fixed(whole) * 65536; }
 constexpr PF_ParamFlags kNoVary = PF_ParamFlag_CANNOT_TIME_VARY;
 constexpr PF_ParamFlags kNoVaryFolded = PF_ParamFlag_CANNOT_TIME_VARY | PF_ParamFlag_START_COLLAPSED;
 
+// A fixed slider's default, valid and slider ranges (16.16) and decimals.
+struct FixedSliderRange {
+  PF_Fixed dflt;
+  PF_Fixed validMin, validMax;
+  PF_Fixed sliderMin, sliderMax;
+  short precision;
+};
+
+constexpr FixedSliderRange kScaleRange = {Fix(1), 0, Fix(10000), 0, Fix(5), 1};
+constexpr FixedSliderRange kQRange = {0x0000199A, 0x00000042, Fix(1), 0x00000042, Fix(1), 3}; // 0.1, 0.001 to 1
+constexpr FixedSliderRange kZoneGainRange = {Fix(1), 0, Fix(50), 0, Fix(5), 1};
+constexpr FixedSliderRange kFalloffTimeRange = {0x8000, 0, Fix(10), 0, Fix(3), 2}; // 0.5 s
+constexpr FixedSliderRange kMinRange = {0, Fix(-10000), Fix(10000), Fix(-100), Fix(100), 1};
+constexpr FixedSliderRange kMaxRange = {Fix(100), Fix(-10000), Fix(10000), Fix(-100), Fix(100), 1};
+constexpr FixedSliderRange kOutputRange = {0, Fix(-10000), Fix(10000), 0, Fix(100), 1};
+constexpr FixedSliderRange kKeyframesPerSecondRange = {Fix(10), Fix(1), Fix(200), Fix(1), Fix(60), 2};
+
+// A popup's items, how many there are and which is the default.
+struct PopupChoices {
+  const char* items;
+  short count;
+  short dflt;
+};
+
+constexpr PopupChoices kChannelChoices = {kListChannel, kChannelMix, kChannelMix};
+constexpr PopupChoices kTypeChoices = {kListType, kTypeTrigger, kTypeAverage};
+constexpr PopupChoices kFalloffChoices = {kListFalloff, kFalloffNone, kFalloffInstant};
+constexpr PopupChoices kPresetChoices = {kListPreset, kPresetCustom, kPreset0To100};
+
 // Fills definitions in index order; the declaration loop hands them to the
 // host one by one. Every definition starts fully zeroed, and its current value
 // equals its default.
@@ -85,28 +115,27 @@ class ParamTable {
     return defs.back();
   }
   void Layer(const char* label) { Add(PF_Param_LAYER, label, 0).u.ld.dephault = PF_LayerDefault_NONE; }
-  void Popup(const char* label, const char* items, short count, short dflt, PF_ParamFlags flags) {
+  void Popup(const char* label, const PopupChoices& choices, PF_ParamFlags flags) {
     auto& pd = Add(PF_Param_POPUP, label, flags).u.pd;
-    pd.u_names = items;
-    pd.num_choices = count;
-    pd.dephault = dflt;
-    pd.value = dflt;
+    pd.u_names = choices.items;
+    pd.num_choices = choices.count;
+    pd.dephault = choices.dflt;
+    pd.value = choices.dflt;
   }
   void Group(const char* label) { Add(PF_Param_GROUP_START, label, PF_ParamFlag_START_COLLAPSED); }
   void GroupEnd() { Add(PF_Param_GROUP_END, nullptr, 0); }
-  void Slider(const char* label, PF_Fixed dflt, PF_Fixed valid_min, PF_Fixed valid_max, PF_Fixed slider_min,
-              PF_Fixed slider_max, short precision, PF_ParamFlags flags) {
+  void Slider(const char* label, const FixedSliderRange& range, PF_ParamFlags flags) {
     auto& fd = Add(PF_Param_FIX_SLIDER, label, flags).u.fd;
-    fd.dephault = dflt;
-    fd.value = dflt;
-    fd.valid_min = valid_min;
-    fd.valid_max = valid_max;
-    fd.slider_min = slider_min;
-    fd.slider_max = slider_max;
-    fd.precision = precision;
+    fd.dephault = range.dflt;
+    fd.value = range.dflt;
+    fd.valid_min = range.validMin;
+    fd.valid_max = range.validMax;
+    fd.slider_min = range.sliderMin;
+    fd.slider_max = range.sliderMax;
+    fd.precision = range.precision;
   }
-  void Checkbox(const char* label, PF_Boolean on) {
-    auto& bd = Add(PF_Param_CHECKBOX, label, kNoVary).u.bd;
+  void Checkbox(const char* label, PF_Boolean on, PF_ParamFlags flags) {
+    auto& bd = Add(PF_Param_CHECKBOX, label, flags).u.bd;
     bd.dephault = on;
     bd.value = on;
     bd.u_name = kCheckboxText;
@@ -129,41 +158,33 @@ class ParamTable {
   std::vector<const char*> labels;
 };
 
-void AddZoneGain(ParamTable& t, const char* label) {
-  t.Slider(label, Fix(1), 0, Fix(50), 0, Fix(5), 1, kNoVary);
-}
-
 void AddRange(ParamTable& t, const RangeLabels& r) {
   t.Group(r.group);
-  t.Checkbox(kLabelActive, r.active);
-  t.Popup(kLabelType, kListType, 3, 1, kNoVary);
+  t.Checkbox(kLabelActive, r.active, kNoVary);
+  t.Popup(kLabelType, kTypeChoices, kNoVary);
   t.Point(r.cornerA, r.cornerA_pct);
   t.Point(r.cornerB, r.cornerB_pct);
-  t.Popup(kLabelFalloff, kListFalloff, 4, 1, PF_ParamFlag_SUPERVISE | kNoVary);
-  t.Slider(kLabelFalloffTime, 0x8000, 0, Fix(10), 0, Fix(3), 2, kNoVaryFolded);
-  t.Popup(kLabelPreset, kListPreset, 6, 1, kNoVary);
-  t.Slider("Min", 0, Fix(-10000), Fix(10000), Fix(-100), Fix(100), 1, kNoVaryFolded);
-  t.Slider("Max", Fix(100), Fix(-10000), Fix(10000), Fix(-100), Fix(100), 1, kNoVaryFolded);
-  t.Slider(r.output, 0, Fix(-10000), Fix(10000), 0, Fix(100), 1, 0);
+  t.Popup(kLabelFalloff, kFalloffChoices, PF_ParamFlag_SUPERVISE | kNoVary);
+  t.Slider(kLabelFalloffTime, kFalloffTimeRange, kNoVaryFolded);
+  t.Popup(kLabelPreset, kPresetChoices, kNoVary);
+  t.Slider("Min", kMinRange, kNoVaryFolded);
+  t.Slider("Max", kMaxRange, kNoVaryFolded);
+  t.Slider(r.output, kOutputRange, 0);
   t.GroupEnd();
 }
 
 ParamTable BuildParamTable() {
   ParamTable t;
   t.Layer(kLabelAudioLayer);
-  t.Popup(kLabelChannel, kListChannel, 3, kChannelMix, kNoVary);
+  t.Popup(kLabelChannel, kChannelChoices, kNoVary);
   t.Group(kLabelSpectrum);
-  t.Slider(kLabelScale, Fix(1), 0, Fix(10000), 0, Fix(5), 1, kNoVary);
-  t.Slider(kLabelQ, 0x0000199A, 0x00000042, Fix(1), 0x00000042, Fix(1), 3, kNoVary);
-  AddZoneGain(t, "Sub Base");
-  AddZoneGain(t, "Base");
-  AddZoneGain(t, "Mid");
-  AddZoneGain(t, kLabelTreble);
+  t.Slider(kLabelScale, kScaleRange, kNoVary);
+  t.Slider(kLabelQ, kQRange, kNoVary);
+  for (const char* zone : {"Sub Base", "Base", "Mid", kLabelTreble}) t.Slider(zone, kZoneGainRange, kNoVary);
   t.GroupEnd();
   for (const auto& r : kRangeLabels) AddRange(t, r);
-  t.Checkbox(kLabelUseCompFps, 1);
-  t.defs.back().flags |= PF_ParamFlag_SUPERVISE;
-  t.Slider(kLabelKeyframesPerSecond, Fix(10), Fix(1), Fix(200), Fix(1), Fix(60), 2, kNoVaryFolded);
+  t.Checkbox(kLabelUseCompFps, 1, kNoVary | PF_ParamFlag_SUPERVISE);
+  t.Slider(kLabelKeyframesPerSecond, kKeyframesPerSecondRange, kNoVaryFolded);
   t.Command(kLabelCommand);
   return t;
 }
@@ -172,6 +193,8 @@ ParamTable BuildParamTable() {
 
 PF_Err SetupParams(PF_InData* in_data, PF_OutData* out_data) {
   ParamTable table = BuildParamTable();
+  // The table declares every parameter after the input layer, no more.
+  if (table.defs.size() != size_t(kNumParams - 1)) return PF_Err_INTERNAL_STRUCT_DAMAGED;
   for (size_t i = 0; i < table.defs.size(); ++i) {
     PF_ParamDef& def = table.defs[i];
     if (table.labels[i]) in_data->utils->ansi.strcpy(def.name, table.labels[i]);

@@ -37,7 +37,7 @@ PF_Err Unsupported(const char* fn) noexcept {
 }
 
 // A captureless generic lambda converts to any of the table's signatures.
-#define SV_UNSUPPORTED(fn) [](auto...) noexcept { return Unsupported(#fn); }
+#define SV_UNSUPPORTED(fn) [](auto...) { return Unsupported(#fn); }
 
 const PF_AdvAppSuite1 kTable = {
     SV_UNSUPPORTED(PF_SetProjectDirty),

@@ -16,7 +16,6 @@ constexpr CallSite kSite = SuiteSite(kSuite, kVersion);
 // Each 8-bit channel / 255. Anything but a colour parameter is refused.
 PF_Err FloatColorFromColorDef(PF_ProgPtr ref, const PF_ParamDef* def, PF_PixelFloat* color) noexcept {
   return Serve(kSite, "PF_GetFloatingPointColorFromColorDef", [&](HostCall& call) -> PF_Err {
-    Host& host = call.host();
     PF_Err err = call.Context(ref) && def && color &&
                          def->param_type == PF_Param_COLOR
                      ? PF_Err_NONE

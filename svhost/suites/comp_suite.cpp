@@ -20,7 +20,6 @@ json ValueArg(const A_Time& t) { return TimeArg(t); }
 template <typename T>
 A_Err ReadComp(const char* fn, AEGP_CompH compH, T* out, T (*read)(const Comp&)) noexcept {
   return Serve(kSite, fn, [&](HostCall& call) -> A_Err {
-    Host& host = call.host();
     Comp* comp = CompOf(call, compH);
     A_Err err = comp && out ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
     if (!err) *out = read(*comp);
@@ -52,7 +51,6 @@ A_Err GetCompWorkAreaDuration(AEGP_CompH compH, A_Time* durationPT) noexcept {
 // Work area times are kept in the composition's scale, as the host keeps them.
 A_Err SetCompWorkAreaStartAndDuration(AEGP_CompH compH, const A_Time* startPT, const A_Time* durationPT) noexcept {
   return Serve(kSite, "AEGP_SetCompWorkAreaStartAndDuration", [&](HostCall& call) -> A_Err {
-    Host& host = call.host();
     Comp* comp = CompOf(call, compH);
     A_Err err = comp && startPT && durationPT && startPT->scale && durationPT->scale ? PF_Err_NONE
                                                                                      : PF_Err_BAD_CALLBACK_PARAM;

@@ -19,7 +19,6 @@ constexpr CallSite kSite = SuiteSite(kSuite, kVersion);
 
 PF_Err UpdateParamUI(PF_ProgPtr ref, PF_ParamIndex index, const PF_ParamDef* def) noexcept {
   return Serve(kSite, "PF_UpdateParamUI", [&](HostCall& call) -> PF_Err {
-    Host& host = call.host();
     CommandContext* ctx = call.Context(ref);
     PF_Err err = PF_Err_NONE;
     if (!ctx || !ctx->instance || !def) {
@@ -41,7 +40,6 @@ PF_Err Unsupported(const char* fn) noexcept {
 
 PF_Err GetKeyframeCount(PF_ProgPtr ref, PF_ParamIndex index, PF_KeyIndex* count) noexcept {
   return Serve(kSite, "PF_GetKeyframeCount", [&](HostCall& call) -> PF_Err {
-    Host& host = call.host();
     CommandContext* ctx = call.Context(ref);
     PF_Err err = PF_Err_NONE;
     if (!ctx || !ctx->instance || !count || index < 0 || size_t(index) >= ctx->instance->params.size())

@@ -37,7 +37,7 @@ json ApplyScenario(const json& faults) {
   return doc;
 }
 
-struct Run {
+struct FaultRun {
   std::string error;
   size_t keyframes = 0;
   std::vector<json> injected; // the trace lines of injected failures
@@ -45,10 +45,10 @@ struct Run {
   std::vector<std::string> messages;
 };
 
-Run RunWithTrace(const json& doc) {
+FaultRun RunWithTrace(const json& doc) {
   const std::string dir = svtest::ScratchDir();
   const std::string file = svtest::WriteJson(dir + "/scenario.json", doc);
-  Run run;
+  FaultRun run;
   svhost::Host host;
   host.trace().KeepInMemory();
   try {
@@ -121,7 +121,7 @@ TEST(FaultInjection, TheFailedCallDoesNothingAndIsTraced) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const Run run = RunWithTrace(ApplyScenario(c.faults));
+    const FaultRun run = RunWithTrace(ApplyScenario(c.faults));
     ASSERT_EQ(run.error, "");
     EXPECT_EQ(run.keyframes, c.keyframes);
     EXPECT_EQ(run.injected, c.lines);
@@ -129,7 +129,7 @@ TEST(FaultInjection, TheFailedCallDoesNothingAndIsTraced) {
 }
 
 TEST(FaultInjection, CallsAreCountedByNameAndUnreachedFaultsAreReported) {
-  const Run run = RunWithTrace(ApplyScenario(json::parse(R"([
+  const FaultRun run = RunWithTrace(ApplyScenario(json::parse(R"([
     {"call": "AEGP_AddKeyframes", "nth": 31, "error": 1},
     {"call": "AEGP_SetLayerParent", "nth": 2, "error": 1}])")));
   ASSERT_EQ(run.error, "");
