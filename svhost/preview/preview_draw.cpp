@@ -3,7 +3,6 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -12,6 +11,8 @@
 #include "expr/engine.h"
 #include "host/host.h"
 #include "render/effect_frame.h"
+#include "render/png_file.h"
+#include "report/project_json.h"
 #include "view_projection.h"
 #include "world/world_transform.h"
 
@@ -50,6 +51,28 @@ Surface SurfaceOf(const HostWorld& w) {
   }
   cairo_surface_mark_dirty(s.get());
   return s;
+}
+
+// The opaque picture as RGBA bytes (the background is opaque, so nothing
+// needs unpremultiplying).
+RgbaImage SurfaceToRgba(cairo_surface_t* s) {
+  RgbaImage image;
+  image.width = cairo_image_surface_get_width(s);
+  image.height = cairo_image_surface_get_height(s);
+  image.rgba.resize(size_t(image.width) * size_t(image.height) * 4);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (A_long y = 0; y < image.height; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
+    for (A_long x = 0; x < image.width; ++x) {
+      uint8_t* out = &image.rgba[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
+      out[0] = uint8_t(row[x] >> 16);
+      out[1] = uint8_t(row[x] >> 8);
+      out[2] = uint8_t(row[x]);
+      out[3] = uint8_t(row[x] >> 24);
+    }
+  }
+  return image;
 }
 
 bool Visible(const Layer& l, double t) { return t >= TimeToSeconds(l.offset); }
@@ -251,12 +274,7 @@ void WritePreview(Host& host, Comp& comp, const A_Time& comp_time, const Preview
   if (options.view == PreviewView::Camera) DrawCamera(cr.get(), shown, comp, options.guides);
   else DrawTop(cr.get(), shown, comp, options.guides);
   cairo_surface_flush(surface.get());
-  const std::string tmp = path + ".tmp";
-  if (cairo_surface_write_to_png(surface.get(), tmp.c_str()) != CAIRO_STATUS_SUCCESS ||
-      std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    throw std::runtime_error(path + ": cannot write");
-  }
+  WriteFileAtomically(path, EncodePng(SurfaceToRgba(surface.get())));
 }
 
 } // namespace svhost
