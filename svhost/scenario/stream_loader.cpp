@@ -6,7 +6,7 @@
 #include "json_check.h"
 #include "project/param_numbers.h"
 #include "plugin/plugin.h"
-#include "project/param_value.h"
+#include "param_json.h"
 
 namespace svhost {
 
