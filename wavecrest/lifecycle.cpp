@@ -19,14 +19,22 @@ PF_Err GlobalSetup(PF_InData* in_data, PF_OutData* out_data) {
   return PF_Err_NONE;
 }
 
+// The handle is handed to the host only once its record holds the creation
+// values: when it cannot be made or locked there is no record at all (and a
+// handle made but not lockable is disposed), so no later command can read an
+// uninitialised button state or preview level.
 PF_Err SequenceSetup(PF_InData* in_data, PF_OutData* out_data) {
+  out_data->sequence_data = nullptr;
   PF_Handle handle = in_data->utils->host_new_handle(sizeof(SpectrumSequenceData));
-  out_data->sequence_data = handle;
-  if (!handle) return PF_Err_OUT_OF_MEMORY; // nothing is written through a null handle
+  if (!handle) return PF_Err_OUT_OF_MEMORY;
   auto* data = static_cast<SpectrumSequenceData*>(in_data->utils->host_lock_handle(handle));
-  if (!data) return PF_Err_OUT_OF_MEMORY;
+  if (!data) {
+    in_data->utils->host_dispose_handle(handle);
+    return PF_Err_OUT_OF_MEMORY;
+  }
   InitSequenceData(data);
   in_data->utils->host_unlock_handle(handle);
+  out_data->sequence_data = handle;
   return PF_Err_NONE;
 }
 
