@@ -8,6 +8,7 @@
 #include "host.h"
 #include "audio_callbacks.h"
 #include "image_ops.h"
+#include "layer_checkout.h"
 
 namespace svhost {
 
@@ -99,7 +100,9 @@ PF_Err CheckoutParam(PF_ProgPtr ref, PF_ParamIndex index, A_long what_time, A_lo
     err = PF_Err_INVALID_INDEX;
   } else {
     *param = H().ParamAt(*ctx->instance, index, A_Time{what_time, time_scale});
-    ctx->checkedOutParams.insert(param);
+    if (param->param_type == PF_Param_LAYER)
+      err = CheckOutLayerImage(H(), *ctx, index, A_Time{what_time, time_scale}, param);
+    if (!err) ctx->checkedOutParams.insert(param);
   }
   H().TraceCall("inter", nullptr, 0, "checkout_param",
                 {{"index", index}, {"time", what_time}, {"step", time_step}, {"scale", time_scale}}, err);
@@ -112,6 +115,8 @@ PF_Err CheckinParam(PF_ProgPtr ref, PF_ParamDef* param) {
   if (!ctx || !ctx->checkedOutParams.erase(param)) {
     if (ctx) H().Warn("checkin_param of a record that is not checked out");
     err = PF_Err_BAD_CALLBACK_PARAM;
+  } else {
+    CheckInLayerImage(H(), *ctx, param);
   }
   H().TraceCall("inter", nullptr, 0, "checkin_param", json::object(), err);
   return err;
