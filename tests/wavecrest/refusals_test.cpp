@@ -141,6 +141,21 @@ TEST(WavecrestRefusals, KeyframeRateIgnoresTheCompositionsStep) {
   EXPECT_EQ(row.Keyframes(), 10u);
 }
 
+// A Keyframes Per Second below one tick a second (the host stores whatever it
+// is given, here 328 / 65536) is refused the same way, naming the rate.
+TEST(WavecrestRefusals, KeyframeRateWithoutAStepIsRefusedWithAMessage) {
+  ApplyRow row;
+  row.f.Set(row.fx, wavecrest::kUseCompFps, 0);
+  row.f.host.messages().Clear();
+  row.fx.params[size_t(wavecrest::kKeyframesPerSecond)].def.u.fd.value = 328;
+  row.ClickApply();
+  EXPECT_EQ(row.f.host.messages().List(),
+            Messages{"sv Wavecrest (EVENT): No keyframes written: 0.00500488 keyframes per second gives no keyframe "
+                     "step."});
+  EXPECT_EQ(row.Keyframes(), 0u);
+  EXPECT_EQ(row.Calls("AEGP_GetEffectLayer"), 0u);
+}
+
 // The host's lock call, made to fail for the command being sent.
 void* RefuseLock(PF_Handle) { return nullptr; }
 
