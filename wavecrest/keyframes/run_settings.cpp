@@ -1,6 +1,7 @@
 #include "keyframes/run_settings.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <limits>
 
@@ -84,8 +85,10 @@ TickSpan TicksOf(const A_Time& layer_start, const A_Time& layer_end, A_long tick
 }
 
 Progress ProgressAt(A_long t, const TickSpan& span, A_long step) {
+  // The differences are taken in 64 bits: a span held at the ends of the
+  // 32-bit range is wider than an A_long.
   const A_u_long s = A_u_long(step);
-  return {A_u_long(t - span.start) / s + 1, A_u_long(span.end - span.start) / s};
+  return {A_u_long(int64_t(t) - span.start) / s + 1, A_u_long(int64_t(span.end) - span.start) / s};
 }
 
 StepOutputs ShapeStep(const RunSettings& settings, const RangeValues& measured, double prev[kRangeCount]) {
