@@ -13,18 +13,27 @@ SequenceDataLock::SequenceDataLock(PF_InData* in_data, PF_Handle handle) : in_da
   if (handle_) data_ = static_cast<ReplicaSequenceData*>(in_data_->utils->host_lock_handle(handle_));
 }
 
+// Only a lock that was taken is given back.
 SequenceDataLock::~SequenceDataLock() {
-  if (handle_) in_data_->utils->host_unlock_handle(handle_);
+  if (data_) in_data_->utils->host_unlock_handle(handle_);
 }
 
+// The handle is handed to the host only once its record holds the fresh
+// values: a handle that cannot be locked is disposed and no record is handed
+// over, so no later command reads uninitialised button states.
 PF_Err SetupSequenceData(PF_InData* in_data, PF_OutData* out_data) {
+  out_data->sequence_data = nullptr;
   PF_Handle handle = in_data->utils->host_new_handle(sizeof(ReplicaSequenceData));
-  // Handed over at once, so the host owns the handle from here on whatever
-  // happens next.
-  out_data->sequence_data = handle;
   if (!handle) return PF_Err_OUT_OF_MEMORY;
-  SequenceDataLock lock(in_data, handle);
-  if (lock.Get()) InitSequenceData(lock.Get());
+  {
+    SequenceDataLock lock(in_data, handle);
+    if (!lock.Get()) {
+      in_data->utils->host_dispose_handle(handle);
+      return PF_Err_OUT_OF_MEMORY;
+    }
+    InitSequenceData(lock.Get());
+  }
+  out_data->sequence_data = handle;
   return PF_Err_NONE;
 }
 

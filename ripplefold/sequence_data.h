@@ -25,7 +25,8 @@ struct ReplicaSequenceData {
 void InitSequenceData(ReplicaSequenceData* data);
 
 // Locks the instance's record for the length of one call and unlocks it on
-// every path out. Get() is null when the handle is null.
+// every path out. Get() is null when the handle is null or cannot be locked,
+// and then nothing is unlocked.
 class SequenceDataLock {
  public:
   SequenceDataLock(PF_InData* in_data, PF_Handle handle);

@@ -200,4 +200,74 @@ TEST(RipplefoldRefusals, RecordWithoutMemory) {
   }
 }
 
+// The host's lock call refused: handles are made and disposed as usual but
+// never locked.
+struct NoLocks {
+  static PF_UtilCallbacks real;
+  static std::vector<PF_Handle> made, disposed;
+  static PF_Handle NewHandle(A_u_long size) {
+    made.push_back(real.host_new_handle(size));
+    return made.back();
+  }
+  static void* Lock(PF_Handle) { return nullptr; }
+  static void DisposeHandle(PF_Handle h) {
+    disposed.push_back(h);
+    real.host_dispose_handle(h);
+  }
+};
+PF_UtilCallbacks NoLocks::real{};
+std::vector<PF_Handle> NoLocks::made, NoLocks::disposed;
+
+// Setup and re-setup when the new handle cannot be locked: out of memory,
+// the new handle disposed and never handed over (an old record handed to
+// re-setup is disposed as well), nothing unlocked that was not locked, and
+// later commands find no record rather than an uninitialised one.
+TEST(RipplefoldRefusals, UnlockableRecordIsNeverHandedOver) {
+  const struct {
+    const char* name;
+    PF_Cmd cmd;
+    bool handOldRecord;
+  } kCases[] = {
+      {"setup", PF_Cmd_SEQUENCE_SETUP, false},
+      {"re-setup with the old record", PF_Cmd_SEQUENCE_RESETUP, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    svtest::ProjectFixture f;
+    svhost::EffectInstance& fx = f.Apply(svtest::RipplefoldPlugin());
+    PF_Handle old = fx.sequenceData;
+    if (!c.handOldRecord) {
+      f.host.handles().Dispose(old);
+      fx.sequenceData = nullptr;
+    }
+    NoLocks::made.clear();
+    NoLocks::disposed.clear();
+    PF_Err result = -1;
+    f.host.CallInCommand(fx, c.cmd, [&](PF_InData* in, PF_OutData* out, PF_ParamDef** params, PF_LayerDef* output) {
+      NoLocks::real = *in->utils;
+      PF_UtilCallbacks refusing = *in->utils;
+      refusing.host_new_handle = NoLocks::NewHandle;
+      refusing.host_lock_handle = NoLocks::Lock;
+      refusing.host_dispose_handle = NoLocks::DisposeHandle;
+      in->utils = &refusing;
+      result = fx.plugin->entry(c.cmd, in, out, params, output, nullptr);
+      return result;
+    });
+    EXPECT_EQ(result, PF_Err_OUT_OF_MEMORY);
+    EXPECT_EQ(fx.sequenceData, nullptr);
+    ASSERT_EQ(NoLocks::made.size(), 1u);
+    std::vector<PF_Handle> expected;
+    if (c.handOldRecord) expected.push_back(old);
+    expected.push_back(NoLocks::made[0]);
+    EXPECT_EQ(NoLocks::disposed, expected);
+    const std::string cmd = svhost::Host::CommandName(c.cmd);
+    EXPECT_EQ(f.host.messages().List(), Messages{"sv Ripplefold (" + cmd + ") returned error 4"});
+    // The panel's events find no record and change nothing.
+    f.host.messages().Clear();
+    f.host.Send(fx, PF_Cmd_UPDATE_PARAMS_UI);
+    f.host.Shutdown();
+    EXPECT_EQ(f.host.messages().List(), Messages{});
+  }
+}
+
 } // namespace
