@@ -10,14 +10,7 @@ void InitSequenceData(ReplicaSequenceData* data) {
 }
 
 PF_Err SetupSequenceData(PF_InData* in_data, PF_OutData* out_data) {
-  PF_Handle handle = in_data->utils->host_new_handle(sizeof(ReplicaSequenceData));
-  // Handed over at once, so the host owns the handle from here on whatever
-  // happens next.
-  out_data->sequence_data = handle;
-  if (!handle) return PF_Err_OUT_OF_MEMORY;
-  SequenceDataLock<ReplicaSequenceData> lock(in_data, handle);
-  if (lock.Get()) InitSequenceData(lock.Get());
-  return PF_Err_NONE;
+  return NewSequenceRecord<ReplicaSequenceData>(in_data, out_data, InitSequenceData);
 }
 
 // The host hands the record back at re-setup and forgets it: the effect

@@ -10,13 +10,7 @@ void InitSequenceData(SpectrumSequenceData* data) {
 }
 
 PF_Err SetupSequenceData(PF_InData* in_data, PF_OutData* out_data) {
-  PF_Handle handle = in_data->utils->host_new_handle(sizeof(SpectrumSequenceData));
-  out_data->sequence_data = handle;
-  if (!handle) return PF_Err_OUT_OF_MEMORY; // nothing is written through a null handle
-  SequenceDataLock<SpectrumSequenceData> lock(in_data, handle);
-  if (!lock.Get()) return PF_Err_OUT_OF_MEMORY;
-  InitSequenceData(lock.Get());
-  return PF_Err_NONE;
+  return NewSequenceRecord<SpectrumSequenceData>(in_data, out_data, InitSequenceData);
 }
 
 PF_Err ResetupSequenceData(PF_InData* in_data, PF_OutData* out_data) {

@@ -65,12 +65,15 @@ PluginRaster_API* PluginHost_AE_Impl::NewRaster(int32_t width, int32_t height, i
   PluginRaster_AE_Impl* raster = NewOwningRaster(this);
   if (!raster) return nullptr;
   if (worldSuiteKinds && kind == kKindFloat) {
-    worldSuite->PF_NewWorld(inData->effect_ref, width, height, false, PF_PixelFormat_ARGB128, raster->world);
+    // The result is not reported, only remembered for the disposal.
+    raster->imageMade = worldSuite->PF_NewWorld(inData->effect_ref, width, height, false, PF_PixelFormat_ARGB128,
+                                                raster->world) == PF_Err_NONE;
     return raster;
   }
   const int32_t worldFlags = kind == kKind16 ? (flags | PF_NewWorldFlag_DEEP_PIXELS) : flags;
   *err = inData->utils->new_world(inData->effect_ref, width, height, worldFlags, raster->world);
-  if (*err == PF_Err_NONE) inData->utils->fill(inData->effect_ref, nullptr, nullptr, raster->world);
+  raster->imageMade = *err == PF_Err_NONE;
+  if (raster->imageMade) inData->utils->fill(inData->effect_ref, nullptr, nullptr, raster->world);
   return raster;
 }
 
@@ -78,7 +81,8 @@ PluginRaster_API* PluginHost_AE_Impl::NewRasterFromHandle(PluginRasterHandle* re
   if (!IsEightBitLayout(record->layout)) return nullptr;
   PluginRaster_AE_Impl* raster = NewOwningRaster(this);
   if (!raster) return nullptr;
-  inData->utils->new_world(inData->effect_ref, record->width, record->height, 0, raster->world);
+  raster->imageMade =
+      inData->utils->new_world(inData->effect_ref, record->width, record->height, 0, raster->world) == PF_Err_NONE;
   DisposeHandle(record->handle);
   delete record;
   return raster;
@@ -87,12 +91,19 @@ PluginRaster_API* PluginHost_AE_Impl::NewRasterFromHandle(PluginRasterHandle* re
 // ---------------------------------------------------------------- disposal
 
 // Only images the raster owns go back to the host: a raster over a parameter
-// or the output is refused with 1 and its image left alone.
+// or the output is refused with 1 and its image left alone. An owned record
+// whose image the host never made (its new_world or PF_NewWorld failed) is
+// freed without a host call: the host is never handed a world it did not make.
 int32_t PluginHost_AE_Impl::DisposeRasterWorld(PluginRaster_API* raster) {
   PluginRaster_AE_Impl* ae = raster ? raster->GetAEImpl() : nullptr;
   if (!ae) return 0;
   if (!ae->ownsImage) return 1;
   if (!ae->world) return 0;
+  if (!ae->imageMade) {
+    delete ae->world;
+    ae->world = nullptr;
+    return 0;
+  }
   const int32_t kind = PixelKindOf(ae->world);
   int32_t result = 0;
   if (UsesWorldSuite() && kind == kKindFloat) {
@@ -173,8 +184,9 @@ void PluginHost_AE_Impl::DescribeRaster(PluginRaster_API* raster, PluginRasterIn
 
 // A converted copy of parameter `index` at `time`. Null when the host refuses
 // the checkout (or, with refuseEmpty, gives an empty image) or when the copy
-// cannot be made; whatever was made is then released. The checked-out record
-// is always checked back in.
+// cannot be made; whatever was made is then released. A checked-out record
+// is always checked back in; a refused checkout checked nothing out, so
+// nothing goes back to the host.
 PluginRaster_API* PluginHost_AE_Impl::CopyLayerAt(int32_t index, int32_t time, bool refuseEmpty) {
   PF_ParamDef record;
   std::memset(&record, 0, sizeof(record));
@@ -197,7 +209,7 @@ PluginRaster_API* PluginHost_AE_Impl::CopyLayerAt(int32_t index, int32_t time, b
       ConvertedCopy(source, copy);
     }
   }
-  inData->inter.checkin_param(inData->effect_ref, &record);
+  if (!err) inData->inter.checkin_param(inData->effect_ref, &record);
   return result;
 }
 

@@ -38,4 +38,8 @@ class PluginRaster_AE_Impl : public PluginRaster_API {
   // Set for images the raster's maker allocated (new rasters, layer copies);
   // clear over parameter, output and other borrowed images.
   bool ownsImage;
+  // Of an owned image: set once the host has made it. A world the host
+  // refused to make is only a zeroed record of ours, freed without a call
+  // to the host, which never saw it.
+  bool imageMade = false;
 };

@@ -27,3 +27,26 @@ class SequenceDataLock {
   PF_Handle handle_;
   Record* data_ = nullptr;
 };
+
+// Sequence setup of a record type: a new host handle of the record's size,
+// filled by `init`, handed to the host in out_data->sequence_data only once it
+// holds those values. A handle that cannot be made or locked is no record at
+// all (disposed when it was made): the answer is then PF_Err_OUT_OF_MEMORY with
+// out_data->sequence_data null, so no later command reads an uninitialised
+// record.
+template <typename Record, typename Init>
+PF_Err NewSequenceRecord(PF_InData* in_data, PF_OutData* out_data, Init init) {
+  out_data->sequence_data = nullptr;
+  PF_Handle handle = in_data->utils->host_new_handle(sizeof(Record));
+  if (!handle) return PF_Err_OUT_OF_MEMORY;
+  {
+    SequenceDataLock<Record> lock(in_data, handle);
+    if (!lock.Get()) {
+      in_data->utils->host_dispose_handle(handle);
+      return PF_Err_OUT_OF_MEMORY;
+    }
+    init(lock.Get());
+  }
+  out_data->sequence_data = handle;
+  return PF_Err_NONE;
+}

@@ -9,6 +9,7 @@
 #include "audio_callbacks.h"
 #include "image_ops.h"
 #include "host_call.h"
+#include "layer_checkout.h"
 
 namespace svhost {
 
@@ -92,7 +93,9 @@ PF_Err CheckoutParam(PF_ProgPtr ref, PF_ParamIndex index, A_long what_time, A_lo
       err = PF_Err_INVALID_INDEX;
     } else {
       *param = call.host().ParamAt(*ctx->instance, index, A_Time{what_time, time_scale});
-      ctx->checkedOutParams.insert(param);
+      if (param->param_type == PF_Param_LAYER)
+        err = CheckOutLayerImage(call.host(), *ctx, index, A_Time{what_time, time_scale}, param);
+      if (!err) ctx->checkedOutParams.insert(param);
     }
     return call.Done(err, {{"index", index}, {"time", what_time}, {"step", time_step}, {"scale", time_scale}});
   });
@@ -105,6 +108,8 @@ PF_Err CheckinParam(PF_ProgPtr ref, PF_ParamDef* param) noexcept {
     if (!ctx || !ctx->checkedOutParams.erase(param)) {
       if (ctx) call.host().Warn("checkin_param of a record that is not checked out");
       err = PF_Err_BAD_CALLBACK_PARAM;
+    } else {
+      CheckInLayerImage(call.host(), *ctx, param);
     }
     return call.Done(err, json::object());
   });

@@ -1,5 +1,7 @@
 #include "layer_image.h"
 
+#include "test_pattern.h"
+
 namespace svhost {
 
 A_long ReducedLength(A_long length, A_long factor) { return (length + factor - 1) / factor; }
@@ -12,6 +14,19 @@ void SourceSize(const Item& item, A_long* width, A_long* height) {
   *height = sized ? item.height : 0;
 }
 
+namespace {
+
+// The test card at the source frame of `layer_time`, pixel (x * res.x,
+// y * res.y) of the full-resolution card in reduced pixel (x, y).
+void PaintTestCard(HostWorld& image, const Layer& layer, const A_Time& layer_time, PreviewResolution resolution) {
+  const int64_t frame = layer.comp ? SourceFrameAt(layer_time, layer.comp->rate) : 0;
+  for (A_long y = 0; y < image.height(); ++y)
+    for (A_long x = 0; x < image.width(); ++x)
+      image.At(x, y) = TestPatternPixel(x * resolution.x, y * resolution.y, frame);
+}
+
+} // namespace
+
 std::optional<HostWorld> RenderLayerImage(const Layer& layer, const A_Time& layer_time, PreviewResolution resolution) {
   if (!layer.source || !HasPicture(*layer.source)) return std::nullopt;
   const Item& item = *layer.source;
@@ -22,10 +37,9 @@ std::optional<HostWorld> RenderLayerImage(const Layer& layer, const A_Time& laye
   switch (item.kind) {
     case Item::Kind::Solid: image.Fill(item.color); break;
     case Item::Kind::Null: break; // a null solid is transparent
-    case Item::Kind::Pattern: break; // the test card is painted here
+    case Item::Kind::Pattern: PaintTestCard(image, layer, layer_time, resolution); break;
     case Item::Kind::Audio: break;
   }
-  (void)layer_time;
   return image;
 }
 

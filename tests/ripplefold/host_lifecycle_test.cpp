@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 
+#include "premiere_refusal.h"
 #include "project_fixture.h"
 #include "sequence_data.h"
 #include "trace_lines.h"
@@ -131,4 +132,14 @@ TEST(RipplefoldCommands, ChangedParamAndUiUpdateChangeNothing) {
   EXPECT_TRUE(svtest::TraceLinesWith(lines, "cmd", "USER_CHANGED_PARAM").empty());
   EXPECT_TRUE(svtest::TraceLinesWith(lines, "cmd", "UPDATE_PARAMS_UI").empty());
   EXPECT_TRUE(f.host.messages().List().empty()) << f.host.messages().List().front();
+}
+
+// Refused before anything is declared or registered: what the host left in
+// the out record comes back as it was.
+TEST(RipplefoldGlobalSetup, PremiereRefusalLeavesTheOutRecordUntouched) {
+  const svtest::RefusedGlobalSetup r = svtest::GlobalSetupUnderPremiere(svtest::RipplefoldPlugin());
+  EXPECT_EQ(r.result, PF_Interrupt_CANCEL);
+  EXPECT_EQ(r.out.out_flags, svtest::kPresetOutFlags);
+  EXPECT_EQ(r.out.out_flags2, svtest::kPresetOutFlags2);
+  EXPECT_EQ(r.out.my_version, svtest::kPresetVersion);
 }

@@ -189,8 +189,10 @@ TEST(RenderAction, RipplefoldPassesItsInputThrough) {
   json doc = ProbeScenario({{{"plugin", svtest::RipplefoldPlugin()}}}, {Render({0, "3f"}, "r_%d.png")});
   doc["items"][0]["solid"]["color"] = {173, 12, 250, 99};
   const auto run = svtest::RunScenario(doc);
-  if (HasMessage(run, "sv Ripplefold (GLOBAL_SETUP) returned error 516"))
-    GTEST_SKIP() << "Ripplefold needs the AEGP Utility and Register suites to set up";
+  // svhost offers every suite Ripplefold's global setup needs: a refusal
+  // there is a failure, not a reason to skip.
+  EXPECT_FALSE(HasMessage(run, "sv Ripplefold (GLOBAL_SETUP) returned error 516"));
+  EXPECT_EQ(run.Messages(), std::vector<std::string>());
   ASSERT_EQ(run.error, "");
   for (const char* name : {"r_0.png", "r_1.png"})
     EXPECT_EQ(ReadPng(run.OutFile(name)).rgba, Flat(7, 5, PF_Pixel{173, 12, 250, 99})) << name;

@@ -72,12 +72,17 @@ class KeyframeRunTest : public ::testing::Test {
   }
 
   // Runs WriteKeyframes inside an event command of the instance; the trace
-  // marks where the run starts.
+  // marks where the run starts. A missing suite is thrown by the run and
+  // answered as the entry point answers it: as the error it carries.
   PF_Err Run() {
     traceStart_ = TraceLines().size();
     PF_Err result = -1;
     host().CallInCommand(*fx_, PF_Cmd_EVENT, [&](PF_InData* in, PF_OutData* out, PF_ParamDef** params, PF_LayerDef*) {
-      result = wavecrest::WriteKeyframes(in, out, params);
+      try {
+        result = wavecrest::WriteKeyframes(in, out, params);
+      } catch (PF_Err err) {
+        result = err;
+      }
       return PF_Err_NONE;
     });
     return result;

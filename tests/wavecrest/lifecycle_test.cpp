@@ -2,6 +2,7 @@
 // through svhost.
 #include <gtest/gtest.h>
 
+#include "premiere_refusal.h"
 #include "project_fixture.h"
 #include "sequence_data.h"
 
@@ -50,6 +51,16 @@ TEST(WavecrestGlobalSetup, AnswersPerHostSignature) {
     EXPECT_EQ(plugin.version, c.version);
     EXPECT_EQ(plugin.paramsSetUp, c.result == PF_Err_NONE);
   }
+}
+
+// Refused before anything is declared: what the host left in the out record
+// comes back as it was.
+TEST(WavecrestGlobalSetup, PremiereRefusalLeavesTheOutRecordUntouched) {
+  const svtest::RefusedGlobalSetup r = svtest::GlobalSetupUnderPremiere(svtest::WavecrestPlugin());
+  EXPECT_EQ(r.result, PF_Interrupt_CANCEL);
+  EXPECT_EQ(r.out.out_flags, svtest::kPresetOutFlags);
+  EXPECT_EQ(r.out.out_flags2, svtest::kPresetOutFlags2);
+  EXPECT_EQ(r.out.my_version, svtest::kPresetVersion);
 }
 
 TEST(WavecrestGlobalSetup, MatchesItsPipl) {

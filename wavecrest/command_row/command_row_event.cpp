@@ -64,7 +64,11 @@ PF_Err HandleDrag(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[
     if (SpectrumSequenceData* data = lock.Get()) {
       const DragOutcome outcome = TrackApply(*data, EventLayout(extra), EventMouse(extra), extra->u.do_click.last_time);
       changed = outcome.changed;
-      if (outcome.apply) WriteKeyframes(in_data, out_data, params); // its result is not shown to the user
+      // The button is already released and untracked when the run starts.
+      // Its result is not shown to the user; a suite the host cannot supply
+      // is thrown and ends the command with that error, the record unlocked
+      // on the way out and no redraw asked for.
+      if (outcome.apply) WriteKeyframes(in_data, out_data, params);
     }
   }
   if (changed) out_data->out_flags |= PF_OutFlag_REFRESH_UI;

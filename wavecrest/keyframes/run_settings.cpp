@@ -1,7 +1,9 @@
 #include "keyframes/run_settings.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
+#include <limits>
 
 #include "param_read.h"
 
@@ -26,6 +28,25 @@ void MarkBands(const RangeGeometry& g, double mask[kBandCount]) {
   for (int j = std::max(g.bandLo, 0); j <= std::min(g.bandHi, kBandCount - 1); ++j) mask[j] = 1.0;
 }
 
+constexpr double kTicksLimit = 2147483648.0; // 2^31: the first tick count beyond an A_long
+
+// C = rate × 100 and step = C / rate, both truncated. Only a C of at least
+// one tick that fits an A_long is converted (the comparison is false for a
+// rate that is not a number); otherwise both stay 0.
+void SetTimeBase(RunSettings& s) {
+  const double c = s.rate * 100.0;
+  if (!(c >= 1.0 && c < kTicksLimit)) return;
+  s.ticksPerSecond = A_long(c);
+  s.step = A_long(double(s.ticksPerSecond) / s.rate);
+}
+
+// A tick count truncated toward zero, held within an A_long.
+A_long TicksAt(double ticks) {
+  if (ticks <= -kTicksLimit) return std::numeric_limits<A_long>::min();
+  if (ticks >= kTicksLimit) return std::numeric_limits<A_long>::max();
+  return A_long(ticks);
+}
+
 } // namespace
 
 bool RunSettings::AnyActive() const {
@@ -35,12 +56,9 @@ bool RunSettings::AnyActive() const {
 RunSettings ReadRunSettings(PF_ParamDef* params[], A_u_long time_scale, A_long time_step, A_long width,
                             A_long height) {
   RunSettings s;
-  s.rate = CheckboxValue(params, kUseCompFps) ? double(time_scale) / double(time_step)
-                                              : FixedSliderValue(params, kKeyframesPerSecond);
-  s.ticksPerSecond = A_long(s.rate * 100.0);
-  // A rate too low to give a tick (never within the slider's valid range or
-  // a composition's frame rate) leaves no step, and so no keyframes.
-  s.step = s.ticksPerSecond > 0 ? A_long(double(s.ticksPerSecond) / s.rate) : 0;
+  s.useCompFps = CheckboxValue(params, kUseCompFps);
+  s.rate = s.useCompFps ? double(time_scale) / double(time_step) : FixedSliderValue(params, kKeyframesPerSecond);
+  SetTimeBase(s);
 
   RangeGeometry geometry[kRangeCount];
   GetRangeGeometry(params, width, height, geometry);
@@ -62,13 +80,15 @@ TickSpan TicksOf(const A_Time& layer_start, const A_Time& layer_end, A_long tick
   // A time without a scale names no moment: nothing to walk.
   if (layer_start.scale == 0 || layer_end.scale == 0) return {};
   const double c = double(ticks_per_second);
-  return {A_long(double(layer_start.value) / double(layer_start.scale) * c),
-          A_long(double(layer_end.value) / double(layer_end.scale) * c)};
+  return {TicksAt(double(layer_start.value) / double(layer_start.scale) * c),
+          TicksAt(double(layer_end.value) / double(layer_end.scale) * c)};
 }
 
 Progress ProgressAt(A_long t, const TickSpan& span, A_long step) {
+  // The differences are taken in 64 bits: a span held at the ends of the
+  // 32-bit range is wider than an A_long.
   const A_u_long s = A_u_long(step);
-  return {A_u_long(t - span.start) / s + 1, A_u_long(span.end - span.start) / s};
+  return {A_u_long(int64_t(t) - span.start) / s + 1, A_u_long(int64_t(span.end) - span.start) / s};
 }
 
 StepOutputs ShapeStep(const RunSettings& settings, const RangeValues& measured, double prev[kRangeCount]) {

@@ -21,18 +21,24 @@ struct RangeRun {
 };
 
 struct RunSettings {
-  double rate = 0.0;        // keyframes per second
+  bool useCompFps = true;    // the rate is the composition's frame rate
+  double rate = 0.0;         // keyframes per second
   A_long ticksPerSecond = 0; // C: the run's time base, rate × 100 truncated
   A_long step = 0;           // ticks between keyframes, C / rate truncated
   RangeRun ranges[kRangeCount];
   double requestMask[kBandCount] = {}; // 1.0 for the bands an active range reads
 
   bool AnyActive() const;
+  // False when the rate gives no time base: not a number or infinite (a
+  // frame step of 0), below one tick a second, or a C beyond 32 bits. C and
+  // step are then 0 and no keyframe time exists.
+  bool HasTimeBase() const { return step > 0; }
 };
 
 // Reads the run's parameters. `time_scale` / `time_step` is the composition's
 // frame rate (used when Use Comp FPS is on); `width` and `height` the layer's
-// size, which places the ranges over the bands.
+// size, which places the ranges over the bands. Any rate is accepted here;
+// see HasTimeBase.
 RunSettings ReadRunSettings(PF_ParamDef* params[], A_u_long time_scale, A_long time_step, A_long width,
                             A_long height);
 
@@ -40,7 +46,7 @@ RunSettings ReadRunSettings(PF_ParamDef* params[], A_u_long time_scale, A_long t
 void ComputeFalloffFactors(RunSettings& settings, A_FpLong (*pow)(A_FpLong, A_FpLong));
 
 // Keyframe times run from `start` while below `end`, in ticks of the run's
-// time base, layer time.
+// time base, layer time. Times beyond 32 bits of ticks are held at its ends.
 struct TickSpan {
   A_long start = 0, end = 0;
 };

@@ -1,6 +1,7 @@
 #include "keyframes/write_keyframes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 #include "aegp_suites.h"
@@ -134,12 +135,31 @@ PF_Err Run(PF_InData* in_data, PF_ParamDef* params[], RunSettings& settings) {
   RunHandles handles;
   const PF_Err result = OpenOutputs(suites, in_data, settings, handles);
   double prev[kRangeCount] = {0.0, 0.0, 0.0};
-  for (A_long t = span.start; settings.step > 0 && t < span.end; t += settings.step) {
-    ShowProgress(suites, in_data, ProgressAt(t, span, settings.step));
-    WriteStep(suites, in_data, params, settings, handles, t, prev);
+  // Counted in 64 bits so that the step past a span ending near the top of
+  // the 32-bit range cannot overflow; every t inside the span fits an A_long.
+  for (int64_t t = span.start; t < span.end; t += settings.step) {
+    ShowProgress(suites, in_data, ProgressAt(A_long(t), span, settings.step));
+    WriteStep(suites, in_data, params, settings, handles, A_long(t), prev);
   }
   CloseOutputs(suites, handles);
   return result;
+}
+
+// A rate without a time base: the run is refused with the reason in the
+// effect's error text, before anything is acquired or written.
+PF_Err RefuseRate(PF_InData* in_data, PF_OutData* out_data, const RunSettings& settings) {
+  if (settings.useCompFps) {
+    in_data->utils->ansi.sprintf(out_data->return_msg,
+                                 "No keyframes written: the composition's frame rate (%u/%d) gives no keyframe "
+                                 "step.",
+                                 in_data->time_scale, in_data->time_step);
+  } else {
+    in_data->utils->ansi.sprintf(out_data->return_msg,
+                                 "No keyframes written: %g keyframes per second gives no keyframe step.",
+                                 settings.rate);
+  }
+  out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
+  return PF_Err_BAD_CALLBACK_PARAM;
 }
 
 } // namespace
@@ -148,11 +168,10 @@ PF_Err WriteKeyframes(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* par
   RunSettings settings = ReadRunSettings(params, in_data->time_scale, in_data->time_step, in_data->width,
                                          in_data->height);
   if (!settings.AnyActive()) return PF_Err_NONE;
-  try {
-    return Run(in_data, params, settings);
-  } catch (PF_Err err) {
-    return err; // a suite the host cannot supply
-  }
+  if (!settings.HasTimeBase()) return RefuseRate(in_data, out_data, settings);
+  // A suite the host cannot supply raises PF_Err_BAD_CALLBACK_PARAM, which is
+  // not caught here: it ends the whole command with that error.
+  return Run(in_data, params, settings);
 }
 
 } // namespace wavecrest
