@@ -172,7 +172,7 @@ TEST(FaultInjection, BadEntriesAreRefusedBeforeAnythingRuns) {
        "faults[0].version: missing key"},
       {"suite with a call key", json::parse(R"([{"suite": "AEGP Keyframe Suite", "version": 4, "nth": 1}])"),
        "faults[0].nth: unknown key"},
-      {"neither call nor suite", json::parse(R"([{"nth": 1}])"), "faults[0].nth: unknown key"},
+      {"neither call nor suite", json::parse(R"([{"nth": 1}])"), "faults[0].call: missing key"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
