@@ -100,7 +100,40 @@ void AudioSource::ReadStereo16(int64_t first_frame, int64_t frame_count, int rat
   std::fill(out + 2 * (before + inside), out + 2 * frame_count, int16_t{0});
 }
 
+namespace {
+
+// Frames read ahead for short reads: about 1.5 s at 44.1 kHz, 256 KB.
+constexpr int64_t kBlockFrames = int64_t(1) << 16;
+
+} // namespace
+
 void AudioSource::ReadInside(int64_t first, int64_t count, int rate, int16_t* out) {
+  if (count > kBlockFrames / 2) {
+    ReadFromFile(first, count, rate, out);
+    return;
+  }
+  if (!block_.Holds(first, count, rate)) FillBlock(first, rate);
+  std::copy_n(block_.stereo.data() + 2 * (first - block_.first), 2 * count, out);
+}
+
+// Starts the block at `first` and fills it as far as the source goes; what
+// the old block already holds of it is kept instead of read again.
+void AudioSource::FillBlock(int64_t first, int rate) {
+  const int64_t count = std::min(kBlockFrames, FramesAt(rate) - first);
+  int64_t kept = 0;
+  if (block_.rate == rate && first >= block_.first && first < block_.first + block_.count) {
+    kept = std::min(count, block_.first + block_.count - first);
+    std::copy_n(block_.stereo.data() + 2 * (first - block_.first), 2 * kept, block_.stereo.data());
+  }
+  block_.stereo.resize(size_t(2 * kBlockFrames));
+  block_.rate = 0; // holds nothing until the read succeeds
+  if (count > kept) ReadFromFile(first + kept, count - kept, rate, block_.stereo.data() + 2 * kept);
+  block_.rate = rate;
+  block_.first = first;
+  block_.count = count;
+}
+
+void AudioSource::ReadFromFile(int64_t first, int64_t count, int rate, int16_t* out) {
   if (rate == SampleRate() && reader_->IsUncompressed())
     ReadDirect(first, count, out);
   else

@@ -10,6 +10,11 @@
 // the file, every frame has one value whichever window it is read in, and no
 // decoding happens for rates nobody asks for.
 //
+// Short reads are served from one block of frames read ahead at the last
+// rate asked for: the overlapping windows an effect reads one after another
+// (0.15 s every 1/30 s) then come from memory, and each frame is read from
+// the file about once instead of once per window that holds it.
+//
 // Not thread-safe: one thread at a time, as the host calls its effects.
 #pragma once
 
@@ -17,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "audio/audio_error.h"
 
@@ -63,10 +69,22 @@ class AudioSource {
   explicit AudioSource(std::unique_ptr<SndfileReader> reader);
   [[noreturn]] void Fail(const std::string& what) const;
   void ReadInside(int64_t first, int64_t count, int rate, int16_t* out);
+  void ReadFromFile(int64_t first, int64_t count, int rate, int16_t* out);
   void ReadDirect(int64_t first, int64_t count, int16_t* out);
+  void FillBlock(int64_t first, int rate);
   CacheFile& CacheFor(int rate);
 
+  // Frames [first, first + count) at `rate`, interleaved stereo; rate 0
+  // when it holds nothing.
+  struct Block {
+    int rate = 0;
+    int64_t first = 0, count = 0;
+    std::vector<int16_t> stereo;
+    bool Holds(int64_t from, int64_t n, int at) const { return at == rate && from >= first && from + n <= first + count; }
+  };
+
   std::unique_ptr<SndfileReader> reader_;
+  Block block_;
   std::map<int, std::unique_ptr<CacheFile>> caches_;
   std::map<int, std::string> failures_;
 };

@@ -228,7 +228,9 @@ int AnsiSprintf(A_char* buffer, const A_char* format, ...) {
   size_t capacity = KnownCapacity(buffer);
   int n = capacity ? std::vsnprintf(buffer, capacity, format, args) : std::vsprintf(buffer, format, args);
   va_end(args);
-  H().TraceCall("ansi", nullptr, 0, "sprintf", {{"format", format}}, n);
+  // Called once per keyframe of a run (its progress text): the arguments
+  // are built only for a trace.
+  if (H().trace().Enabled()) H().TraceCall("ansi", nullptr, 0, "sprintf", {{"format", format}}, n);
   return n;
 }
 
