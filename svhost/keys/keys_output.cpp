@@ -40,17 +40,19 @@ void Member(std::ostream& out, int level, const char* key, const json& value) {
 }
 
 // One keyframe as an element of a range's "keyframes" array (level 4), its
-// members in dump()'s order: seconds, time (scale, value), value.
-void KeyframeJson(std::ostream& out, const Keyframe& k) {
-  out << "        {\n"
-      << "          \"seconds\": " << Num(Seconds(k)) << ",\n"
-      << "          \"time\": {\n"
-      << "            \"scale\": " << k.time.scale << ",\n"
-      << "            \"value\": " << k.time.value << "\n"
-      << "          },\n"
-      << "          \"value\": "
-      << (k.value.size() == 1 ? Num(k.value[0]) : Indented(json(k.value), 5)) << "\n"
-      << "        }";
+// members in dump()'s order: seconds, time (scale, value), value. Built in
+// `text` (reused from keyframe to keyframe) and written in one piece.
+void KeyframeJson(std::ostream& out, const Keyframe& k, std::string& text) {
+  text.assign("        {\n          \"seconds\": ");
+  text += Num(Seconds(k));
+  text += ",\n          \"time\": {\n            \"scale\": ";
+  text += std::to_string(k.time.scale);
+  text += ",\n            \"value\": ";
+  text += std::to_string(k.time.value);
+  text += "\n          },\n          \"value\": ";
+  text += k.value.size() == 1 ? Num(k.value[0]) : Indented(json(k.value), 5);
+  text += "\n        }";
+  out.write(text.data(), std::streamsize(text.size()));
 }
 
 void KeyframesJson(std::ostream& out, const std::vector<Keyframe>& keys) {
@@ -60,8 +62,9 @@ void KeyframesJson(std::ostream& out, const std::vector<Keyframe>& keys) {
     return;
   }
   out << "[\n";
+  std::string text;
   for (size_t i = 0; i < keys.size(); ++i) {
-    KeyframeJson(out, keys[i]);
+    KeyframeJson(out, keys[i], text);
     out << (i + 1 < keys.size() ? ",\n" : "\n");
   }
   out << "      ]";
