@@ -1,8 +1,10 @@
 #include "audio/audio_source.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <vector>
 
 #include "audio/cache_file.h"
@@ -63,7 +65,11 @@ std::shared_ptr<AudioSource> AudioSource::Open(const std::string& path) {
 }
 
 AudioSource::AudioSource(std::unique_ptr<SndfileReader> reader) : reader_(std::move(reader)) {}
-AudioSource::~AudioSource() = default;
+AudioSource::~AudioSource() {
+  for (auto& [rate, cache] : caches_)
+    if (cache) cache->Abandon();
+  for (auto& decoder : decoders_) decoder.join();
+}
 
 const std::string& AudioSource::Path() const { return reader_->Path(); }
 int AudioSource::SampleRate() const { return reader_->Info().samplerate; }
@@ -123,7 +129,8 @@ void AudioSource::FillBlock(int64_t first, int rate) {
   int64_t kept = 0;
   if (block_.rate == rate && first >= block_.first && first < block_.first + block_.count) {
     kept = std::min(count, block_.first + block_.count - first);
-    std::copy_n(block_.stereo.data() + 2 * (first - block_.first), 2 * kept, block_.stereo.data());
+    std::memmove(block_.stereo.data(), block_.stereo.data() + 2 * (first - block_.first),
+                 size_t(2 * kept) * sizeof(int16_t));
   }
   block_.stereo.resize(size_t(2 * kBlockFrames));
   block_.rate = 0; // holds nothing until the read succeeds
@@ -147,18 +154,44 @@ void AudioSource::ReadDirect(int64_t first, int64_t count, int16_t* out) {
   std::fill(out + 2 * got, out + 2 * count, int16_t{0});
 }
 
+namespace {
+
+// The decode pass of one rate, on its own decoder; how it ends is left in
+// the cache for the reads waiting on it.
+void RunDecodePass(SndfileReader& reader, int rate, CacheFile& cache) noexcept {
+  try {
+    DecodeToCache(reader, rate, cache);
+    cache.Finish("");
+  } catch (const std::exception& e) {
+    cache.Finish(e.what());
+  } catch (...) {
+    cache.Finish("audio file \"" + reader.Path() + "\": decoding failed");
+  }
+}
+
+} // namespace
+
 CacheFile& AudioSource::CacheFor(int rate) {
   auto& cache = caches_[rate];
   if (cache) return *cache;
-  // A file found damaged is not decoded again up to the damage on every
-  // read: the first failure is the answer for that rate from then on.
+  // A file that cannot be decoded again is not retried on every read: the
+  // first failure is the answer for that rate from then on.
   if (const auto failed = failures_.find(rate); failed != failures_.end())
     throw AudioError(failed->second);
   try {
     auto fresh = std::make_unique<CacheFile>(Path());
-    DecodeToCache(*reader_, rate, *fresh);
+    auto decoder = std::make_shared<SndfileReader>(Path());
+    CacheFile* target = fresh.get();
+    // On a second core: the first windows are read while the rest of the
+    // file is still being decoded.
+    try {
+      decoders_.emplace_back([decoder, rate, target] { RunDecodePass(*decoder, rate, *target); });
+    } catch (const std::system_error&) {
+      RunDecodePass(*decoder, rate, *target); // no thread to be had: decode it all now
+    }
     cache = std::move(fresh);
   } catch (const AudioError& e) {
+    caches_.erase(rate);
     failures_.emplace(rate, e.what());
     throw;
   }

@@ -3,7 +3,7 @@
 //
 // Reading at the source's own rate from plain PCM or float data goes
 // straight to the file: seek, decode the window, convert. Everything else
-// (another rate, or compressed data) is decoded once, on the first read at
+// (another rate, or compressed data) is decoded once, from the first read at
 // that rate, in one streaming pass through the resampler into an unlinked
 // temporary file of 16-bit stereo frames (4 bytes a frame), which later
 // reads take windows from. Memory stays a few blocks whatever the length of
@@ -15,13 +15,20 @@
 // (0.15 s every 1/30 s) then come from memory, and each frame is read from
 // the file about once instead of once per window that holds it.
 //
-// Not thread-safe: one thread at a time, as the host calls its effects.
+// The decoding pass of a rate runs on a thread of its own, with a decoder of
+// its own, and reads wait only for the frames they need: an effect reading
+// windows from the start of a long file works on them while the rest is
+// still being decoded. The frames are those of the one pass either way.
+//
+// Not thread-safe otherwise: one thread at a time, as the host calls its
+// effects.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/audio_error.h"
@@ -87,6 +94,7 @@ class AudioSource {
   Block block_;
   std::map<int, std::unique_ptr<CacheFile>> caches_;
   std::map<int, std::string> failures_;
+  std::vector<std::thread> decoders_; // joined before the caches go
 };
 
 } // namespace svhost
