@@ -1,9 +1,10 @@
 // `svhost keys` as a whole process against the filter bank alone.
 //
 // Writes a long stereo 44.1 kHz music file (600 s by default;
-// --keys_seconds=N to change) and runs the built svhost on it: three ranges
-// that together ask for all 32 bands, 30 keyframes a second, in each output
-// format, and with --jobs over two copies of the file. For every run it
+// --keys_seconds=N to change, at least 10) and runs the built svhost (or
+// --keys_svhost=PATH) on it: three ranges that together ask for all 32
+// bands, 30 keyframes a second, in each output format, and with --jobs over
+// two copies of the file. For every run it
 // reports the child's CPU time (user + system), the filter bank's cost for
 // the same windows (windows × the CPU time of one 32-band window with the
 // widest vector unit, measured in this process just before), their ratio,
@@ -41,6 +42,7 @@ namespace {
 namespace fs = std::filesystem;
 
 double g_seconds = 600.0;
+std::string g_svhost = SV_SVHOST_EXE; // --keys_svhost=PATH: another build, to compare
 constexpr double kKeyframesPerSecond = 30.0;
 constexpr size_t kWindowFrames = 6615; // the band filter benchmark's window
 const char* const kRanges[] = {"bands=0-10,type=peak,falloff=exponential:0.3",
@@ -107,7 +109,7 @@ ChildUsage RunChild(const std::vector<std::string>& args) {
 
 std::vector<std::string> KeysArgs(const std::vector<std::string>& audio, const std::string& format,
                                   std::vector<std::string> more) {
-  std::vector<std::string> args{SV_SVHOST_EXE, "keys"};
+  std::vector<std::string> args{g_svhost, "keys"};
   args.insert(args.end(), audio.begin(), audio.end());
   args.insert(args.end(), {"--plugin", SV_WAVECREST_SO, "--fps", "30", "--format", format});
   for (const char* r : kRanges) args.insert(args.end(), {"--range", r});
@@ -240,12 +242,15 @@ void RegisterAll() {
       ->Unit(benchmark::kMillisecond);
 }
 
-// --keys_seconds=N: the length of the music file.
+// --keys_seconds=N: the length of the music file; --keys_svhost=PATH: the
+// svhost to run (the one built beside this benchmark by default).
 void ReadOwnFlags(int* argc, char** argv) {
   int kept = 1;
   for (int i = 1; i < *argc; ++i) {
     if (std::strncmp(argv[i], "--keys_seconds=", 15) == 0)
-      g_seconds = std::max(1.0, std::atof(argv[i] + 15));
+      g_seconds = std::max(10.0, std::atof(argv[i] + 15));
+    else if (std::strncmp(argv[i], "--keys_svhost=", 14) == 0)
+      g_svhost = argv[i] + 14;
     else
       argv[kept++] = argv[i];
   }
