@@ -1,13 +1,16 @@
 // `svhost keys AUDIO [options]`: audio in, keyframes out.
 #include "keys_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <unistd.h>
 
 #include "audio/audio_source.h"
+#include "keys/keys_batch.h"
 #include "keys/keys_plot.h"
 #include "keys/keys_run.h"
 #include "report/project_json.h"
@@ -18,12 +21,15 @@ namespace {
 
 struct KeysCli {
   KeysOptions options;
+  std::vector<std::string> audio;
   std::string fps = "30";
   std::vector<std::string> ranges;
   std::string channel = "mix";
   std::string gains;
   std::string format = "json";
   std::string output;
+  std::string outDir;
+  int jobs = 1;
   std::string plot;
   std::optional<double> kps, from, to;
 };
@@ -71,11 +77,8 @@ void ParseGains(const std::string& text, double gains[4]) {
   }
 }
 
-std::string Render(const std::string& format, const KeysResult& result) {
-  if (format == "json") return KeysJson(result);
-  if (format == "csv") return KeysCsv(result);
-  return KeysClipboard(result);
-}
+// The file extension of a format's output in --out-dir.
+std::string ExtensionOf(const std::string& format) { return format == "ae" ? "txt" : format; }
 
 // A bar on standard error that follows the Info panel's "(n/N)" texts.
 void ShowProgress(const std::string& text) {
@@ -90,27 +93,70 @@ void ShowProgress(const std::string& text) {
   std::fflush(stderr);
 }
 
+// The options every file shares; throws KeysError for a bad one.
+void ReadOptions(KeysCli& cli) {
+  KeysOptions& o = cli.options;
+  o.fps = ParseFps(cli.fps);
+  o.keyframesPerSecond = cli.kps;
+  o.from = cli.from;
+  o.to = cli.to;
+  o.channel = ParseChannel(cli.channel);
+  ParseGains(cli.gains, o.gains);
+  if (o.plugin.empty()) o.plugin = DefaultPlugin();
+  for (const auto& r : cli.ranges) o.ranges.push_back(ParseRangeSpec(r));
+  if (o.ranges.empty()) o.ranges.push_back(ParseRangeSpec("bands=0-31"));
+  if (cli.outDir.empty() && cli.audio.size() > 1)
+    throw KeysError("several audio files: give --out-dir DIR for their outputs");
+  if (!cli.outDir.empty() && !cli.output.empty()) throw KeysError("-o/--output and --out-dir: give one of them");
+  if (!cli.outDir.empty() && !cli.plot.empty()) throw KeysError("--plot draws one file: not with --out-dir");
+  if (!cli.outDir.empty()) {
+    const std::string clash = BatchNameClash(cli.audio, ExtensionOf(cli.format));
+    if (!clash.empty()) throw KeysError("--out-dir: " + clash);
+  }
+}
+
+// One file's run: its keyframes to `output` (standard output when empty).
+// Returns the number of keyframes of each range.
+size_t RunOneFile(const KeysCli& cli, const std::string& audio, const std::string& output,
+                  const std::function<void(const std::string&)>& progress, const std::string& message_prefix) {
+  KeysOptions o = cli.options;
+  o.audio = audio;
+  std::vector<std::string> messages;
+  const KeysResult result = RunKeys(o, progress, &messages);
+  for (const auto& m : messages) std::cerr << "svhost: message: " << message_prefix << m << "\n";
+  WriteKeysOutput(output, cli.format, result);
+  if (!cli.plot.empty()) WriteKeysPlot(cli.plot, *AudioSource::Open(o.audio), result);
+  return result.ranges.empty() ? 0 : result.ranges[0].keys.size();
+}
+
+// --out-dir: every file in a process of its own, up to --jobs at a time, one
+// line per file on standard error as each one finishes.
+int RunBatchFiles(const KeysCli& cli) {
+  std::error_code ec;
+  std::filesystem::create_directories(cli.outDir, ec);
+  if (ec) throw KeysError("--out-dir '" + cli.outDir + "': cannot create the folder (" + ec.message() + ")");
+  const std::string extension = ExtensionOf(cli.format);
+  auto work = [&](size_t i) {
+    const std::string output = BatchOutputPath(cli.outDir, cli.audio[i], extension);
+    const size_t keys = RunOneFile(cli, cli.audio[i], output, nullptr, cli.audio[i] + ": ");
+    return std::to_string(keys) + " keyframes a range -> " + output;
+  };
+  const size_t total = cli.audio.size();
+  auto report = [&](const BatchOutcome& outcome, size_t finished) {
+    std::cerr << "[" << finished << "/" << total << "] " << outcome.name << ": " << (outcome.ok ? "" : "FAILED: ")
+              << outcome.text << std::endl;
+  };
+  const auto outcomes = RunBatch(cli.audio, cli.jobs, work, report);
+  const auto failed = std::count_if(outcomes.begin(), outcomes.end(), [](const BatchOutcome& o) { return !o.ok; });
+  if (failed) std::cerr << "svhost keys: " << failed << " of " << total << " files failed\n";
+  return failed ? 1 : 0;
+}
+
 int RunKeysCommand(KeysCli& cli) {
   try {
-    KeysOptions& o = cli.options;
-    o.fps = ParseFps(cli.fps);
-    o.keyframesPerSecond = cli.kps;
-    o.from = cli.from;
-    o.to = cli.to;
-    o.channel = ParseChannel(cli.channel);
-    ParseGains(cli.gains, o.gains);
-    if (o.plugin.empty()) o.plugin = DefaultPlugin();
-    for (const auto& r : cli.ranges) o.ranges.push_back(ParseRangeSpec(r));
-    if (o.ranges.empty()) o.ranges.push_back(ParseRangeSpec("bands=0-31"));
-    std::vector<std::string> messages;
-    KeysResult result = RunKeys(o, ShowProgress, &messages);
-    for (const auto& m : messages) std::cerr << "svhost: message: " << m << "\n";
-    const std::string text = Render(cli.format, result);
-    if (cli.output.empty())
-      std::cout << text;
-    else
-      WriteFileAtomically(cli.output, text);
-    if (!cli.plot.empty()) WriteKeysPlot(cli.plot, *AudioSource::Open(o.audio), result);
+    ReadOptions(cli);
+    if (!cli.outDir.empty()) return RunBatchFiles(cli);
+    RunOneFile(cli, cli.audio.front(), cli.output, ShowProgress, "");
     return 0;
   } catch (const KeysError& e) {
     std::cerr << "svhost keys: " << e.what() << "\n";
@@ -126,7 +172,7 @@ int RunKeysCommand(KeysCli& cli) {
 void AddKeysCommand(CLI::App& app, int* exit_code) {
   auto cli = std::make_shared<KeysCli>();
   auto* keys = app.add_subcommand("keys", "audio in, keyframes out: Wavecrest's Apply on an audio file");
-  keys->add_option("audio", cli->options.audio, "the audio file")->required()->check(CLI::ExistingFile);
+  keys->add_option("audio", cli->audio, "the audio file; several with --out-dir")->required();
   keys->add_option("--range", cli->ranges,
                    "up to three: bands=0-10,levels=0.3-0.75,type=average|peak|trigger,"
                    "falloff=instant|linear:0.5|exponential:0.5|none,out=0..100");
@@ -140,6 +186,8 @@ void AddKeysCommand(CLI::App& app, int* exit_code) {
   keys->add_option("--to", cli->to, "work area end, seconds")->check(CLI::NonNegativeNumber);
   keys->add_option("--format", cli->format, "json, csv or ae")->check(CLI::IsMember({"json", "csv", "ae"}));
   keys->add_option("-o,--output", cli->output, "write to FILE instead of standard output");
+  keys->add_option("--out-dir", cli->outDir, "write each audio file's keyframes to DIR/NAME.json|csv|txt");
+  keys->add_option("--jobs", cli->jobs, "with --out-dir: files processed side by side")->check(CLI::Range(1, 64));
   keys->add_option("--plot", cli->plot, "draw the curves over the waveform into FILE.png");
   keys->add_option("--plugin", cli->options.plugin, "the Wavecrest library (default: beside svhost)");
   keys->callback([cli, exit_code] { *exit_code = RunKeysCommand(*cli); });

@@ -145,10 +145,11 @@ KeysResult RunKeys(const KeysOptions& o, const std::function<void(const std::str
   result.workEnd = A_Time{comp.workAreaStart.value + comp.workAreaDuration.value, comp.workAreaDuration.scale};
   result.width = kWidth;
   result.height = kHeight;
+  // The keyframes move out of the project, which ends with this run.
   for (size_t r = 0; r < o.ranges.size(); ++r) {
     const Interval interval = IntervalOf(o.ranges[r]);
     result.ranges.push_back(RangeKeys{int(r) + 1, o.ranges[r], interval.minimum, interval.maximum,
-                                      fx.params[size_t(kOutput + int(r) * kRangeStride)].keyframes});
+                                      std::move(fx.params[size_t(kOutput + int(r) * kRangeStride)].keyframes)});
   }
   host.Shutdown();
   if (messages) *messages = host.messages().List();
