@@ -6,7 +6,6 @@
 
 #include "audio_callbacks.h"
 #include "callbacks.h"
-#include "expr/engine.h"
 #include "suites/suites.h"
 
 namespace svhost {
@@ -63,11 +62,6 @@ Host::Host(HostOptions options)
   g_current = this;
   if (!options_.tracePath.empty()) trace_.Open(options_.tracePath);
   RegisterAllSuites(suites_);
-}
-
-ExpressionEngine& Host::expressions() {
-  if (!expressions_) expressions_ = std::make_unique<ExpressionEngine>();
-  return *expressions_;
 }
 
 Host::~Host() {
