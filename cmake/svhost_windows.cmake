@@ -12,6 +12,7 @@ set(SV_SVHOST_WINDOWS_FOLDERS cli host image pipl plugin project report suites)
 set(SV_SVHOST_MEDIA_FILES
   cli/keys_command.cpp
   host/audio_callbacks.cpp
+  host/layer_checkout.cpp
   suites/custom_ui_suite.cpp
   suites/drawbot_draw_suite.cpp
   suites/drawbot_path_suite.cpp
