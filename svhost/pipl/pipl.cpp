@@ -1,7 +1,9 @@
 #include "pipl.h"
 
 #include <cstring>
+#include <cerrno>
 #include <elf.h>
+#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
 
@@ -15,8 +17,11 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
 
+// Whether `size` bytes from `offset` lie within `total` bytes; never wraps.
+bool Fits(uint64_t offset, uint64_t size, uint64_t total) { return offset <= total && size <= total - offset; }
+
 uint32_t GetU32(const std::vector<uint8_t>& in, size_t at) {
-  if (at + 4 > in.size()) throw PiplError("PiPL is truncated");
+  if (!Fits(at, 4, in.size())) throw PiplError("PiPL is truncated");
   uint32_t v = 0;
   for (int i = 0; i < 4; ++i) v |= uint32_t(in[at + i]) << (8 * i);
   return v;
@@ -143,13 +148,13 @@ Pipl DecodePipl(const std::vector<uint8_t>& bytes) {
   uint32_t count = GetU32(bytes, 4);
   size_t at = 8;
   for (uint32_t i = 0; i < count; ++i) {
-    if (at + 16 > bytes.size()) throw PiplError("PiPL is truncated");
+    if (!Fits(at, 16, bytes.size())) throw PiplError("PiPL is truncated");
     if (std::memcmp(&bytes[at], kVendor, 4) != 0) throw PiplError("PiPL property vendor is not 8BIM");
     PiplProperty p;
     p.key.assign(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
     uint32_t length = GetU32(bytes, at + 12);
     at += 16;
-    if (at + length > bytes.size()) throw PiplError("PiPL property '" + p.key + "' is truncated");
+    if (!Fits(at, length, bytes.size())) throw PiplError("PiPL property '" + p.key + "' is truncated");
     const char* data = reinterpret_cast<const char*>(&bytes[at]);
     if (p.key == "kind") {
       p.text.assign(data, length);
@@ -168,10 +173,33 @@ Pipl DecodePipl(const std::vector<uint8_t>& bytes) {
   return pipl;
 }
 
-std::optional<std::vector<uint8_t>> ReadElfSection(const std::string& path, const std::string& section) {
+namespace {
+
+// Plug-in libraries are read whole; nothing larger is taken for one.
+constexpr uint64_t kMaxLibraryBytes = uint64_t(1) << 30;
+
+// The bytes of a library file. Only regular files are read (a FIFO would
+// block and a device never ends), and only up to kMaxLibraryBytes.
+std::vector<uint8_t> ReadLibraryFile(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) throw PiplError(path + ": cannot open: " + std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) throw PiplError(path + ": is a folder, not a plug-in file");
+  if (!S_ISREG(st.st_mode)) throw PiplError(path + ": is not a regular file (a device, FIFO or socket)");
+  if (uint64_t(st.st_size) > kMaxLibraryBytes)
+    throw PiplError(path + ": is larger than a plug-in library can be (" + std::to_string(kMaxLibraryBytes >> 20) +
+                    " MiB)");
   std::ifstream f(path, std::ios::binary);
-  if (!f) throw PiplError(path + ": cannot open");
-  std::vector<uint8_t> file((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  if (!f) throw PiplError(path + ": cannot open: " + std::strerror(errno));
+  std::vector<uint8_t> file(size_t(st.st_size));
+  f.read(reinterpret_cast<char*>(file.data()), std::streamsize(file.size()));
+  file.resize(size_t(f.gcount()));
+  return file;
+}
+
+} // namespace
+
+std::optional<std::vector<uint8_t>> ReadElfSection(const std::string& path, const std::string& section) {
+  const std::vector<uint8_t> file = ReadLibraryFile(path);
   if (file.size() < sizeof(Elf64_Ehdr) || std::memcmp(file.data(), ELFMAG, SELFMAG) != 0 ||
       file[EI_CLASS] != ELFCLASS64)
     throw PiplError(path + ": not a 64-bit ELF shared library");
@@ -179,21 +207,23 @@ std::optional<std::vector<uint8_t>> ReadElfSection(const std::string& path, cons
   std::memcpy(&eh, file.data(), sizeof eh);
   auto section_header = [&](size_t i) {
     Elf64_Shdr sh;
-    size_t at = eh.e_shoff + i * eh.e_shentsize;
-    if (eh.e_shentsize < sizeof sh || at + sizeof sh > file.size())
+    const uint64_t entry = uint64_t(i) * eh.e_shentsize; // both at most 16 bits
+    if (eh.e_shentsize < sizeof sh || !Fits(eh.e_shoff, entry, file.size()) ||
+        !Fits(eh.e_shoff + entry, sizeof sh, file.size()))
       throw PiplError(path + ": section table is damaged");
-    std::memcpy(&sh, &file[at], sizeof sh);
+    std::memcpy(&sh, &file[eh.e_shoff + entry], sizeof sh);
     return sh;
   };
   if (eh.e_shstrndx >= eh.e_shnum) throw PiplError(path + ": section table is damaged");
   Elf64_Shdr names = section_header(eh.e_shstrndx);
   for (size_t i = 0; i < eh.e_shnum; ++i) {
     Elf64_Shdr sh = section_header(i);
-    size_t name_at = names.sh_offset + sh.sh_name;
-    if (name_at >= file.size()) continue;
+    if (!Fits(names.sh_offset, uint64_t(sh.sh_name) + 1, file.size())) continue;
+    const size_t name_at = names.sh_offset + sh.sh_name;
     const char* name = reinterpret_cast<const char*>(&file[name_at]);
     if (section != std::string(name, strnlen(name, file.size() - name_at))) continue;
-    if (sh.sh_offset + sh.sh_size > file.size()) throw PiplError(path + ": section " + section + " is damaged");
+    if (!Fits(sh.sh_offset, sh.sh_size, file.size()))
+      throw PiplError(path + ": section table is damaged (section " + section + " lies outside the file)");
     return std::vector<uint8_t>(file.begin() + sh.sh_offset, file.begin() + sh.sh_offset + sh.sh_size);
   }
   return std::nullopt;
