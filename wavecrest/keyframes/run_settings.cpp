@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 
 #include "param_read.h"
 
@@ -64,6 +65,18 @@ TickSpan TicksOf(const A_Time& layer_start, const A_Time& layer_end, A_long tick
   const double c = double(ticks_per_second);
   return {A_long(double(layer_start.value) / double(layer_start.scale) * c),
           A_long(double(layer_end.value) / double(layer_end.scale) * c)};
+}
+
+bool TicksFit(const A_Time& layer_start, const A_Time& layer_end, const RunSettings& settings) {
+  if (layer_start.scale == 0 || layer_end.scale == 0) return true; // no span, no ticks
+  const double c = double(settings.ticksPerSecond);
+  const double lowest = double(std::numeric_limits<A_long>::min());
+  const double highest = double(std::numeric_limits<A_long>::max()) - double(std::max<A_long>(settings.step, 0));
+  for (const A_Time& t : {layer_start, layer_end}) {
+    const double ticks = double(t.value) / double(t.scale) * c;
+    if (!(ticks >= lowest && ticks <= highest)) return false;
+  }
+  return true;
 }
 
 Progress ProgressAt(A_long t, const TickSpan& span, A_long step) {
