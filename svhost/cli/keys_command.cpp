@@ -1,16 +1,21 @@
 // `svhost keys AUDIO [options]`: audio in, keyframes out.
 #include "keys_command.h"
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iomanip>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <unistd.h>
 
 #include "audio/audio_source.h"
 #include "keys/keys_plot.h"
+#include "progress_display.h"
 #include "keys/keys_run.h"
-#include "report/project_json.h"
+#include "output/output_file.h"
+#include "output/run_files.h"
 
 namespace svhost {
 
@@ -77,21 +82,63 @@ std::string Render(const std::string& format, const KeysResult& result) {
   return KeysClipboard(result);
 }
 
-// A bar on standard error that follows the Info panel's "(n/N)" texts.
-void ShowProgress(const std::string& text) {
-  unsigned n = 0, total = 0;
-  if (std::sscanf(text.c_str(), "(%u/%u)", &n, &total) != 2 || total == 0) return;
-  const unsigned shown = std::min(n, total);
-  if (shown != total && shown % std::max(1u, total / 100) != 0) return;
-  const int width = 40, filled = int(width * double(shown) / total);
-  std::fprintf(stderr, "\r[%s%s] %u/%u", std::string(size_t(filled), '#').c_str(),
-               std::string(size_t(width - filled), '.').c_str(), shown, total);
-  if (shown == total) std::fputc('\n', stderr);
-  std::fflush(stderr);
+// Refuses, before anything runs, outputs that would overwrite the audio, the
+// plug-in or each other.
+void CheckOutputs(const KeysCli& cli) {
+  try {
+    RunFiles files;
+    files.AddInput(cli.options.audio, "the audio");
+    files.AddInput(cli.options.plugin, "the plug-in");
+    files.ClaimOutput(cli.output.empty() ? kStandardOutput : cli.output, "the keyframe output");
+    if (!cli.plot.empty()) files.ClaimOutput(cli.plot, "the plot");
+  } catch (const OutputError& e) {
+    throw KeysError(e.what());
+  }
+}
+
+// NaN and infinity pass the options' range checks; no option takes them.
+void CheckFinite(const KeysCli& cli) {
+  const std::pair<const char*, std::optional<double>> numbers[] = {
+      {"--kps", cli.kps}, {"--from", cli.from}, {"--to", cli.to}, {"--scale", cli.options.scale}, {"--q", cli.options.q}};
+  for (const auto& [name, value] : numbers)
+    if (value && !std::isfinite(*value)) throw KeysError(std::string(name) + ": a finite number is needed");
+}
+
+// The effect counts a run's time in ticks of 1/(rate x 100) s and steps by
+// (ticks a second / rate) ticks, both truncated: at rates such as 29.97 the
+// keyframes come slightly closer together than the frames. Saved projects
+// rely on that spacing, so it is kept; a user is told once.
+void NoteKeyframeSpacing(const KeysOptions& o) {
+  // The keyframes-per-second slider holds 16.16 fixed-point values.
+  const double rate = o.keyframesPerSecond ? std::round(*o.keyframesPerSecond * 65536.0) / 65536.0 : o.fps.PerSecond();
+  const long ticks = long(rate * 100.0);
+  const long step = ticks > 0 ? long(double(ticks) / rate) : 0;
+  if (step <= 0 || double(step) / double(ticks) == 1.0 / rate) return;
+  std::ostringstream text;
+  text << "svhost keys: note: at " << std::setprecision(5) << rate << " keyframes a second the keyframes are "
+       << step << "/" << ticks << " s (" << std::fixed << std::setprecision(6) << double(step) / double(ticks) << " s) apart, slightly closer than 1/rate ("
+       << 1.0 / rate << " s): the effect counts time in truncated hundredths of a keyframe\n";
+  std::cerr << text.str();
+}
+
+// Keyframes lost without a word are a failure: an effect that reported why
+// it wrote none fails the command; a work area shorter than one step is
+// worth a warning.
+int CheckSomethingWritten(const KeysResult& result, const std::vector<std::string>& messages) {
+  for (const auto& rk : result.ranges)
+    if (!rk.keys.empty()) return 0;
+  if (!messages.empty()) {
+    std::cerr << "svhost keys: the effect wrote no keyframes\n";
+    return 1;
+  }
+  std::cerr << "svhost keys: warning: no keyframes: the work area (" << TimeToSeconds(result.workStart) << " to "
+            << TimeToSeconds(result.workEnd) << " s) is shorter than one keyframe step\n";
+  return 0;
 }
 
 int RunKeysCommand(KeysCli& cli) {
   try {
+    CheckFinite(cli);
     KeysOptions& o = cli.options;
     o.fps = ParseFps(cli.fps);
     o.keyframesPerSecond = cli.kps;
@@ -100,18 +147,23 @@ int RunKeysCommand(KeysCli& cli) {
     o.channel = ParseChannel(cli.channel);
     ParseGains(cli.gains, o.gains);
     if (o.plugin.empty()) o.plugin = DefaultPlugin();
+    CheckOutputs(cli);
     for (const auto& r : cli.ranges) o.ranges.push_back(ParseRangeSpec(r));
     if (o.ranges.empty()) o.ranges.push_back(ParseRangeSpec("bands=0-31"));
+    for (const auto& r : o.ranges)
+      if (!r.warning.empty()) std::cerr << "svhost keys: warning: " << r.warning << "\n";
+    NoteKeyframeSpacing(o);
     std::vector<std::string> messages;
-    KeysResult result = RunKeys(o, ShowProgress, &messages);
+    ProgressDisplay progress = ProgressDisplay::ForStandardError();
+    KeysResult result = RunKeys(o, [&progress](const std::string& text) { progress.Show(text); }, &messages);
     for (const auto& m : messages) std::cerr << "svhost: message: " << m << "\n";
-    const std::string text = Render(cli.format, result);
-    if (cli.output.empty())
-      std::cout << text;
-    else
-      WriteFileAtomically(cli.output, text);
+    if (const int failed = CheckSomethingWritten(result, messages)) return failed;
+    WriteOutputFile(cli.output.empty() ? kStandardOutput : cli.output, Render(cli.format, result));
     if (!cli.plot.empty()) WriteKeysPlot(cli.plot, *AudioSource::Open(o.audio), result);
     return 0;
+  } catch (const OutputError& e) {
+    std::cerr << "svhost keys: " << e.what() << "\n";
+    return 1;
   } catch (const KeysError& e) {
     std::cerr << "svhost keys: " << e.what() << "\n";
     return 2;
@@ -139,8 +191,8 @@ void AddKeysCommand(CLI::App& app, int* exit_code) {
   keys->add_option("--from", cli->from, "work area start, seconds")->check(CLI::NonNegativeNumber);
   keys->add_option("--to", cli->to, "work area end, seconds")->check(CLI::NonNegativeNumber);
   keys->add_option("--format", cli->format, "json, csv or ae")->check(CLI::IsMember({"json", "csv", "ae"}));
-  keys->add_option("-o,--output", cli->output, "write to FILE instead of standard output");
-  keys->add_option("--plot", cli->plot, "draw the curves over the waveform into FILE.png");
+  keys->add_option("-o,--output", cli->output, "write to FILE instead of standard output (- is standard output)");
+  keys->add_option("--plot", cli->plot, "draw the curves over the waveform into FILE.png (- is standard output)");
   keys->add_option("--plugin", cli->options.plugin, "the Wavecrest library (default: beside svhost)");
   keys->callback([cli, exit_code] { *exit_code = RunKeysCommand(*cli); });
 }
