@@ -15,6 +15,7 @@
 #include "audio/synth.h"
 #include "audio/wav_writer.h"
 #include "audio_test_files.h"
+#include "keys/range_spec.h"
 #include "render/png_file.h"
 #include "scenario_files.h"
 #include "test_paths.h"
@@ -415,5 +416,28 @@ TEST(BadInput, AnApplyBeyondThirtyTwoBitTicksSaysSoAndWritesNothing) {
     for (const auto& m : project["messages"])
       said = said || Contains(m.get<std::string>(), "the work area lies too far into the layer");
     EXPECT_EQ(said, c.refused) << project["messages"].dump();
+  }
+}
+
+TEST(BadInput, RangeSpecsReadExponentsAndSayWhatATriggerDrops) {
+  const struct {
+    const char* spec;
+    double levelLo, levelHi;
+    const char* warning;
+  } cases[] = {
+      {"levels=1e-3-0.5", 0.001, 0.5, ""},
+      {"levels=1E-2-2.5e-1", 0.01, 0.25, ""},
+      {"type=trigger", 0.0, 0.0, ""},
+      {"type=trigger,levels=0.4", 0.4, 0.4, ""},
+      {"levels=0.3-0.8,type=trigger", 0.3, 0.3,
+       "--range 'levels=0.3-0.8,type=trigger': a trigger has one threshold, the lower level 0.3; the upper level 0.8 "
+       "is not used"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spec);
+    const svhost::RangeSpec s = svhost::ParseRangeSpec(c.spec);
+    EXPECT_EQ(s.levelLo, c.levelLo);
+    EXPECT_EQ(s.levelHi, c.levelHi);
+    EXPECT_EQ(s.warning, c.warning);
   }
 }
