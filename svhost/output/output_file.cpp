@@ -37,6 +37,26 @@ std::string ResolveLinks(const std::string& path) {
   return "";
 }
 
+// The descriptor a name such as /dev/stdout or /dev/fd/3 stands for, or -1.
+// Such a name is written through the descriptor the program already holds:
+// reopening it would start a file redirected with >> from its beginning,
+// and resolving it would lead into /proc.
+int NamedDescriptor(const std::string& path) {
+  if (path == "/dev/stdout") return STDOUT_FILENO;
+  if (path == "/dev/stderr") return STDERR_FILENO;
+  for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    const std::string p(prefix);
+    if (path.compare(0, p.size(), p) != 0 || path.size() == p.size() || path.size() > p.size() + 9) continue;
+    int fd = 0;
+    for (size_t i = p.size(); i < path.size(); ++i) {
+      if (path[i] < '0' || path[i] > '9') return -1;
+      fd = fd * 10 + (path[i] - '0');
+    }
+    return fd;
+  }
+  return -1;
+}
+
 // The mode a newly created file gets (0666 less the umask).
 mode_t NewFileMode() {
   const mode_t mask = umask(0);
@@ -52,6 +72,13 @@ OutputFile::OutputFile(const std::string& path, Mode mode) : path_(path) {
     fd_ = STDOUT_FILENO;
     ownsFd_ = false;
     target_ = "standard output";
+    return;
+  }
+  if (const int fd = NamedDescriptor(path); fd >= 0) {
+    if (fcntl(fd, F_GETFD) < 0) Fail("cannot write", errno);
+    fd_ = fd;
+    ownsFd_ = false;
+    target_ = path;
     return;
   }
   target_ = ResolveLinks(path);

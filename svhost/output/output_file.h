@@ -8,7 +8,8 @@
 //   the same way (the link stays a link);
 // - a device or FIFO (/dev/null, /dev/stdout, a pipe) is written directly,
 //   never replaced;
-// - "-" is standard output.
+// - "-" is standard output; /dev/stdout, /dev/stderr and /dev/fd/N write to
+//   the descriptor the program holds.
 // A live output (a log such as the trace, read while it grows and after a
 // crash) is written in place instead: the final target of its links is
 // truncated and written, never a link planted under that name.

@@ -22,7 +22,7 @@ bool IsSpecialFile(const std::string& path) {
 } // namespace
 
 RunFiles::Identity RunFiles::Identify(const std::string& path) {
-  if (path == kStandardOutput) return {"standard output", ""};
+  if (path == kStandardOutput || path == "/dev/stdout") return {"standard output", ""};
   Identity id;
   struct stat st;
   if (stat(path.c_str(), &st) == 0) id.inode = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);

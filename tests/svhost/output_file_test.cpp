@@ -168,6 +168,37 @@ TEST(OutputFile, DevicesAreWrittenDirectly) {
   EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
+TEST(OutputFile, DescriptorNamesWriteThroughTheOpenDescriptor) {
+  const std::string dir = svtest::ScratchDir();
+  WriteText(dir + "/log", "earlier line\n");
+  const int appending = open((dir + "/log").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(appending, 0);
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const struct {
+    const char* name;
+    std::string path;
+  } cases[] = {
+      {"/proc/self/fd/N of a log opened to append", "/proc/self/fd/" + std::to_string(appending)},
+      {"/dev/fd/N of a pipe", "/dev/fd/" + std::to_string(pipe_fds[1])},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OutputFile out(c.path);
+    out.Write("new line\n");
+    out.Commit();
+  }
+  close(appending);
+  close(pipe_fds[1]);
+  char got[64] = {};
+  EXPECT_EQ(read(pipe_fds[0], got, sizeof got - 1), 9);
+  close(pipe_fds[0]);
+  EXPECT_STREQ(got, "new line\n");
+  EXPECT_EQ(ReadAll(dir + "/log"), "earlier line\nnew line\n") << "appended, not replaced or overwritten";
+  EXPECT_FALSE(fs::is_symlink(dir + "/log"));
+  EXPECT_THROW(OutputFile("/dev/fd/999"), OutputError) << "a descriptor not open";
+}
+
 TEST(OutputFile, FailuresNameThePathAndTheReason) {
   const std::string dir = svtest::ScratchDir();
   fs::create_directories(dir + "/folder");
