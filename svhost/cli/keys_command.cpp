@@ -102,6 +102,8 @@ void CheckFinite(const KeysCli& cli) {
       {"--kps", cli.kps}, {"--from", cli.from}, {"--to", cli.to}, {"--scale", cli.options.scale}, {"--q", cli.options.q}};
   for (const auto& [name, value] : numbers)
     if (value && !std::isfinite(*value)) throw KeysError(std::string(name) + ": a finite number is needed");
+  for (const auto& [name, value] : {std::pair{"--from", cli.from}, std::pair{"--to", cli.to}})
+    if (value && *value < 0) throw KeysError(std::string(name) + ": seconds from 0 are needed");
 }
 
 // The effect counts a run's time in ticks of 1/(rate x 100) s and steps by
@@ -188,8 +190,10 @@ void AddKeysCommand(CLI::App& app, int* exit_code) {
   keys->add_option("--scale", cli->options.scale, "Scale")->check(CLI::Range(0.0, 10000.0));
   keys->add_option("--q", cli->options.q, "Q, the resonance")->check(CLI::Range(0x42 / 65536.0, 1.0));
   keys->add_option("--gains", cli->gains, "zone gains SUB,BASE,MID,TREBLE (0 to 50 each)");
-  keys->add_option("--from", cli->from, "work area start, seconds")->check(CLI::NonNegativeNumber);
-  keys->add_option("--to", cli->to, "work area end, seconds")->check(CLI::NonNegativeNumber);
+  // Checked by the command itself: the library's check would print infinity
+  // as a 300-digit number.
+  keys->add_option("--from", cli->from, "work area start, seconds (0 or more)");
+  keys->add_option("--to", cli->to, "work area end, seconds");
   keys->add_option("--format", cli->format, "json, csv or ae")->check(CLI::IsMember({"json", "csv", "ae"}));
   keys->add_option("-o,--output", cli->output, "write to FILE instead of standard output (- is standard output)");
   keys->add_option("--plot", cli->plot, "draw the curves over the waveform into FILE.png (- is standard output)");

@@ -16,7 +16,6 @@
 #include "audio/wav_writer.h"
 #include "audio_test_files.h"
 #include "keys/range_spec.h"
-#include "render/png_file.h"
 #include "scenario_files.h"
 #include "test_paths.h"
 
@@ -172,7 +171,10 @@ TEST(BadInput, PlantedTemporaryNamesAndLinksAreNeverWrittenThrough) {
   EXPECT_EQ(ReadAll(outside + "/victim"), "keep me");
   EXPECT_NO_THROW(json::parse(ReadAll(f.dir + "/keys.json")));
   EXPECT_NO_THROW(json::parse(ReadAll(f.dir + "/out/project.json")));
-  EXPECT_EQ(svhost::ReadPng(f.dir + "/plot.png").width, 1200);
+  const std::string png = ReadAll(f.dir + "/plot.png");
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_EQ(png.substr(16, 4), std::string("\0\0\x04\xb0", 4)) << "1200 pixels wide";
 
   // A link as the output: the file it names is written, the link stays.
   fs::create_symlink(outside + "/keys-target.json", f.dir + "/keys-link.json");
@@ -239,6 +241,7 @@ TEST(BadInput, KeysOptionsAndPluginFilesAreRefusedWithClearMessages) {
   } cases[] = {
       {"--from nan", f.Keys("--from nan"), "--from: a finite number is needed"},
       {"--to inf", f.Keys("--to inf"), "--to: a finite number is needed"},
+      {"--from below 0", f.Keys("--from -1"), "--from: seconds from 0 are needed"},
       {"--kps nan", "keys " + Quote(f.audio) + " --plugin " + Quote(f.plugin) + " --kps nan",
        "--kps: a finite number is needed"},
       {"--scale nan", f.Keys("--scale nan"), "--scale: a finite number is needed"},
