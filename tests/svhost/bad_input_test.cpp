@@ -4,6 +4,7 @@
 // with a message that says what is wrong, and no file is lost.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 
@@ -75,6 +76,16 @@ struct KeysFolder {
   }
   std::string dir, audio, plugin, audioBytes, pluginBytes;
 };
+
+// Colours equal to within one step a channel (rounding of the drawing).
+bool Near(uint32_t a, uint32_t b) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 1) return false;
+  return true;
+}
+
+// Where --plot's curves end: the time axis is drawn below.
+constexpr int kPlotBottom = 440;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -443,4 +454,44 @@ TEST(BadInput, RangeSpecsReadExponentsAndSayWhatATriggerDrops) {
     EXPECT_EQ(s.levelHi, c.levelHi);
     EXPECT_EQ(s.warning, c.warning);
   }
+}
+
+TEST(BadInput, ThePlotTellsWhichCurveIsWhichAndWhereInTime) {
+  KeysFolder f;
+  const std::string plot = f.dir + "/plot.png";
+  ASSERT_EQ(Svhost(f.dir, f.Keys("--range bands=0-6 --range bands=20-31,out=-1..+1 -o /dev/null --plot " +
+                                 Quote(plot))).exitCode, 0);
+  cairo_surface_t* image = cairo_image_surface_create_from_png(plot.c_str());
+  ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+  const unsigned char* data = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  auto pixel = [&](int x, int y) {
+    uint32_t v;
+    std::memcpy(&v, data + y * stride + x * 4, 4);
+    return v & 0xFFFFFFu; // red, green, blue
+  };
+  const uint32_t background = pixel(1, 1);
+  // Whether any pixel of the box differs from the background.
+  auto drawn = [&](int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (pixel(x, y) != background) return true;
+    return false;
+  };
+  const struct {
+    const char* name;
+    bool drawn;
+  } cases[] = {
+      {"the title", drawn(16, 8, 200, 24)},
+      {"range 1's legend swatch in its colour", Near(pixel(24, 33), 0xF25940u)},
+      {"range 2's legend swatch in its colour", Near(pixel(24, 51), 0x4DCC59u)},
+      {"the legend texts", drawn(42, 28, 400, 58)},
+      {"time labels under the curves", drawn(60, kPlotBottom + 6, 1190, 480)},
+      {"value labels left of the curves", drawn(0, 70, 120, kPlotBottom)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(c.drawn);
+  }
+  cairo_surface_destroy(image);
 }
