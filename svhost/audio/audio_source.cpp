@@ -25,6 +25,8 @@ void CheckReadableFile(const std::string& path) {
   const fs::file_status status = fs::status(path, ec);
   if (!fs::exists(status)) FailOpen(path, "no such file");
   if (fs::is_directory(status)) FailOpen(path, "is a folder, not a file");
+  // A FIFO or device would block or never end: only files are read.
+  if (!fs::is_regular_file(status)) FailOpen(path, "is not a regular file (a device, FIFO or socket)");
   if (!std::ifstream(path, std::ios::binary)) FailOpen(path, "cannot be opened for reading");
 }
 

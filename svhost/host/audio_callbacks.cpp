@@ -1,5 +1,6 @@
 #include "audio_callbacks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -142,7 +143,9 @@ PF_Err CheckoutLayerAudio(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long sta
           *audio = reinterpret_cast<PF_LayerAudio>(checkout.release());
           ctx->checkedOutAudio.insert(*audio);
         } catch (const std::exception& e) {
-          host.Warn(e.what());
+          // A damaged file fails every window alike: it is said once.
+          const auto& said = host.messages().List();
+          if (std::find(said.begin(), said.end(), e.what()) == said.end()) host.Warn(e.what());
           err = PF_Err_INTERNAL_STRUCT_DAMAGED;
         }
       }

@@ -95,6 +95,7 @@ void Host::TraceCall(const char* api, const char* suite, int version, const char
 }
 
 LoadedPlugin& Host::LoadPlugin(const std::string& path) {
+  if (path.empty()) throw HostError("a plug-in path is empty");
   std::error_code ec;
   std::string key = std::filesystem::weakly_canonical(path, ec).string();
   if (ec || key.empty()) key = path;

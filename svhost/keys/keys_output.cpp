@@ -1,5 +1,7 @@
 #include "keys_output.h"
 
+#include "output/output_file.h"
+
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -176,31 +178,11 @@ std::string ToText(Writer write, const KeysResult& r) {
 
 void WriteKeysOutput(const std::string& path, const std::string& format, const KeysResult& r) {
   auto write = format == "json" ? WriteKeysJson : format == "csv" ? WriteKeysCsv : WriteKeysClipboard;
-  if (path.empty()) {
-    write(std::cout, r);
-    std::cout.flush();
-    if (!std::cout) throw KeysError("standard output: cannot write the keyframes");
-    return;
-  }
-  const std::string tmp = path + ".tmp";
-  bool written = false;
-  try {
-    // The text goes out in large blocks, not keyframe by keyframe.
-    std::vector<char> buffer(size_t(1) << 16);
-    std::ofstream out;
-    out.rdbuf()->pubsetbuf(buffer.data(), std::streamsize(buffer.size()));
-    out.open(tmp, std::ios::binary | std::ios::trunc);
-    if (out) write(out, r);
-    out.flush();
-    written = bool(out);
-  } catch (...) {
-    std::remove(tmp.c_str());
-    throw;
-  }
-  if (!written || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    throw KeysError(path + ": cannot write the keyframes");
-  }
+  // Streamed keyframe by keyframe into the output file, which replaces the
+  // target only once every byte is written (and says why when it cannot).
+  OutputFile out(path);
+  write(out.Stream(), r);
+  out.Commit();
 }
 
 std::string KeysJson(const KeysResult& r) { return ToText(WriteKeysJson, r); }

@@ -37,10 +37,10 @@ void WriteKeysCsv(std::ostream& out, const KeysResult& result);
 // The text the host pastes as Slider keyframes, one block per range.
 void WriteKeysClipboard(std::ostream& out, const KeysResult& result);
 
-// Streams `result` as `format` ("json", "csv" or "ae") to `path` through a
-// temporary file beside it that is renamed into place once complete, so that
-// a failed run leaves no file; to standard output when `path` is empty.
-// Throws KeysError naming the file when it cannot be written.
+// Streams `result` as `format` ("json", "csv" or "ae") to `path` through an
+// OutputFile (a temporary file renamed into place once complete, so that a
+// failed run leaves the old file; "-" is standard output). Throws OutputError
+// naming the file and the reason when it cannot be written.
 void WriteKeysOutput(const std::string& path, const std::string& format, const KeysResult& result);
 
 // The same texts as strings, for short results.

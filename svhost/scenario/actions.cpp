@@ -26,6 +26,13 @@ Layer& ActionLayer(const ActionSource& src) {
   const std::string name = ReadString(src.spec.at("layer"), KeyPath(src.path, "layer"));
   Layer* layer = src.host.project().FindLayer(name);
   if (!layer) throw ScenarioError(KeyPath(src.path, "layer"), "no layer has this name", name);
+  // A name two layers share would pick one of them silently.
+  size_t sharing = 0;
+  for (const auto& comp : src.host.project().comps)
+    for (const auto& other : comp->layers) sharing += other->DisplayName() == name ? 1 : 0;
+  if (sharing > 1)
+    throw ScenarioError(KeyPath(src.path, "layer"),
+                        std::to_string(sharing) + " layers have this name: give them different names", name);
   return *layer;
 }
 
