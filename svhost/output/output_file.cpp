@@ -8,6 +8,26 @@
 
 #include <filesystem>
 
+#ifdef _WIN32
+// svhost.exe (which only loads plug-ins and writes its trace) has no
+// symbolic links, descriptor flags or mkostemp to use: the same contract is
+// kept with what Windows offers.
+#include <io.h>
+#include <windows.h>
+#endif
+#ifndef O_NOFOLLOW
+#define O_NOFOLLOW 0
+#endif
+#ifndef O_NOCTTY
+#define O_NOCTTY 0
+#endif
+#ifndef O_CLOEXEC
+#define O_CLOEXEC 0
+#endif
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
+
 namespace svhost {
 
 namespace fs = std::filesystem;
@@ -21,6 +41,9 @@ constexpr int kMaxLinks = 40;
 // when the last one points to a name not yet taken (then that name is the
 // target). Returns "" with errno set when the chain is too long.
 std::string ResolveLinks(const std::string& path) {
+#ifdef _WIN32
+  return path;
+#else
   fs::path current(path);
   for (int hops = 0; hops <= kMaxLinks; ++hops) {
     struct stat st;
@@ -35,6 +58,7 @@ std::string ResolveLinks(const std::string& path) {
   }
   errno = ELOOP;
   return "";
+#endif
 }
 
 // The descriptor a name such as /dev/stdout or /dev/fd/3 stands for, or -1.
@@ -75,7 +99,9 @@ OutputFile::OutputFile(const std::string& path, Mode mode) : path_(path) {
     return;
   }
   if (const int fd = NamedDescriptor(path); fd >= 0) {
+#ifndef _WIN32
     if (fcntl(fd, F_GETFD) < 0) Fail("cannot write", errno);
+#endif
     fd_ = fd;
     ownsFd_ = false;
     target_ = path;
@@ -124,10 +150,22 @@ void OutputFile::OpenTemporary(mode_t mode) {
   std::string name = (dir / ("." + target.filename().string() + ".svhost-XXXXXX")).string();
   // mkostemp creates the name exclusively (O_CREAT | O_EXCL): it never
   // opens an existing file or follows a link planted under that name.
+#ifdef _WIN32
+  // The same exclusive creation, with names of our own.
+  const std::string stem = name.substr(0, name.size() - 6);
+  for (unsigned attempt = 0; fd_ < 0 && attempt < 1000; ++attempt) {
+    name = stem + std::to_string(GetCurrentProcessId() % 1000) + std::to_string(attempt);
+    fd_ = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_BINARY, 0666);
+    if (fd_ < 0 && errno != EEXIST) break;
+  }
+  if (fd_ < 0) Fail("cannot create a temporary file in its folder", errno);
+  temp_ = name;
+#else
   fd_ = mkostemp(name.data(), O_CLOEXEC);
   if (fd_ < 0) Fail("cannot create a temporary file in its folder", errno);
   temp_ = name;
   if (fchmod(fd_, mode) != 0) Fail("cannot set the file's mode", errno);
+#endif
 }
 
 void OutputFile::Write(const char* data, size_t size) {
@@ -169,7 +207,12 @@ void OutputFile::Commit() {
   if (!ownsFd_) return;
   if (close(fd) != 0) Fail("cannot write", errno);
   if (temp_.empty()) return;
+#ifdef _WIN32
+  if (!MoveFileExA(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING))
+    Fail("cannot put the written file in place", EACCES);
+#else
   if (std::rename(temp_.c_str(), target_.c_str()) != 0) Fail("cannot put the written file in place", errno);
+#endif
   temp_.clear();
 }
 
