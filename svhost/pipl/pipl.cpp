@@ -199,7 +199,6 @@ std::vector<uint8_t> ReadLibraryFile(const std::string& path) {
 std::optional<std::vector<uint8_t>> ReadElfSection(const std::string& path, const std::string& section) {
   return ElfSection(ReadLibraryFile(path), path, section);
 }
-}
 
 Pipl ReadPluginPipl(const std::string& library_path) {
   const std::vector<uint8_t> file = ReadLibraryFile(library_path);
