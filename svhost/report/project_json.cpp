@@ -7,6 +7,7 @@
 #include "host/host.h"
 #include "plugin/plugin.h"
 #include "project/param_value.h"
+#include "report/plugin_info.h"
 
 namespace svhost {
 
@@ -36,7 +37,7 @@ namespace {
 json StreamJson(const Stream& s) {
   return {{"value", s.value.size() == 1 ? json(s.value[0]) : json(s.value)},
           {"keyframes", KeyframesToJson(s.keyframes, nullptr)},
-          {"expression", s.expression ? json(*s.expression) : json(nullptr)}};
+          {"expression", s.expression ? json(GbkToUtf8(*s.expression)) : json(nullptr)}};
 }
 
 json EffectJson(const EffectInstance& fx) {
@@ -52,6 +53,32 @@ json EffectJson(const EffectInstance& fx) {
   }
   return {{"matchName", fx.plugin->MatchName()}, {"params", params}};
 }
+
+bool IsSelected(const Layer& layer) {
+  for (const Layer* l : layer.comp->selection)
+    if (l == &layer) return true;
+  return false;
+}
+
+const char* ItemKindName(Item::Kind kind) {
+  switch (kind) {
+    case Item::Kind::Audio: return "audio";
+    case Item::Kind::Solid: return "solid";
+    case Item::Kind::Null: return "null";
+    case Item::Kind::Pattern: return "pattern";
+  }
+  return "unknown";
+}
+
+// The project's items; a layer names its source by the item's id.
+json ItemsJson(const Project& project) {
+  json items = json::array();
+  for (const auto& item : project.items)
+    items.push_back({{"id", item->id}, {"kind", ItemKindName(item->kind)}, {"name", item->id}});
+  return items;
+}
+
+json CursorsJson(const UiState& ui) { return {{"count", ui.cursorsSet.size()}, {"set", ui.cursorsSet}}; }
 
 json LayerJson(const Layer& layer, size_t index) {
   json transform = json::object();
@@ -72,6 +99,7 @@ json LayerJson(const Layer& layer, size_t index) {
             {"shy", layer.flags.shy},
             {"null", layer.flags.null}}},
           {"parent", layer.parent ? json(layer.parent->id) : json(nullptr)},
+          {"selected", IsSelected(layer)},
           {"offset", TimeJson(layer.offset)},
           {"transform", transform},
           {"effects", effects}};
@@ -108,8 +136,10 @@ json ProjectToJson(const Host& host) {
                      {"layers", layers}});
   }
   const InfoPanel& info = h.project().info;
-  return {{"comps", comps},
+  return {{"items", ItemsJson(h.project())},
+          {"comps", comps},
           {"info", {{"last", info.last}, {"count", info.count}}},
+          {"cursors", CursorsJson(h.ui())},
           {"idle", IdleJson(h.idleLog())},
           {"messages", h.messages().List()}};
 }

@@ -16,6 +16,9 @@ const std::vector<ActionKind>& ActionKinds() {
       {"release", ParseReleaseAction},
       {"click", ParseClickAction},
       {"drawControl", ParseDrawControlAction},
+      {"select", ParseSelectAction},
+      {"activate", ParseActivateAction},
+      {"setFlag", ParseSetFlagAction},
   };
   return kinds;
 }

@@ -42,5 +42,8 @@ ActionRun ParseDragAction(const ActionSource& src);
 ActionRun ParseReleaseAction(const ActionSource& src);
 ActionRun ParseClickAction(const ActionSource& src);
 ActionRun ParseDrawControlAction(const ActionSource& src);
+ActionRun ParseSelectAction(const ActionSource& src);
+ActionRun ParseActivateAction(const ActionSource& src);
+ActionRun ParseSetFlagAction(const ActionSource& src);
 
 } // namespace svhost

@@ -10,6 +10,7 @@
 #include "item_loader.h"
 #include "mask_loader.h"
 #include "project/param_value.h"
+#include "transform_loader.h"
 
 namespace svhost {
 
@@ -81,7 +82,7 @@ void BuildLayers(const json& spec, const std::string& path, Comp& comp, Project&
   for (size_t i = 0; i < layers.size(); ++i) {
     const std::string lp = IndexPath(KeyPath(path, "layers"), i);
     const json& l = layers[i];
-    CheckKeys(l, lp, {"name", "source", "offset", "effects", "flags", "masks"}, {"source"});
+    CheckKeys(l, lp, {"name", "source", "offset", "effects", "flags", "masks", "transform"}, {"source"});
     const std::string source_id = ReadString(l["source"], KeyPath(lp, "source"));
     Item* source = project.FindItem(source_id);
     if (!source) throw ScenarioError(KeyPath(lp, "source"), "no item has this id", source_id);
@@ -90,6 +91,7 @@ void BuildLayers(const json& spec, const std::string& path, Comp& comp, Project&
     if (l.contains("offset")) layer->offset = ReadTime(l["offset"], KeyPath(lp, "offset"), comp.rate, false);
     if (l.contains("flags")) ReadLayerFlags(l["flags"], KeyPath(lp, "flags"), layer->flags);
     if (l.contains("masks")) layer->masks = LoadMasks(l["masks"], KeyPath(lp, "masks"));
+    if (l.contains("transform")) LoadTransform(l["transform"], KeyPath(lp, "transform"), *layer);
     if (l.contains("effects")) {
       const json& fx = RequireArray(l["effects"], KeyPath(lp, "effects"));
       for (size_t e = 0; e < fx.size(); ++e) effects.push_back({layer, &fx[e], IndexPath(KeyPath(lp, "effects"), e)});

@@ -24,6 +24,10 @@ void RegisterAllSuites(SuiteRegistry& registry) {
   RegisterDrawbotPathSuite(registry);
   RegisterCustomUISuite(registry);
   RegisterHelperSuite(registry);
+  RegisterCollectionSuite(registry);
+  RegisterItemSuite(registry);
+  RegisterLayerStreamSuite(registry);
+  RegisterLayerKeyframeSuite(registry);
 }
 
 } // namespace svhost

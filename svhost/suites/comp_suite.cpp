@@ -1,5 +1,7 @@
-// "AEGP Comp Suite" 4: a composition's frame rate and work area.
+// "AEGP Comp Suite" 4: a composition's frame rate and work area; version 9:
+// new null layers and the composition's selection.
 #include "aegp_common.h"
+#include "project/layer_ops.h"
 #include "suites.h"
 
 namespace svhost {
@@ -71,8 +73,77 @@ A_Err SetCompWorkAreaStartAndDuration(AEGP_CompH compH, const A_Time* startPT, c
 const AEGP_CompSuite4 kTable = {GetCompFramerate, GetCompFrameDuration, GetCompWorkAreaStart,
                                 GetCompWorkAreaDuration, SetCompWorkAreaStartAndDuration};
 
+constexpr int kVersion9 = kAEGPCompSuiteVersion9;
+
+void Trace9(const char* fn, const json& args, A_Err err) {
+  CurrentHost()->TraceCall("suite", kSuite, kVersion9, fn, args, err);
+}
+
+// The duration of a new null is the composition's (the model keeps none per layer).
+A_Err CreateNullInComp(const A_char* nameZ, AEGP_CompH compH, const A_Time* /*durationPT0*/, AEGP_LayerH* layerPH) {
+  Host& host = *CurrentHost();
+  Comp* comp = CompOf(host, compH, "AEGP_CreateNullInComp");
+  const A_Err err = comp && nameZ && layerPH ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+  Layer* layer = err ? nullptr : CreateNullLayer(host.project(), *comp, nameZ);
+  if (layerPH) *layerPH = layer ? LayerHandle(layer) : nullptr;
+  Trace9("AEGP_CreateNullInComp",
+         {{"comp", comp ? json(comp->id) : json(nullptr)},
+          {"name", nameZ ? json(std::string(nameZ)) : json(nullptr)},
+          {"layer", layer ? json(layer->id) : json(nullptr)}},
+         err);
+  return err;
+}
+
+json LayerIds(const std::vector<Layer*>& layers) {
+  json ids = json::array();
+  for (const Layer* l : layers) ids.push_back(l->id);
+  return ids;
+}
+
+A_Err GetNewCollectionFromCompSelection(AEGP_PluginID plugin_id, AEGP_CompH compH, AEGP_Collection2H* collectionPH) {
+  Host& host = *CurrentHost();
+  Comp* comp = CompOf(host, compH, "AEGP_GetNewCollectionFromCompSelection");
+  const A_Err err = comp && collectionPH ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+  AEGP_Collection2H handle = nullptr;
+  if (!err) {
+    auto collection = std::make_unique<CollectionObject>();
+    collection->layers = comp->selection;
+    handle = NewHostObject<AEGP_Collection2H>(host, std::move(collection), kCollectionHandle);
+  }
+  if (collectionPH) *collectionPH = handle;
+  Trace9("AEGP_GetNewCollectionFromCompSelection",
+         {{"pluginId", plugin_id},
+          {"comp", comp ? json(comp->id) : json(nullptr)},
+          {"layers", comp ? LayerIds(comp->selection) : json(nullptr)},
+          {"collection", HandleArg(handle)}},
+         err);
+  return err;
+}
+
+// Layers deleted since the collection was made are left out of the selection.
+A_Err SetSelection(AEGP_CompH compH, AEGP_Collection2H collectionH) {
+  Host& host = *CurrentHost();
+  Comp* comp = CompOf(host, compH, "AEGP_SetSelection");
+  auto* collection = host.objects().Get<CollectionObject>(collectionH, kCollectionHandle, "AEGP_SetSelection");
+  A_Err err = comp && collection ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+  if (!err) {
+    comp->selection.clear();
+    for (Layer* l : collection->layers)
+      if (IsLiveLayer(host.project(), l) && l->comp == comp) comp->selection.push_back(l);
+  }
+  Trace9("AEGP_SetSelection",
+         {{"comp", comp ? json(comp->id) : json(nullptr)}, {"layers", err ? json(nullptr) : LayerIds(comp->selection)}},
+         err);
+  return err;
+}
+
+const AEGP_CompSuite9 kTable9 = {CreateNullInComp, GetNewCollectionFromCompSelection, SetSelection};
+
 } // namespace
 
-void RegisterCompSuite(SuiteRegistry& registry) { registry.Add(kSuite, kVersion, &kTable); }
+void RegisterCompSuite(SuiteRegistry& registry) {
+  registry.Add(kSuite, kVersion, &kTable);
+  registry.Add(kSuite, kVersion9, &kTable9);
+}
 
 } // namespace svhost
