@@ -119,7 +119,7 @@ TEST(RipplefoldButtons, PicturesOfBothButtonsUpAndPressed) {
 json FollowScenario(int checkbox_a, int checkbox_b_second, bool activate) {
   json a = Source("A", {{"2", 2}, {"4", checkbox_a}});
   a["effects"].push_back(RipplefoldEffect({{"4", checkbox_b_second}}));
-  json actions = {Click("A", kRepeatX)};
+  json actions = json::array({Click("A", kRepeatX)});
   if (activate) actions.push_back({{"do", "activate"}, {"layer", "A"}});
   actions.push_back({{"do", "setFlag"}, {"layer", "A"}, {"flag", "video"}, {"value", false}});
   actions.push_back({{"do", "idle"}, {"count", 1}});

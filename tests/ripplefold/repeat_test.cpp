@@ -89,8 +89,9 @@ TEST(RipplefoldRepeat, ThreeCopiesOfAKeyframedLayer) {
     SCOPED_TRACE(null);
     const svhost::Layer& l = Named(host, null);
     EXPECT_EQ(l.transform.at("anchorPoint").value, (std::vector<double>{0, 0, 0}));
-    EXPECT_EQ(l.transform.at("position").value,
-              std::string(null) == "Main[1]" ? std::vector<double>{960, 540, 0} : std::vector<double>{0, 0, 0});
+    const std::vector<double> expected =
+        std::string(null) == "Main[1]" ? std::vector<double>{960, 540, 0} : std::vector<double>{0, 0, 0};
+    EXPECT_EQ(l.transform.at("position").value, expected);
   }
 
   // The expressions of copy 3 and its null, byte for byte.
@@ -178,7 +179,7 @@ TEST(RipplefoldRepeat, TwoInstancesOnOneLayerEitherBuildsASetWithoutInstances) {
 TEST(RipplefoldRepeat, ALayerNameWithAQuoteIsEscapedInTheExpressions) {
   json src = KeyframedSource({{"2", 1}});
   src["name"] = "My \"best\" \\ layer";
-  svtest::ScenarioRun run = svtest::RunScenario(CompScenario({src}, {Click(src["name"], kRepeatX)}));
+  svtest::ScenarioRun run = svtest::RunScenario(CompScenario({src}, {Click(src["name"].get<std::string>(), kRepeatX)}));
   ASSERT_EQ(run.error, "");
   EXPECT_EQ(Expression(Named(*run.host, "[001]1"), "position"),
             "src=thisComp.layer(\"My \\\"best\\\" \\\\ layer\"); lt=time-1*src.effect(\"sv Ripplefold\")(\"" + kTd +

@@ -25,7 +25,9 @@ inline json RipplefoldEffect(const json& params = json::object()) {
 }
 
 // A 1920 x 1080 composition at 30 fps holding `layers` on a 200 x 100 solid.
-inline json CompScenario(const json& layers, const json& actions) {
+// (Vectors, so that a single layer or action is not taken for the list.)
+inline json CompScenario(const std::vector<json>& layers_in, const std::vector<json>& actions_in) {
+  const json layers = layers_in, actions = actions_in;
   return {{"items", {{{"id", "plate"}, {"solid", {{"width", 200}, {"height", 100}, {"color", {255, 30, 30, 30}}}}}}},
           {"comps", {{{"id", "main"}, {"width", 1920}, {"height", 1080}, {"fps", 30}, {"duration", 10}, {"layers", layers}}}},
           {"actions", actions}};
