@@ -14,14 +14,16 @@
 namespace svhost {
 
 ActionRun ParseDrawControlAction(const ActionSource& src) {
-  CheckKeys(src.spec, src.path, {"do", "layer", "effect", "png", "zoom"}, {"layer", "png"});
+  CheckKeys(src.spec, src.path, {"do", "layer", "effect", "png", "zoom", "time"}, {"layer", "png"});
   EffectInstance* fx = &ControlEffect(src);
+  const A_Time time = ActionTime(src, *fx);
   const std::string png_path = KeyPath(src.path, "png");
   const std::string name = ReadString(src.spec["png"], png_path);
   const std::string problem = OutputFileProblem(name);
   if (!problem.empty()) throw ScenarioError(png_path, problem, name);
   const int zoom = src.spec.contains("zoom") ? int(ReadInteger(src.spec["zoom"], KeyPath(src.path, "zoom"), 1, 64)) : 1;
-  return [fx, name, zoom](ActionContext& ctx) {
+  return [fx, name, zoom, time](ActionContext& ctx) {
+    ctx.host.SetCurrentTime(time);
     std::unique_ptr<DrawingSession> drawn = DrawControl(ctx.host, *fx);
     if (drawn->Canvas().Width() == 0 || drawn->Canvas().Height() == 0)
       throw std::runtime_error("drawControl: the control's frame in the panel is empty");
