@@ -180,31 +180,17 @@ TEST(RipplefoldFollow, AMissingSuiteMakesTheHookAnswerOneAndSleepLong) {
 
 namespace {
 
-// A host that refuses the n-th AEGP_SetLayerParent with error 7, as a host
-// running out of something would; every other call is the real one.
-const AEGP_LayerSuite8* g_realLayerSuite = nullptr;
-int g_parentCalls = 0;
-int g_refuseAt = 0;
-
-A_Err RefusingSetLayerParent(AEGP_LayerH layer, AEGP_LayerH parent) {
-  if (++g_parentCalls == g_refuseAt) return 7;
-  return g_realLayerSuite->AEGP_SetLayerParent(layer, parent);
-}
-
+// The host refuses the third AEGP_SetLayerParent with error 7, as a host
+// running out of something would (source to base null, base null to master,
+// then copy null 3 to master): the scenario's fault injection, through the
+// real svhost.
 TEST(RipplefoldRepeat, AHostRefusalInTheMiddleIsReportedWithTheButtonsUp) {
-  svtest::ScenarioRun run = svtest::RunScenario(
-      CompScenario({Source("A", {{"2", 3}})}, {{{"do", "select"}, {"layers", {"A"}}}}));
+  json doc = CompScenario({Source("A", {{"2", 3}})}, {{{"do", "select"}, {"layers", {"A"}}}, Click("A", kRepeatX)});
+  doc["faults"] = {{{"call", "AEGP_SetLayerParent"}, {"nth", 3}, {"error", 7}}};
+  svtest::ScenarioRun run = svtest::RunScenario(doc, "", true);
   ASSERT_EQ(run.error, "");
   svhost::Host& host = *run.host;
-  g_realLayerSuite = static_cast<const AEGP_LayerSuite8*>(host.suites().Find(kAEGPLayerSuite, 8));
-  AEGP_LayerSuite8 refusing = *g_realLayerSuite;
-  refusing.AEGP_SetLayerParent = RefusingSetLayerParent;
-  host.suites().Add(kAEGPLayerSuite, 8, &refusing);
-  g_parentCalls = 0;
-  g_refuseAt = 3; // source to base null, base null to master, then copy null 3 to master
   svhost::EffectInstance& fx = *Named(host, "A").effects[0];
-  svhost::ClickControl(host, fx, PF_Point{kRepeatX, kRowY});
-  host.suites().Add(kAEGPLayerSuite, 8, g_realLayerSuite);
 
   // What was built stays; the rest was not attempted.
   EXPECT_EQ(LayerNames(host), (std::vector<std::string>{"A", "[003]1", "[000]1Null", "[003]1Null", "Main[1]"}));
@@ -224,6 +210,16 @@ TEST(RipplefoldRepeat, AHostRefusalInTheMiddleIsReportedWithTheButtonsUp) {
   EXPECT_EQ(data[2], 2); // runMarker
   EXPECT_EQ(data[3], 0); // trackedButton
   host.handles().Unlock(fx.sequenceData);
+  // The trace shows the one injected failure, where the parenting stopped.
+  std::vector<json> injected;
+  for (const json& line : host.trace().Kept())
+    if (line["args"].contains("injected")) injected.push_back(line);
+  ASSERT_EQ(injected.size(), 1u);
+  EXPECT_EQ(injected[0]["fn"], "AEGP_SetLayerParent");
+  EXPECT_EQ(injected[0]["suite"], kAEGPLayerSuite);
+  EXPECT_EQ(injected[0]["version"], 8);
+  EXPECT_EQ(injected[0]["args"], (json{{"injected", true}}));
+  EXPECT_EQ(injected[0]["result"], 7);
 }
 
 } // namespace
