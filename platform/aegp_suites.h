@@ -187,6 +187,17 @@ struct AEGP_EffectSuite1 {
                                       AEGP_EffectRefH* effectPH);
   A_Err (*AEGP_GetInstalledKeyFromLayerEffect)(AEGP_EffectRefH effectH, AEGP_InstalledEffectKey* installed_keyP);
   A_Err (*AEGP_DisposeEffect)(AEGP_EffectRefH effectH);
+  // The effects the host has installed, stepped through from
+  // AEGP_InstalledEffectKey_NONE.
+  A_Err (*AEGP_GetNumInstalledEffects)(A_long* num_installed_effectsPL);
+  A_Err (*AEGP_GetNextInstalledEffect)(AEGP_InstalledEffectKey key, AEGP_InstalledEffectKey* next_keyPH);
+  // Into a buffer of AEGP_MAX_EFFECT_MATCH_NAME_SIZE + 1 bytes.
+  A_Err (*AEGP_GetEffectMatchName)(AEGP_InstalledEffectKey installed_key, A_char* match_nameZ);
+  // A new instance at the end of the layer's effects, with default values.
+  A_Err (*AEGP_ApplyEffect)(AEGP_PluginID aegp_plugin_id, AEGP_LayerH layerH, AEGP_InstalledEffectKey installed_key,
+                            AEGP_EffectRefH* effect_refPH);
+  // Removes the instance from its layer; the reference is still disposed of.
+  A_Err (*AEGP_DeleteLayerEffect)(AEGP_EffectRefH effect_refH);
 };
 
 // ---------------------------------------------------------------- "AEGP Stream Suite" 7
@@ -229,5 +240,149 @@ struct AEGP_KeyframeSuite4 {
 };
 
 // ================================================================ end of keyframe writing
+
+// ================================================================ layer operations
+// What an effect needs to edit its composition: find, make, copy, order,
+// parent and delete layers, set their transform streams' expressions and
+// values, edit their keyframes, apply and remove effects, and keep the
+// composition's selection. Each table holds the calls made of it, in our
+// own order.
+
+typedef struct AEGP_ItemRec* AEGP_ItemH;
+typedef struct AEGP_Collection2Rec* AEGP_Collection2H;
+typedef A_long AEGP_LayerFlags;
+
+// A layer's switches.
+enum {
+  AEGP_LayerFlag_NONE = 0x00000000,
+  AEGP_LayerFlag_VIDEO_ACTIVE = 0x00000001,
+  AEGP_LayerFlag_AUDIO_ACTIVE = 0x00000002,
+  AEGP_LayerFlag_SHY = 0x00000040,
+  AEGP_LayerFlag_LAYER_IS_3D = 0x00000800,
+  AEGP_LayerFlag_NULL_LAYER = 0x00010000
+};
+
+// A layer's transform streams.
+typedef A_long AEGP_LayerStream;
+enum {
+  AEGP_LayerStream_ANCHORPOINT = 0,
+  AEGP_LayerStream_POSITION = 1,
+  AEGP_LayerStream_SCALE = 2,
+  AEGP_LayerStream_ROTATION = 3, // about Z
+  AEGP_LayerStream_OPACITY = 4,
+  AEGP_LayerStream_ROTATE_X = 8,
+  AEGP_LayerStream_ROTATE_Y = 9,
+  AEGP_LayerStream_ORIENTATION = 10
+};
+
+enum { AEGP_InstalledEffectKey_NONE = 0 };
+enum { AEGP_MAX_EFFECT_MATCH_NAME_SIZE = 48 }; // bytes, terminating NUL not included
+
+// ---------------------------------------------------------------- "AEGP Layer Suite" 8 and 10
+
+#define kAEGPLayerSuiteVersion8 8
+#define kAEGPLayerSuiteVersion10 10
+
+struct AEGP_LayerSuite8 {
+  A_Err (*AEGP_GetCompNumLayers)(AEGP_CompH compH, A_long* num_layersPL);
+  A_Err (*AEGP_GetCompLayerByIndex)(AEGP_CompH compH, A_long layer_indexL, AEGP_LayerH* layerPH);
+  // The layer the user works on, or null when there is none.
+  A_Err (*AEGP_GetActiveLayer)(AEGP_LayerH* layerPH);
+  A_Err (*AEGP_GetLayerIndex)(AEGP_LayerH layerH, A_long* layer_indexPL);
+  A_Err (*AEGP_GetLayerSourceItem)(AEGP_LayerH layerH, AEGP_ItemH* source_itemPH);
+  A_Err (*AEGP_GetLayerParentComp)(AEGP_LayerH layerH, AEGP_CompH* compPH);
+  A_Err (*AEGP_GetLayerName)(AEGP_LayerH layerH, A_char layer_nameZ0[AEGP_MAX_LAYER_NAME_SIZE],
+                             A_char source_nameZ0[AEGP_MAX_LAYER_NAME_SIZE]);
+  A_Err (*AEGP_SetLayerName)(AEGP_LayerH layerH, const A_char* new_nameZ);
+  A_Err (*AEGP_GetLayerFlags)(AEGP_LayerH layerH, AEGP_LayerFlags* layer_flagsP);
+  A_Err (*AEGP_SetLayerFlag)(AEGP_LayerH layerH, AEGP_LayerFlags single_flag, A_Boolean valueB);
+  A_Err (*AEGP_GetLayerID)(AEGP_LayerH layerH, AEGP_LayerIDVal* id_valP);
+  A_Err (*AEGP_GetLayerOffset)(AEGP_LayerH layerH, A_Time* offsetPT); // composition time
+  A_Err (*AEGP_SetLayerOffset)(AEGP_LayerH layerH, const A_Time* offsetPT);
+  // Takes the layer out and puts it back at the index (0 is the top).
+  A_Err (*AEGP_ReorderLayer)(AEGP_LayerH layerH, A_long layer_indexL);
+  A_Err (*AEGP_GetLayerParent)(AEGP_LayerH layerH, AEGP_LayerH* parent_layerPH);
+  // Null parent: none. Values are not changed.
+  A_Err (*AEGP_SetLayerParent)(AEGP_LayerH layerH, AEGP_LayerH parent_layerH0);
+  A_Err (*AEGP_DeleteLayer)(AEGP_LayerH layerH);
+};
+
+struct AEGP_LayerSuite10 : AEGP_LayerSuite8 {
+  // A copy of the layer, inserted directly above it.
+  A_Err (*AEGP_DuplicateLayer)(AEGP_LayerH orig_layerH, AEGP_LayerH* duplicate_layerPH);
+};
+
+// ---------------------------------------------------------------- "AEGP Comp Suite" 9
+
+#define kAEGPCompSuiteVersion9 9
+
+struct AEGP_CompSuite9 {
+  // A new null layer on top of the composition; null duration: the
+  // composition's.
+  A_Err (*AEGP_CreateNullInComp)(const A_char* nameZ, AEGP_CompH compH, const A_Time* durationPT0,
+                                 AEGP_LayerH* new_null_layerPH);
+  // A collection of the selected layers, which the caller disposes of.
+  A_Err (*AEGP_GetNewCollectionFromCompSelection)(AEGP_PluginID plugin_id, AEGP_CompH compH,
+                                                  AEGP_Collection2H* collectionPH);
+  A_Err (*AEGP_SetSelection)(AEGP_CompH compH, AEGP_Collection2H collectionH);
+};
+
+// ---------------------------------------------------------------- "AEGP Collection Suite" 2
+
+#define kAEGPCollectionSuite "AEGP Collection Suite"
+#define kAEGPCollectionSuiteVersion2 2
+
+struct AEGP_CollectionSuite2 {
+  A_Err (*AEGP_GetCollectionNumItems)(AEGP_Collection2H collectionH, A_u_long* num_itemsPL);
+  A_Err (*AEGP_DisposeCollection)(AEGP_Collection2H collectionH);
+};
+
+// ---------------------------------------------------------------- "AEGP Item Suite" 3
+
+#define kAEGPItemSuite "AEGP Item Suite"
+#define kAEGPItemSuiteVersion3 3
+
+struct AEGP_ItemSuite3 {
+  // Removes the item from the project, with every layer that uses it.
+  A_Err (*AEGP_DeleteItem)(AEGP_ItemH itemH);
+};
+
+// ---------------------------------------------------------------- "AEGP Stream Suite" 4
+
+#define kAEGPStreamSuiteVersion4 4
+
+struct AEGP_StreamSuite4 {
+  A_Err (*AEGP_GetNewLayerStream)(AEGP_PluginID aegp_plugin_id, AEGP_LayerH layerH, AEGP_LayerStream which_stream,
+                                  AEGP_StreamRefH* streamPH);
+  A_Err (*AEGP_DisposeStream)(AEGP_StreamRefH streamH);
+  A_Err (*AEGP_GetNewStreamValue)(AEGP_PluginID aegp_plugin_id, AEGP_StreamRefH streamH, AEGP_LTimeMode time_mode,
+                                  const A_Time* timePT, A_Boolean pre_expressionB, AEGP_StreamValue2* valueP);
+  A_Err (*AEGP_DisposeStreamValue)(AEGP_StreamValue2* valueP);
+  // Replaces the stream's static value (a stream without keyframes).
+  A_Err (*AEGP_SetStreamValue)(AEGP_PluginID aegp_plugin_id, AEGP_StreamRefH streamH, AEGP_StreamValue2* valueP);
+  // A layer's transform stream at a time, without a stream reference.
+  A_Err (*AEGP_GetLayerStreamValue)(AEGP_LayerH layerH, AEGP_LayerStream which_stream, AEGP_LTimeMode time_mode,
+                                    const A_Time* timePT, A_Boolean pre_expressionB, AEGP_StreamVal2* stream_valP,
+                                    void* stream_typeP0);
+  // Stores the expression text (host code page) and enables it.
+  A_Err (*AEGP_SetExpression)(AEGP_PluginID aegp_plugin_id, AEGP_StreamRefH streamH, const A_char* expressionP);
+};
+
+// ---------------------------------------------------------------- "AEGP Keyframe Suite" 1
+
+#define kAEGPKeyframeSuiteVersion1 1
+
+struct AEGP_KeyframeSuite1 {
+  A_Err (*AEGP_GetStreamNumKFs)(AEGP_StreamRefH streamH, A_long* num_kfsPL);
+  A_Err (*AEGP_GetKeyframeTime)(AEGP_StreamRefH streamH, AEGP_KeyframeIndex key_index, AEGP_LTimeMode time_mode,
+                                A_Time* timePT);
+  A_Err (*AEGP_GetNewKeyframeValue)(AEGP_PluginID aegp_plugin_id, AEGP_StreamRefH streamH,
+                                    AEGP_KeyframeIndex key_index, AEGP_StreamValue2* valueP);
+  A_Err (*AEGP_SetKeyframeValue)(AEGP_StreamRefH streamH, AEGP_KeyframeIndex key_index,
+                                 const AEGP_StreamValue2* valueP);
+  A_Err (*AEGP_DeleteKeyframe)(AEGP_StreamRefH streamH, AEGP_KeyframeIndex key_index);
+};
+
+// ================================================================ end of layer operations
 
 } // extern "C"

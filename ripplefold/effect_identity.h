@@ -11,6 +11,9 @@ namespace ripplefold {
 // Handed to the host as GBK bytes; this one is plain ASCII.
 inline constexpr const char* kEffectName = "3Dediv";
 
+// The match name by which the host, the PiPL and the idle hook know the effect.
+inline constexpr const char* kMatchName = "sv Ripplefold";
+
 inline constexpr int kMajorVersion = 1;
 inline constexpr int kMinorVersion = 1;
 inline constexpr int kBugVersion = 1;

@@ -86,11 +86,28 @@ PF_Err HandleTable::Resize(PF_Handle* h, size_t size) {
   return PF_Err_NONE;
 }
 
-void HandleTable::CheckUnlocked(const std::string& where) {
+PF_Handle HandleTable::Clone(PF_Handle h, int owner) {
+  auto it = blocks_.find(h);
+  if (it == blocks_.end()) return nullptr;
+  PF_Handle copy = New(it->second->size, owner);
+  if (copy && it->second->size) std::memcpy(*copy, it->second->data, it->second->size);
+  return copy;
+}
+
+std::map<PF_Handle, int> HandleTable::LockCounts() const {
+  std::map<PF_Handle, int> counts;
+  for (const auto& entry : blocks_)
+    if (entry.second->locks) counts[entry.first] = entry.second->locks;
+  return counts;
+}
+
+void HandleTable::CheckUnlocked(const std::string& where, const std::map<PF_Handle, int>& before) {
   for (auto& entry : blocks_) {
-    if (entry.second->locks) {
+    auto it = before.find(entry.first);
+    const int allowed = it == before.end() ? 0 : it->second;
+    if (entry.second->locks > allowed) {
       warn_("handle " + Describe(entry.first) + " still locked at the end of " + where);
-      entry.second->locks = 0;
+      entry.second->locks = allowed;
     }
   }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -30,8 +31,15 @@ class HandleTable {
   int LockCount(PF_Handle h) const;
   size_t LiveCount() const { return blocks_.size(); }
 
-  // Warns about every handle still locked; `where` names the command.
-  void CheckUnlocked(const std::string& where);
+  // A new handle of `owner` holding a copy of `h`'s bytes (locks untouched);
+  // null when `h` is not live.
+  PF_Handle Clone(PF_Handle h, int owner);
+
+  // The lock count of every locked handle.
+  std::map<PF_Handle, int> LockCounts() const;
+  // Warns about every handle locked more often than `before` says and sets
+  // its count back; `where` names the command.
+  void CheckUnlocked(const std::string& where, const std::map<PF_Handle, int>& before = {});
   // Warns about and frees every live handle of `owner`, except `keep`.
   void ReleaseOwned(int owner, const std::string& where, PF_Handle keep = nullptr);
 

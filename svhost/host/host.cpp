@@ -106,6 +106,7 @@ LoadedPlugin& Host::LoadPlugin(const std::string& path) {
   plugin->path = key;
   plugin->owner = -(nextSerial_++);
   OpenPluginLibrary(*plugin);
+  plugin->installedKey = nextInstalledKey_++;
   LoadedPlugin& p = *plugin;
   plugins_.push_back(std::move(plugin));
 
@@ -140,6 +141,7 @@ EffectInstance& Host::AddEffect(Layer& layer, LoadedPlugin& plugin) {
   instance->plugin = &plugin;
   instance->layer = &layer;
   instance->serial = nextSerial_++;
+  instance->installedKey = plugin.installedKey;
   instance->params = plugin.params;
   const A_long width = layer.source ? layer.source->width : layer.comp->width;
   const A_long height = layer.source ? layer.source->height : layer.comp->height;
@@ -310,6 +312,7 @@ PF_Err Host::SendWith(EffectInstance& instance, PF_Cmd cmd, PF_LayerDef* output,
 PF_Err Host::Run(CommandContext& ctx, PF_LayerDef* output, void* extra, const CommandBody* body) {
   ctx.out_data.my_version = 0;
   ctx.out_data.global_data = ctx.plugin->globalData;
+  ctx.locksAtStart = handles_.LockCounts();
   CommandContext* previous = current_;
   current_ = &ctx;
   PF_Err err = PF_Err_NONE;
@@ -351,7 +354,7 @@ void Host::FinishCommand(CommandContext& ctx, PF_Err result) {
     Warn(who + ": " + std::to_string(ctx.checkedOutPaths.size()) + " mask path(s) not checked in");
   for (auto& [param, image] : ctx.checkedOutLayers) worlds_.Release(&image);
   ctx.checkedOutLayers.clear();
-  handles_.CheckUnlocked(who);
+  handles_.CheckUnlocked(who, ctx.locksAtStart);
   objects_.ReleaseOwned(&ctx, who);
 }
 
@@ -405,6 +408,8 @@ void Host::Shutdown() {
   for (auto& comp : project_.comps)
     for (auto& layer : comp->layers)
       for (auto& fx : layer->effects) SetDownInstance(*fx, false);
+  for (auto& effect : hostEffects_)
+    if (effect->globalSetupResult == PF_Err_NONE) SendGlobal(*effect, PF_Cmd_GLOBAL_SETDOWN);
   for (auto& plugin : plugins_) {
     if (plugin->globalSetupResult == PF_Err_NONE) SendGlobal(*plugin, PF_Cmd_GLOBAL_SETDOWN);
     handles_.ReleaseOwned(plugin->owner, "global set-down of " + plugin->MatchName());

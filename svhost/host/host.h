@@ -81,6 +81,11 @@ struct CommandContext {
   std::map<const PF_ParamDef*, PF_EffectWorld> checkedOutLayers;
   std::set<const void*> checkedOutPaths; // mask paths not yet checked in
   bool refreshUI = false;
+  // Lock counts of the handles when the command began: what it leaves locked
+  // beyond them is its own fault. Commands can run inside commands (an
+  // effect's layer edit sets up the instances of a copy), so the check is
+  // per command.
+  std::map<PF_Handle, int> locksAtStart;
 };
 
 // The pseudo-command of an idle hook call: no effect command is running.
@@ -154,6 +159,27 @@ class Host {
   // Saves and reopens the project: flatten or set-down, then re-setup.
   void Reload();
 
+  // Layer operations (layer_edits.cpp), with what they mean for effect
+  // instances. DuplicateLayer copies the layer directly above the original
+  // with every effect instance, each re-set up with its own copy of the
+  // record (flattened first where the effect flattens). DeleteLayer sets its
+  // instances down and takes the layer out; DeleteItem removes an item with
+  // every layer that uses it.
+  Layer* DuplicateLayer(Layer& original);
+  void DeleteLayer(Layer& layer);
+  void DeleteItem(Item& item);
+  // A new instance at the end of the layer's effects, set up; and its removal
+  // after set-down.
+  EffectInstance& ApplyEffect(Layer& layer, LoadedPlugin& plugin);
+  void DeleteEffect(EffectInstance& instance);
+  // Whether the instance is on a layer of the project now.
+  bool IsLiveInstance(const EffectInstance* instance) const;
+
+  // The installed effects: the loaded plug-ins in order of loading (keys 1,
+  // 2, 3, ...), then the host's own effects.
+  std::vector<LoadedPlugin*> InstalledEffects();
+  LoadedPlugin* InstalledEffect(A_long key);
+
   // Sends one command to an instance at the composition's current time.
   PF_Err Send(EffectInstance& instance, PF_Cmd cmd, PF_LayerDef* output = nullptr, void* extra = nullptr);
   // Renders one frame of an instance at the current time: frame setup, then
@@ -213,6 +239,7 @@ class Host {
   void RunParamsSetup(LoadedPlugin& plugin);
   void SetDownInstance(EffectInstance& instance, bool flatten);
   A_long CallIdleHook(const IdleHook& hook); // returns the max sleep the hook left
+  void LoadHostEffects();
 
   HostOptions options_;
   Project project_;
@@ -225,6 +252,8 @@ class Host {
   WorldStore worlds_;
   UiState ui_;
   std::vector<std::unique_ptr<LoadedPlugin>> plugins_;
+  std::vector<std::unique_ptr<LoadedPlugin>> hostEffects_; // the host's own, loaded on first need
+  A_long nextInstalledKey_ = 1;
   AegpClients aegp_;
   IdleLog idleLog_;
   std::shared_ptr<ExpressionEngine> expressions_; // shared_ptr: deletable where the type is incomplete

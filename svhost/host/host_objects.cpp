@@ -41,6 +41,11 @@ HostObjects::Object* HostObjects::Find(const void* handle, const char* kind, con
   return nullptr;
 }
 
+const char* HostObjects::KindOf(const void* handle) const {
+  auto it = live_.find(SerialOf(handle));
+  return it == live_.end() ? nullptr : it->second.kind;
+}
+
 bool HostObjects::Dispose(const void* handle, const char* kind, const char* fn) {
   if (!Find(handle, kind, fn)) return false;
   live_.erase(SerialOf(handle));

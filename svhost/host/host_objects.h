@@ -45,6 +45,9 @@ class HostObjects {
 
   size_t LiveCount() const { return live_.size(); }
 
+  // The kind of the live object behind `handle`, or null (no warning).
+  const char* KindOf(const void* handle) const;
+
  private:
   struct Entry {
     std::unique_ptr<Object> object;

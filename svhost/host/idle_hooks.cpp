@@ -32,6 +32,7 @@ A_long Host::CallIdleHook(const IdleHook& hook) {
   ctx.cmdName = "IDLE";
   ctx.owner = client->plugin->owner;
   A_long max_sleep = kDefaultIdleSleepMs;
+  ctx.locksAtStart = handles_.LockCounts();
   CommandContext* previous = idle_;
   idle_ = &ctx;
   A_Err err = 0;

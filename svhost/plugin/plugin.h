@@ -19,6 +19,7 @@ struct LoadedPlugin {
   PF_EffectEntry entry = nullptr;
   Pipl pipl;
   int owner = 0; // handle owner id of the plug-in's global commands
+  A_long installedKey = 0; // the host's key for the installed effect, from 1
 
   PF_Err globalSetupResult = PF_Err_NONE;
   PF_OutFlags outFlags = 0;

@@ -130,6 +130,7 @@ struct Comp {
   A_Time workAreaStart{0, 30};
   A_Time workAreaDuration{0, 30};
   std::vector<std::unique_ptr<Layer>> layers; // index 0 is the top
+  std::vector<Layer*> selection;              // the selected layers, in the order selected
 };
 
 // The custom control's frame in the effect panel.
@@ -164,6 +165,13 @@ struct Project {
   std::vector<std::unique_ptr<Comp>> comps;
   PanelFrame panel;
   A_long nextLayerId = 1;
+  Layer* activeLayer = nullptr; // the layer the user works on, none until one is activated
+  // What was deleted: kept (out of the project) until the host ends, so that
+  // a command still running on a deleted instance never touches freed memory
+  // and a handle to a deleted object is never mistaken for a new one.
+  std::vector<std::unique_ptr<Layer>> removedLayers;
+  std::vector<std::unique_ptr<Item>> removedItems;
+  std::vector<std::unique_ptr<EffectInstance>> removedEffects;
 
   Item* FindItem(const std::string& id) const;
   Layer* FindLayer(const std::string& name) const; // first layer of that display name, any comp

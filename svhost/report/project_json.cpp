@@ -8,7 +8,7 @@
 #include "output/output_file.h"
 #include "plugin/plugin.h"
 #include "project/param_value.h"
-#include "plugin_info.h"
+#include "report/plugin_info.h"
 #include "samples_json.h"
 
 namespace svhost {
@@ -60,6 +60,32 @@ json EffectJson(const EffectInstance& fx) {
   return {{"matchName", fx.plugin->MatchName()}, {"params", params}};
 }
 
+bool IsSelected(const Layer& layer) {
+  for (const Layer* l : layer.comp->selection)
+    if (l == &layer) return true;
+  return false;
+}
+
+const char* ItemKindName(Item::Kind kind) {
+  switch (kind) {
+    case Item::Kind::Audio: return "audio";
+    case Item::Kind::Solid: return "solid";
+    case Item::Kind::Null: return "null";
+    case Item::Kind::Pattern: return "pattern";
+  }
+  return "unknown";
+}
+
+// The project's items; a layer names its source by the item's id.
+json ItemsJson(const Project& project) {
+  json items = json::array();
+  for (const auto& item : project.items)
+    items.push_back({{"id", item->id}, {"kind", ItemKindName(item->kind)}, {"name", item->id}});
+  return items;
+}
+
+json CursorsJson(const UiState& ui) { return {{"count", ui.cursorsSet.size()}, {"set", ui.cursorsSet}}; }
+
 json LayerJson(const Layer& layer, size_t index) {
   json transform = json::object();
   for (const auto& name : TransformStreamNames()) {
@@ -79,6 +105,7 @@ json LayerJson(const Layer& layer, size_t index) {
             {"shy", layer.flags.shy},
             {"null", layer.flags.null}}},
           {"parent", layer.parent ? json(layer.parent->id) : json(nullptr)},
+          {"selected", IsSelected(layer)},
           {"offset", TimeJson(layer.offset)},
           {"transform", transform},
           {"effects", effects}};
@@ -115,8 +142,10 @@ json ProjectToJson(const Host& host) {
                      {"layers", layers}});
   }
   const InfoPanel& info = h.project().info;
-  json doc = {{"comps", comps},
+  json doc = {{"items", ItemsJson(h.project())},
+              {"comps", comps},
               {"info", {{"last", info.last}, {"count", info.count}}},
+              {"cursors", CursorsJson(h.ui())},
               {"idle", IdleJson(h.idleLog())},
               {"messages", h.messages().List()}};
   if (!h.project().samples.empty()) doc["samples"] = SamplesToJson(h.project().samples);

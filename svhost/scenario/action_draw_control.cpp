@@ -15,8 +15,9 @@
 namespace svhost {
 
 ActionRun ParseDrawControlAction(const ActionSource& src) {
-  CheckKeys(src.spec, src.path, {"do", "layer", "effect", "png", "zoom"}, {"layer", "png"});
+  CheckKeys(src.spec, src.path, {"do", "layer", "effect", "png", "zoom", "time"}, {"layer", "png"});
   EffectInstance* fx = &ControlEffect(src);
+  const A_Time time = ActionTime(src, *fx);
   const std::string png_path = KeyPath(src.path, "png");
   const std::string name = ReadString(src.spec["png"], png_path);
   const std::string problem = OutputFileProblem(name);
@@ -26,7 +27,8 @@ ActionRun ParseDrawControlAction(const ActionSource& src) {
   const std::string too_large = ImageSizeProblem(int64_t(panel.right - panel.left) * zoom,
                                                  int64_t(panel.bottom - panel.top) * zoom);
   if (!too_large.empty()) throw ScenarioError(src.path, "the panel's control frame times the zoom is too large: " + too_large);
-  return [fx, name, zoom](ActionContext& ctx) {
+  return [fx, name, zoom, time](ActionContext& ctx) {
+    ctx.host.SetCurrentTime(time);
     std::unique_ptr<DrawingSession> drawn = DrawControl(ctx.host, *fx);
     if (drawn->Canvas().Width() == 0 || drawn->Canvas().Height() == 0)
       throw std::runtime_error("drawControl: the control's frame in the panel is empty");

@@ -18,6 +18,9 @@ const std::vector<ActionKind>& ActionKinds() {
       {"drawControl", ParseDrawControlAction},
       {"sample", ParseSampleAction},
       {"preview", ParsePreviewAction},
+      {"select", ParseSelectAction},
+      {"activate", ParseActivateAction},
+      {"setFlag", ParseSetFlagAction},
   };
   return kinds;
 }

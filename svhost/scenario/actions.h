@@ -48,5 +48,8 @@ ActionRun ParsePreviewAction(const ActionSource& src);
 // A list of composition times (seconds snapped to the nearest frame, or
 // "12f"), at least one.
 std::vector<A_Time> ReadActionTimes(const nlohmann::json& list, const std::string& path, const FrameRate& rate);
+ActionRun ParseSelectAction(const ActionSource& src);
+ActionRun ParseActivateAction(const ActionSource& src);
+ActionRun ParseSetFlagAction(const ActionSource& src);
 
 } // namespace svhost

@@ -16,12 +16,22 @@ EffectInstance& ControlEffect(const ActionSource& src) {
   return fx;
 }
 
+A_Time ActionTime(const ActionSource& src, const EffectInstance& fx) {
+  const FrameRate& rate = fx.layer->comp->rate;
+  if (!src.spec.contains("time")) return A_Time{0, A_u_long(rate.num)};
+  return ReadTime(src.spec["time"], KeyPath(src.path, "time"), rate, false);
+}
+
 ActionRun ParseMouseAction(const ActionSource& src, MouseStep step) {
-  CheckKeys(src.spec, src.path, {"do", "layer", "effect", "x", "y"}, {"layer", "x", "y"});
+  CheckKeys(src.spec, src.path, {"do", "layer", "effect", "x", "y", "time"}, {"layer", "x", "y"});
   EffectInstance* fx = &ControlEffect(src);
   const PF_Point at{A_long(ReadInteger(src.spec["x"], KeyPath(src.path, "x"), -32768, 32767)),
                     A_long(ReadInteger(src.spec["y"], KeyPath(src.path, "y"), -32768, 32767))};
-  return [fx, at, step](ActionContext& ctx) { step(ctx.host, *fx, at); };
+  const A_Time time = ActionTime(src, *fx);
+  return [fx, at, step, time](ActionContext& ctx) {
+    ctx.host.SetCurrentTime(time);
+    step(ctx.host, *fx, at);
+  };
 }
 
 } // namespace svhost

@@ -13,8 +13,13 @@ EffectInstance& ControlEffect(const ActionSource& src);
 
 using MouseStep = void (*)(Host& host, EffectInstance& fx, PF_Point at);
 
-// An action {"do", "layer", "effect", "x", "y"} that performs `step` at the
-// point (x, y), in window pixels of the control.
+// An action {"do", "layer", "effect", "x", "y", "time"} that performs `step`
+// at the point (x, y), in window pixels of the control, with the
+// composition's current time at "time" (default 0).
 ActionRun ParseMouseAction(const ActionSource& src, MouseStep step);
+
+// The action's optional "time" (composition time of the effect's layer),
+// 0 when absent.
+A_Time ActionTime(const ActionSource& src, const EffectInstance& fx);
 
 } // namespace svhost

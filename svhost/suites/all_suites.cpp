@@ -26,6 +26,10 @@ void RegisterAllSuites(SuiteRegistry& registry) {
   RegisterCustomUISuite(registry);
 #endif
   RegisterHelperSuite(registry);
+  RegisterCollectionSuite(registry);
+  RegisterItemSuite(registry);
+  RegisterLayerStreamSuite(registry);
+  RegisterLayerKeyframeSuite(registry);
 }
 
 } // namespace svhost

@@ -1,5 +1,7 @@
 // "AEGP Effect Suite" 1: the effects applied to a layer, as handles that the
-// caller disposes of.
+// caller disposes of; the installed effects, and applying and removing one.
+#include <cstring>
+
 #include "aegp_common.h"
 #include "suites.h"
 #include "host/host_call.h"
@@ -42,10 +44,9 @@ A_Err GetLayerEffectByIndex(AEGP_PluginID plugin_id, AEGP_LayerH layerH, A_long 
 
 A_Err GetInstalledKeyFromLayerEffect(AEGP_EffectRefH effectH, AEGP_InstalledEffectKey* keyP) noexcept {
   return Serve(kSite, "AEGP_GetInstalledKeyFromLayerEffect", [&](HostCall& call) -> A_Err {
-    auto* effect =
-        call.Object<EffectRefObject>(effectH, kEffectHandle);
+    EffectInstance* effect = EffectOf(call, effectH);
     A_Err err = effect && keyP ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
-    if (!err) *keyP = effect->instance->installedKey;
+    if (!err) *keyP = effect->installedKey;
     return call.Done(err, {{"effect", HandleArg(effectH)}});
   });
 }
@@ -58,8 +59,81 @@ A_Err DisposeEffect(AEGP_EffectRefH effectH) noexcept {
   });
 }
 
-const AEGP_EffectSuite1 kTable = {GetLayerNumEffects, GetLayerEffectByIndex, GetInstalledKeyFromLayerEffect,
-                                  DisposeEffect};
+A_Err GetNumInstalledEffects(A_long* countPL) noexcept {
+  return Serve(kSite, "AEGP_GetNumInstalledEffects", [&](HostCall& call) -> A_Err {
+    const A_Err err = countPL ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+    if (!err) *countPL = A_long(call.host().InstalledEffects().size());
+    return call.Done(err, {{"count", err ? json(nullptr) : json(*countPL)}});
+  });
+}
+
+// The installed effect after `key` in key order; NONE starts at the first.
+A_Err GetNextInstalledEffect(AEGP_InstalledEffectKey key, AEGP_InstalledEffectKey* nextPH) noexcept {
+  return Serve(kSite, "AEGP_GetNextInstalledEffect", [&](HostCall& call) -> A_Err {
+    A_Err err = nextPH ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+    AEGP_InstalledEffectKey next = AEGP_InstalledEffectKey_NONE;
+    if (!err) {
+      for (LoadedPlugin* p : call.host().InstalledEffects())
+        if (p->installedKey > key) {
+          next = p->installedKey;
+          break;
+        }
+      if (next == AEGP_InstalledEffectKey_NONE) err = PF_Err_INVALID_INDEX;
+      *nextPH = next;
+    }
+    return call.Done(err, {{"key", key}, {"next", next}});
+  });
+}
+
+A_Err GetEffectMatchName(AEGP_InstalledEffectKey key, A_char* match_nameZ) noexcept {
+  return Serve(kSite, "AEGP_GetEffectMatchName", [&](HostCall& call) -> A_Err {
+    LoadedPlugin* plugin = call.host().InstalledEffect(key);
+    const A_Err err = plugin && match_nameZ ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+    std::string name;
+    if (!err) {
+      name = plugin->MatchName().substr(0, AEGP_MAX_EFFECT_MATCH_NAME_SIZE);
+      std::memcpy(match_nameZ, name.c_str(), name.size() + 1);
+    }
+    return call.Done(err, {{"key", key}, {"matchName", err ? json(nullptr) : json(name)}});
+  });
+}
+
+A_Err ApplyEffect(AEGP_PluginID plugin_id, AEGP_LayerH layerH, AEGP_InstalledEffectKey key,
+                  AEGP_EffectRefH* effectPH) noexcept {
+  return Serve(kSite, "AEGP_ApplyEffect", [&](HostCall& call) -> A_Err {
+    Host& host = call.host();
+    Layer* layer = LayerOf(call, layerH);
+    LoadedPlugin* plugin = host.InstalledEffect(key);
+    const A_Err err = layer && plugin && effectPH ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+    AEGP_EffectRefH handle = nullptr;
+    if (!err) {
+      auto object = std::make_unique<EffectRefObject>();
+      object->instance = &host.ApplyEffect(*layer, *plugin);
+      handle = NewHostObject<AEGP_EffectRefH>(host, std::move(object), kEffectHandle);
+    }
+    if (effectPH) *effectPH = handle;
+    return call.Done(err, {{"pluginId", plugin_id}, {"layer", layer ? json(layer->id) : json(nullptr)}, {"key", key},
+                           {"effect", HandleArg(handle)}});
+  });
+}
+
+// The instance is set down and leaves its layer; the reference stays to be
+// disposed of, and is refused for anything else.
+A_Err DeleteLayerEffect(AEGP_EffectRefH effectH) noexcept {
+  return Serve(kSite, "AEGP_DeleteLayerEffect", [&](HostCall& call) -> A_Err {
+    EffectInstance* effect = EffectOf(call, effectH);
+    const A_Err err = effect ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+    const json args = {{"effect", HandleArg(effectH)},
+                       {"layer", effect ? json(effect->layer->id) : json(nullptr)},
+                       {"matchName", effect ? json(effect->plugin->MatchName()) : json(nullptr)}};
+    if (!err) call.host().DeleteEffect(*effect);
+    return call.Done(err, args);
+  });
+}
+
+const AEGP_EffectSuite1 kTable = {GetLayerNumEffects,     GetLayerEffectByIndex, GetInstalledKeyFromLayerEffect,
+                                  DisposeEffect,          GetNumInstalledEffects, GetNextInstalledEffect,
+                                  GetEffectMatchName,     ApplyEffect,           DeleteLayerEffect};
 
 } // namespace
 

@@ -29,13 +29,13 @@ A_Err GetNewEffectStreamByIndex(AEGP_PluginID plugin_id, AEGP_EffectRefH effectH
                                 AEGP_StreamRefH* streamPH) noexcept {
   return Serve(kSite, "AEGP_GetNewEffectStreamByIndex", [&](HostCall& call) -> A_Err {
     Host& host = call.host();
-    auto* effect = call.Object<EffectRefObject>(effectH, kEffectHandle);
+    EffectInstance* effect = EffectOf(call, effectH);
     A_Err err = effect && streamPH ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
-    if (!err && (index < 0 || size_t(index) >= effect->instance->params.size())) err = PF_Err_INVALID_INDEX;
+    if (!err && (index < 0 || size_t(index) >= effect->params.size())) err = PF_Err_INVALID_INDEX;
     AEGP_StreamRefH handle = nullptr;
     if (!err) {
       auto object = std::make_unique<StreamRefObject>();
-      object->instance = effect->instance;
+      object->instance = effect;
       object->paramIndex = index;
       handle = NewHostObject<AEGP_StreamRefH>(host, std::move(object), kStreamHandle);
     }

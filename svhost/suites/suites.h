@@ -27,6 +27,10 @@ void RegisterDrawbotSurfaceSuite(SuiteRegistry& registry);
 void RegisterDrawbotPathSuite(SuiteRegistry& registry);
 void RegisterCustomUISuite(SuiteRegistry& registry);
 void RegisterHelperSuite(SuiteRegistry& registry);
+void RegisterCollectionSuite(SuiteRegistry& registry);
+void RegisterItemSuite(SuiteRegistry& registry);
+void RegisterLayerStreamSuite(SuiteRegistry& registry);
+void RegisterLayerKeyframeSuite(SuiteRegistry& registry);
 
 // Registers every suite the host offers.
 void RegisterAllSuites(SuiteRegistry& registry);

@@ -27,7 +27,8 @@ struct ScenarioRun {
 
 // Writes `doc` as scenario.json into `dir` (a fresh scratch folder when
 // empty), builds and runs it with an emptied output folder "out" beside it.
-inline ScenarioRun RunScenario(const nlohmann::json& doc, const std::string& folder = "") {
+// With `keep_trace` the host keeps its trace lines in memory (trace().Kept()).
+inline ScenarioRun RunScenario(const nlohmann::json& doc, const std::string& folder = "", bool keep_trace = false) {
   const std::filesystem::path dir = folder.empty() ? ScratchDir() : folder;
   const std::string file = WriteJson((dir / "scenario.json").string(), doc);
   ScenarioRun run;
@@ -35,6 +36,7 @@ inline ScenarioRun RunScenario(const nlohmann::json& doc, const std::string& fol
   std::filesystem::remove_all(run.outDir);
   std::filesystem::create_directories(run.outDir);
   run.host = std::make_unique<svhost::Host>();
+  if (keep_trace) run.host->trace().KeepInMemory();
   try {
     svhost::Scenario scenario = svhost::Scenario::Load(file);
     scenario.Build(*run.host);

@@ -1,0 +1,17 @@
+// Repeat and Clean, the operations behind the effect's buttons. Repeat builds,
+// in the composition of the layer that carries the effect, the rig of nulls
+// and numbered copies with their parents, offsets and expressions; Clean
+// deletes every layer of that composition whose name belongs to the rig.
+//
+// Both stop at the first host error that counts and return it; what was
+// built or deleted until then stays so.
+#pragma once
+
+#include "pf_effect.h"
+
+namespace ripplefold {
+
+A_Err Repeat(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[]);
+A_Err Clean(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[]);
+
+} // namespace ripplefold
