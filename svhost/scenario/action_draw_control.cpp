@@ -16,11 +16,12 @@ namespace svhost {
 ActionRun ParseDrawControlAction(const ActionSource& src) {
   CheckKeys(src.spec, src.path, {"do", "layer", "effect", "png", "zoom"}, {"layer", "png"});
   EffectInstance* fx = &ControlEffect(src);
-  const std::string png_path = KeyPath(src.path, "png");
-  const std::string name = ReadString(src.spec["png"], png_path);
+  const Member png = RequireMember(src.spec, src.path, "png");
+  const std::string name = ReadString(*png, png.path);
   const std::string problem = OutputFileProblem(name);
-  if (!problem.empty()) throw ScenarioError(png_path, problem, name);
-  const int zoom = src.spec.contains("zoom") ? int(ReadInteger(src.spec["zoom"], KeyPath(src.path, "zoom"), 1, 64)) : 1;
+  if (!problem.empty()) throw ScenarioError(png.path, problem, name);
+  int zoom = 1;
+  ReadOptional(src.spec, src.path, "zoom", 1, 64, &zoom);
   return [fx, name, zoom](ActionContext& ctx) {
     std::unique_ptr<DrawingSession> drawn = DrawControl(ctx.host, *fx);
     if (drawn->Canvas().Width() == 0 || drawn->Canvas().Height() == 0)

@@ -8,7 +8,8 @@ namespace svhost {
 
 EffectInstance& ControlEffect(const ActionSource& src) {
   EffectInstance& fx = ActionEffect(src);
-  const std::string path = src.spec.contains("effect") ? KeyPath(src.path, "effect") : KeyPath(src.path, "layer");
+  const Member effect = FindMember(src.spec, src.path, "effect");
+  const std::string path = effect ? effect.path : KeyPath(src.path, "layer");
   if (CustomControlIndex(fx) < 0)
     throw ScenarioError(path, "the effect has no custom control (no parameter with PF_PUI_CONTROL)");
   if (!WantsEffectPanelEvents(fx))
@@ -19,8 +20,9 @@ EffectInstance& ControlEffect(const ActionSource& src) {
 ActionRun ParseMouseAction(const ActionSource& src, MouseStep step) {
   CheckKeys(src.spec, src.path, {"do", "layer", "effect", "x", "y"}, {"layer", "x", "y"});
   EffectInstance* fx = &ControlEffect(src);
-  const PF_Point at{A_long(ReadInteger(src.spec["x"], KeyPath(src.path, "x"), -32768, 32767)),
-                    A_long(ReadInteger(src.spec["y"], KeyPath(src.path, "y"), -32768, 32767))};
+  PF_Point at{};
+  ReadRequired(src.spec, src.path, "x", -32768, 32767, &at.h);
+  ReadRequired(src.spec, src.path, "y", -32768, 32767, &at.v);
   return [fx, at, step](ActionContext& ctx) { step(ctx.host, *fx, at); };
 }
 
