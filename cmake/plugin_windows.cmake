@@ -20,5 +20,6 @@ function(sv_add_windows_plugin name)
     SUFFIX ".aex"
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
-  target_link_options(${name} PRIVATE ${SV_WINDOWS_STATIC_RUNTIME} -Wl,--no-undefined)
+  # Stripped (-s): the host needs only the export table, not the symbols.
+  target_link_options(${name} PRIVATE ${SV_WINDOWS_STATIC_RUNTIME} -s -Wl,--no-undefined)
 endfunction()

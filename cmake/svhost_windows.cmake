@@ -8,10 +8,11 @@
 # folders named below, so any other folder stays out by default; the files of
 # those folders that use the media pieces are named one by one.
 set(SV_SVHOST_MEDIA OFF)
-set(SV_SVHOST_WINDOWS_FOLDERS cli host image pipl plugin project report suites)
+set(SV_SVHOST_WINDOWS_FOLDERS cli host image output pipl plugin project report suites)
 set(SV_SVHOST_MEDIA_FILES
   cli/keys_command.cpp
   host/audio_callbacks.cpp
+  host/layer_checkout.cpp
   suites/custom_ui_suite.cpp
   suites/drawbot_draw_suite.cpp
   suites/drawbot_path_suite.cpp

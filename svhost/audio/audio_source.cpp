@@ -1,8 +1,10 @@
 #include "audio/audio_source.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <vector>
 
 #include "audio/cache_file.h"
@@ -23,6 +25,8 @@ void CheckReadableFile(const std::string& path) {
   const fs::file_status status = fs::status(path, ec);
   if (!fs::exists(status)) FailOpen(path, "no such file");
   if (fs::is_directory(status)) FailOpen(path, "is a folder, not a file");
+  // A FIFO or device would block or never end: only files are read.
+  if (!fs::is_regular_file(status)) FailOpen(path, "is not a regular file (a device, FIFO or socket)");
   if (!std::ifstream(path, std::ios::binary)) FailOpen(path, "cannot be opened for reading");
 }
 
@@ -63,7 +67,11 @@ std::shared_ptr<AudioSource> AudioSource::Open(const std::string& path) {
 }
 
 AudioSource::AudioSource(std::unique_ptr<SndfileReader> reader) : reader_(std::move(reader)) {}
-AudioSource::~AudioSource() = default;
+AudioSource::~AudioSource() {
+  for (auto& [rate, cache] : caches_)
+    if (cache) cache->Abandon();
+  for (auto& decoder : decoders_) decoder.join();
+}
 
 const std::string& AudioSource::Path() const { return reader_->Path(); }
 int AudioSource::SampleRate() const { return reader_->Info().samplerate; }
@@ -100,7 +108,41 @@ void AudioSource::ReadStereo16(int64_t first_frame, int64_t frame_count, int rat
   std::fill(out + 2 * (before + inside), out + 2 * frame_count, int16_t{0});
 }
 
+namespace {
+
+// Frames read ahead for short reads: about 1.5 s at 44.1 kHz, 256 KB.
+constexpr int64_t kBlockFrames = int64_t(1) << 16;
+
+} // namespace
+
 void AudioSource::ReadInside(int64_t first, int64_t count, int rate, int16_t* out) {
+  if (count > kBlockFrames / 2) {
+    ReadFromFile(first, count, rate, out);
+    return;
+  }
+  if (!block_.Holds(first, count, rate)) FillBlock(first, rate);
+  std::copy_n(block_.stereo.data() + 2 * (first - block_.first), 2 * count, out);
+}
+
+// Starts the block at `first` and fills it as far as the source goes; what
+// the old block already holds of it is kept instead of read again.
+void AudioSource::FillBlock(int64_t first, int rate) {
+  const int64_t count = std::min(kBlockFrames, FramesAt(rate) - first);
+  int64_t kept = 0;
+  if (block_.rate == rate && first >= block_.first && first < block_.first + block_.count) {
+    kept = std::min(count, block_.first + block_.count - first);
+    std::memmove(block_.stereo.data(), block_.stereo.data() + 2 * (first - block_.first),
+                 size_t(2 * kept) * sizeof(int16_t));
+  }
+  block_.stereo.resize(size_t(2 * kBlockFrames));
+  block_.rate = 0; // holds nothing until the read succeeds
+  if (count > kept) ReadFromFile(first + kept, count - kept, rate, block_.stereo.data() + 2 * kept);
+  block_.rate = rate;
+  block_.first = first;
+  block_.count = count;
+}
+
+void AudioSource::ReadFromFile(int64_t first, int64_t count, int rate, int16_t* out) {
   if (rate == SampleRate() && reader_->IsUncompressed())
     ReadDirect(first, count, out);
   else
@@ -114,18 +156,44 @@ void AudioSource::ReadDirect(int64_t first, int64_t count, int16_t* out) {
   std::fill(out + 2 * got, out + 2 * count, int16_t{0});
 }
 
+namespace {
+
+// The decode pass of one rate, on its own decoder; how it ends is left in
+// the cache for the reads waiting on it.
+void RunDecodePass(SndfileReader& reader, int rate, CacheFile& cache) noexcept {
+  try {
+    DecodeToCache(reader, rate, cache);
+    cache.Finish("");
+  } catch (const std::exception& e) {
+    cache.Finish(e.what());
+  } catch (...) {
+    cache.Finish("audio file \"" + reader.Path() + "\": decoding failed");
+  }
+}
+
+} // namespace
+
 CacheFile& AudioSource::CacheFor(int rate) {
   auto& cache = caches_[rate];
   if (cache) return *cache;
-  // A file found damaged is not decoded again up to the damage on every
-  // read: the first failure is the answer for that rate from then on.
+  // A file that cannot be decoded again is not retried on every read: the
+  // first failure is the answer for that rate from then on.
   if (const auto failed = failures_.find(rate); failed != failures_.end())
     throw AudioError(failed->second);
   try {
     auto fresh = std::make_unique<CacheFile>(Path());
-    DecodeToCache(*reader_, rate, *fresh);
+    auto decoder = std::make_shared<SndfileReader>(Path());
+    CacheFile* target = fresh.get();
+    // On a second core: the first windows are read while the rest of the
+    // file is still being decoded.
+    try {
+      decoders_.emplace_back([decoder, rate, target] { RunDecodePass(*decoder, rate, *target); });
+    } catch (const std::system_error&) {
+      RunDecodePass(*decoder, rate, *target); // no thread to be had: decode it all now
+    }
     cache = std::move(fresh);
   } catch (const AudioError& e) {
+    caches_.erase(rate);
     failures_.emplace(rate, e.what());
     throw;
   }

@@ -3,20 +3,33 @@
 //
 // Reading at the source's own rate from plain PCM or float data goes
 // straight to the file: seek, decode the window, convert. Everything else
-// (another rate, or compressed data) is decoded once, on the first read at
+// (another rate, or compressed data) is decoded once, from the first read at
 // that rate, in one streaming pass through the resampler into an unlinked
 // temporary file of 16-bit stereo frames (4 bytes a frame), which later
 // reads take windows from. Memory stays a few blocks whatever the length of
 // the file, every frame has one value whichever window it is read in, and no
 // decoding happens for rates nobody asks for.
 //
-// Not thread-safe: one thread at a time, as the host calls its effects.
+// Short reads are served from one block of frames read ahead at the last
+// rate asked for: the overlapping windows an effect reads one after another
+// (0.15 s every 1/30 s) then come from memory, and each frame is read from
+// the file about once instead of once per window that holds it.
+//
+// The decoding pass of a rate runs on a thread of its own, with a decoder of
+// its own, and reads wait only for the frames they need: an effect reading
+// windows from the start of a long file works on them while the rest is
+// still being decoded. The frames are those of the one pass either way.
+//
+// Not thread-safe otherwise: one thread at a time, as the host calls its
+// effects.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "audio/audio_error.h"
 
@@ -63,12 +76,25 @@ class AudioSource {
   explicit AudioSource(std::unique_ptr<SndfileReader> reader);
   [[noreturn]] void Fail(const std::string& what) const;
   void ReadInside(int64_t first, int64_t count, int rate, int16_t* out);
+  void ReadFromFile(int64_t first, int64_t count, int rate, int16_t* out);
   void ReadDirect(int64_t first, int64_t count, int16_t* out);
+  void FillBlock(int64_t first, int rate);
   CacheFile& CacheFor(int rate);
 
+  // Frames [first, first + count) at `rate`, interleaved stereo; rate 0
+  // when it holds nothing.
+  struct Block {
+    int rate = 0;
+    int64_t first = 0, count = 0;
+    std::vector<int16_t> stereo;
+    bool Holds(int64_t from, int64_t n, int at) const { return at == rate && from >= first && from + n <= first + count; }
+  };
+
   std::unique_ptr<SndfileReader> reader_;
+  Block block_;
   std::map<int, std::unique_ptr<CacheFile>> caches_;
   std::map<int, std::string> failures_;
+  std::vector<std::thread> decoders_; // joined before the caches go
 };
 
 } // namespace svhost

@@ -35,10 +35,35 @@ void CacheFile::Fail(const std::string& what) const {
   throw AudioError("audio file \"" + owner_ + "\": " + what);
 }
 
+int64_t CacheFile::Frames() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return frames_;
+}
+
+void CacheFile::Finish(const std::string& error) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    finished_ = true;
+    error_ = error;
+  }
+  grown_.notify_all();
+}
+
+void CacheFile::Abandon() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  abandoned_ = true;
+}
+
 void CacheFile::Append(const int16_t* frames, int64_t count) {
+  int64_t written = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (abandoned_) Fail("decoding stopped: the audio is no longer needed");
+    written = frames_;
+  }
   const char* bytes = reinterpret_cast<const char*>(frames);
   int64_t left = count * kBytesPerFrame;
-  off_t at = static_cast<off_t>(frames_ * kBytesPerFrame);
+  off_t at = static_cast<off_t>(written * kBytesPerFrame);
   while (left > 0) {
     const ssize_t n = pwrite(fd_, bytes, static_cast<size_t>(left), at);
     if (n < 0 && errno == EINTR) continue;
@@ -49,10 +74,22 @@ void CacheFile::Append(const int16_t* frames, int64_t count) {
     left -= n;
     at += n;
   }
-  frames_ += count;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    frames_ = written + count;
+  }
+  grown_.notify_all();
 }
 
 void CacheFile::Read(int64_t first, int64_t count, int16_t* out) const {
+  {
+    std::unique_lock<std::mutex> lock(mutex_);
+    grown_.wait(lock, [&] { return finished_ || frames_ >= first + count; });
+    if (frames_ < first + count) {
+      if (!error_.empty()) throw AudioError(error_);
+      Fail("cannot read the decoded audio back (file shorter than written)");
+    }
+  }
   char* bytes = reinterpret_cast<char*>(out);
   int64_t left = count * kBytesPerFrame;
   off_t at = static_cast<off_t>(first * kBytesPerFrame);

@@ -3,9 +3,15 @@
 // as it is made, so it disappears with its descriptor whatever happens to
 // the process, and it is read back with pread: it costs disk and page cache,
 // never the process's own memory.
+//
+// One thread may fill the file (the decode pass) while another reads it: a
+// read waits until the pass has written its frames, and fails with the
+// pass's error when the pass ended without them.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace svhost {
@@ -19,10 +25,17 @@ class CacheFile {
   CacheFile& operator=(const CacheFile&) = delete;
 
   // Appends `count` frames (2 × count samples). Throws AudioError when the
-  // disk refuses them.
+  // disk refuses them, or when the file was abandoned.
   void Append(const int16_t* frames, int64_t count);
-  int64_t Frames() const { return frames_; }
-  // Reads frames [first, first + count), which must lie inside the file.
+  int64_t Frames() const;
+  // No more frames will come; a non-empty `error` says why the pass ended
+  // early.
+  void Finish(const std::string& error);
+  // Makes the pass filling the file stop at its next append.
+  void Abandon();
+  // Reads frames [first, first + count), which must lie inside the file as
+  // it will be once finished: waits for the frames that are not written yet;
+  // throws AudioError with the pass's error when it ended before them.
   void Read(int64_t first, int64_t count, int16_t* out) const;
 
  private:
@@ -30,7 +43,11 @@ class CacheFile {
 
   std::string owner_;
   int fd_ = -1;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable grown_;
   int64_t frames_ = 0;
+  bool finished_ = false, abandoned_ = false;
+  std::string error_;
 };
 
 } // namespace svhost

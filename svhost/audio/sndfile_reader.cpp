@@ -101,6 +101,14 @@ int64_t SndfileReader::ReadStereo(double* stereo, int64_t frames) {
   });
 }
 
+int64_t SndfileReader::ReadStereoShorts(int16_t* stereo, int64_t frames) {
+  const sf_count_t got = sf_readf_short(file_, stereo, frames);
+  if (sf_error(file_) != SF_ERR_NO_ERROR)
+    Fail("damaged: decoding failed after frame " + std::to_string(position_ + got) + " (" + sf_strerror(file_) + ")");
+  position_ += got;
+  return got;
+}
+
 int64_t SndfileReader::ReadStereo16(int16_t* stereo, int64_t frames) {
   const int channels = info_.channels;
   switch (info_.format & SF_FORMAT_SUBMASK) {
@@ -109,6 +117,8 @@ int64_t SndfileReader::ReadStereo16(int16_t* stereo, int64_t frames) {
     case SF_FORMAT_PCM_16:
       // libsndfile hands these over as 16 bits unchanged (8 bits shifted up),
       // which is what the conversion from doubles gives too, only faster.
+      // Stereo needs no rearranging: it is read straight into the output.
+      if (channels == 2) return ReadStereoShorts(stereo, frames);
       return ReadBlocks(scratch16_, frames, sf_readf_short, [&](const short* frame, int64_t i) {
         FrameToStereo(frame, channels, stereo + 2 * i);
       });

@@ -35,6 +35,8 @@ class SndfileReader {
 
  private:
   [[noreturn]] void Fail(const std::string& what) const;
+  // 16-bit stereo data read as it is.
+  int64_t ReadStereoShorts(int16_t* stereo, int64_t frames);
   // Reads up to `frames` frames block by block with `read` (an sf_readf_*
   // function) and hands each frame and its index to `put`.
   template <typename Sample, typename ReadBlock, typename PutFrame>

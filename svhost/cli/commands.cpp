@@ -1,13 +1,18 @@
 #include "commands.h"
 
+#include <csignal>
 #include <filesystem>
+#include <unistd.h>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "host/host.h"
 #ifndef SVHOST_NO_MEDIA
 #include "keys_command.h"
+#include "progress_display.h"
 #endif
+#include "output/run_files.h"
 #include "plugin/library.h"
 #include "report/plugin_info.h"
 #include "report/project_json.h"
@@ -20,6 +25,37 @@ namespace svhost {
 namespace {
 
 int g_exit = 0;
+volatile std::sig_atomic_t g_signal = 0;
+
+void OnInterrupt(int sig) {
+  g_signal = sig;
+  // A second signal ends the program at once.
+  std::signal(sig, SIG_DFL);
+  static const char kText[] = "\nsvhost: interrupted: stopping after the current action (again to stop at once)\n";
+  const ssize_t ignored = write(STDERR_FILENO, kText, sizeof kText - 1);
+  (void)ignored;
+}
+
+// While a scenario runs, SIGINT and SIGTERM stop it between actions, so that
+// project.json still tells what was done.
+class InterruptHandlers {
+ public:
+  InterruptHandlers() {
+    g_signal = 0;
+    previousInt_ = std::signal(SIGINT, OnInterrupt);
+    previousTerm_ = std::signal(SIGTERM, OnInterrupt);
+  }
+  ~InterruptHandlers() {
+    std::signal(SIGINT, previousInt_);
+    std::signal(SIGTERM, previousTerm_);
+  }
+  InterruptHandlers(const InterruptHandlers&) = delete;
+  InterruptHandlers& operator=(const InterruptHandlers&) = delete;
+
+ private:
+  void (*previousInt_)(int);
+  void (*previousTerm_)(int);
+};
 
 struct CommonOptions {
   std::string hostId = "FXTC";
@@ -47,6 +83,25 @@ int RunScenario(const std::string& scenario_path, const std::string& out_dir, co
     return 2;
   }
   const std::string project_path = (fs::path(out_dir) / "project.json").string();
+  int code = 0;
+  std::string error;
+  std::optional<Scenario> scenario;
+  RunFiles files;
+  try {
+    files.AddInput(scenario_path, "the scenario");
+    try {
+      scenario = Scenario::Load(scenario_path);
+      for (const auto& [path, role] : scenario->InputFiles()) files.AddInput(path, role);
+    } catch (const std::exception& e) {
+      error = e.what();
+      code = 2;
+    }
+    files.ClaimOutput(project_path, "project.json");
+    if (!common.trace.empty()) files.ClaimOutput(common.trace, "the trace");
+  } catch (const std::exception& e) {
+    std::cerr << "svhost: " << e.what() << "\n";
+    return 2;
+  }
   std::unique_ptr<Host> host;
   try {
     host = std::make_unique<Host>(HostOptions{FourCC(common.hostId), {13, 28}, common.trace});
@@ -54,25 +109,38 @@ int RunScenario(const std::string& scenario_path, const std::string& out_dir, co
     std::cerr << "svhost: " << e.what() << "\n";
     return 2;
   }
-  int code = 0;
-  std::string error;
+  std::optional<size_t> actions_done;
   try {
-    Scenario scenario = Scenario::Load(scenario_path);
-    scenario.Build(*host);
-    ActionContext ctx{*host, scenario.Directory(), out_dir};
+    if (!scenario) throw std::runtime_error(error);
+    scenario->Build(*host);
+    ActionContext ctx{*host, scenario->Directory(), out_dir, &files, &g_signal};
+    ProgressDisplay progress = ProgressDisplay::ForStandardError();
+    host->project().info.onText = [&progress](const std::string& text) { progress.Show(text); };
+    const InterruptHandlers interrupts;
     try {
-      scenario.Run(ctx);
+      scenario->Run(ctx);
+    } catch (const InterruptedError& e) {
+      error = e.what();
+      actions_done = ctx.actionsDone;
+      code = 128 + int(g_signal);
     } catch (const std::exception& e) {
       error = e.what();
       code = 1;
     }
+    host->project().info.onText = nullptr;
   } catch (const std::exception& e) {
     error = e.what();
     code = 2;
   }
   host->Shutdown();
   try {
-    WriteProjectJson(*host, project_path, error);
+    host->trace().Close();
+  } catch (const std::exception& e) {
+    std::cerr << "svhost: " << e.what() << "\n";
+    if (code == 0) code = 1;
+  }
+  try {
+    WriteProjectJson(*host, project_path, error, actions_done);
   } catch (const std::exception& e) {
     std::cerr << "svhost: " << e.what() << "\n";
     return 1;
@@ -99,10 +167,14 @@ int ShowInfo(const std::string& plugin_path, bool as_json, const CommonOptions& 
       PrintInfo(LibraryFileInfoJson(plugin_path), as_json);
       return 0;
     }
+    RunFiles files;
+    files.AddInput(plugin_path, "the plug-in");
+    if (!common.trace.empty()) files.ClaimOutput(common.trace, "the trace");
     Host host(HostOptions{FourCC(common.hostId), {13, 28}, common.trace});
     LoadedPlugin& plugin = host.LoadPlugin(plugin_path);
     nlohmann::json info = PluginInfoJson(host, plugin);
     host.Shutdown();
+    host.trace().Close();
     info["messages"] = host.messages().List();
     PrintInfo(info, as_json);
     return 0;

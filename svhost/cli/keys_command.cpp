@@ -1,16 +1,24 @@
 // `svhost keys AUDIO [options]`: audio in, keyframes out.
 #include "keys_command.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <iomanip>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <unistd.h>
 
 #include "audio/audio_source.h"
+#include "keys/keys_batch.h"
 #include "keys/keys_plot.h"
+#include "progress_display.h"
 #include "keys/keys_run.h"
-#include "report/project_json.h"
+#include "output/output_file.h"
+#include "output/run_files.h"
 
 namespace svhost {
 
@@ -18,12 +26,15 @@ namespace {
 
 struct KeysCli {
   KeysOptions options;
+  std::vector<std::string> audio;
   std::string fps = "30";
   std::vector<std::string> ranges;
   std::string channel = "mix";
   std::string gains;
   std::string format = "json";
   std::string output;
+  std::string outDir;
+  int jobs = 1;
   std::string plot;
   std::optional<double> kps, from, to;
 };
@@ -71,47 +82,136 @@ void ParseGains(const std::string& text, double gains[4]) {
   }
 }
 
-std::string Render(const std::string& format, const KeysResult& result) {
-  if (format == "json") return KeysJson(result);
-  if (format == "csv") return KeysCsv(result);
-  return KeysClipboard(result);
+// The file extension of a format's output in --out-dir.
+std::string ExtensionOf(const std::string& format) { return format == "ae" ? "txt" : format; }
+
+// Refuses, before anything runs, outputs that would overwrite the audio, the
+// plug-in or each other.
+void CheckOutputs(const KeysCli& cli, const std::string& audio) {
+  try {
+    RunFiles files;
+    files.AddInput(audio, "the audio");
+    files.AddInput(cli.options.plugin, "the plug-in");
+    files.ClaimOutput(cli.output.empty() ? kStandardOutput : cli.output, "the keyframe output");
+    if (!cli.plot.empty()) files.ClaimOutput(cli.plot, "the plot");
+  } catch (const OutputError& e) {
+    throw KeysError(e.what());
+  }
 }
 
-// A bar on standard error that follows the Info panel's "(n/N)" texts.
-void ShowProgress(const std::string& text) {
-  unsigned n = 0, total = 0;
-  if (std::sscanf(text.c_str(), "(%u/%u)", &n, &total) != 2 || total == 0) return;
-  const unsigned shown = std::min(n, total);
-  if (shown != total && shown % std::max(1u, total / 100) != 0) return;
-  const int width = 40, filled = int(width * double(shown) / total);
-  std::fprintf(stderr, "\r[%s%s] %u/%u", std::string(size_t(filled), '#').c_str(),
-               std::string(size_t(width - filled), '.').c_str(), shown, total);
-  if (shown == total) std::fputc('\n', stderr);
-  std::fflush(stderr);
+// NaN and infinity pass the options' range checks; no option takes them.
+void CheckFinite(const KeysCli& cli) {
+  const std::pair<const char*, std::optional<double>> numbers[] = {
+      {"--kps", cli.kps}, {"--from", cli.from}, {"--to", cli.to}, {"--scale", cli.options.scale}, {"--q", cli.options.q}};
+  for (const auto& [name, value] : numbers)
+    if (value && !std::isfinite(*value)) throw KeysError(std::string(name) + ": a finite number is needed");
+  for (const auto& [name, value] : {std::pair{"--from", cli.from}, std::pair{"--to", cli.to}})
+    if (value && *value < 0) throw KeysError(std::string(name) + ": seconds from 0 are needed");
+}
+
+// The effect counts a run's time in ticks of 1/(rate x 100) s and steps by
+// (ticks a second / rate) ticks, both truncated: at rates such as 29.97 the
+// keyframes come slightly closer together than the frames. Saved projects
+// rely on that spacing, so it is kept; a user is told once.
+void NoteKeyframeSpacing(const KeysOptions& o) {
+  // The keyframes-per-second slider holds 16.16 fixed-point values.
+  const double rate = o.keyframesPerSecond ? std::round(*o.keyframesPerSecond * 65536.0) / 65536.0 : o.fps.PerSecond();
+  const long ticks = long(rate * 100.0);
+  const long step = ticks > 0 ? long(double(ticks) / rate) : 0;
+  if (step <= 0 || double(step) / double(ticks) == 1.0 / rate) return;
+  std::ostringstream text;
+  text << "svhost keys: note: at " << std::setprecision(5) << rate << " keyframes a second the keyframes are "
+       << step << "/" << ticks << " s (" << std::fixed << std::setprecision(6) << double(step) / double(ticks) << " s) apart, slightly closer than 1/rate ("
+       << 1.0 / rate << " s): the effect counts time in truncated hundredths of a keyframe\n";
+  std::cerr << text.str();
+}
+
+// Keyframes lost without a word are a failure: an effect that reported why
+// it wrote none fails the file (std::runtime_error); a work area shorter than
+// one step is worth a warning.
+void CheckSomethingWritten(const KeysResult& result, const std::vector<std::string>& messages) {
+  for (const auto& rk : result.ranges)
+    if (!rk.keys.empty()) return;
+  if (!messages.empty()) throw std::runtime_error("the effect wrote no keyframes");
+  std::cerr << "svhost keys: warning: no keyframes: the work area (" << TimeToSeconds(result.workStart) << " to "
+            << TimeToSeconds(result.workEnd) << " s) is shorter than one keyframe step\n";
+}
+
+// The options every file shares; throws KeysError for a bad one.
+void ReadOptions(KeysCli& cli) {
+  KeysOptions& o = cli.options;
+  o.fps = ParseFps(cli.fps);
+  o.keyframesPerSecond = cli.kps;
+  o.from = cli.from;
+  o.to = cli.to;
+  o.channel = ParseChannel(cli.channel);
+  ParseGains(cli.gains, o.gains);
+  if (o.plugin.empty()) o.plugin = DefaultPlugin();
+  for (const auto& r : cli.ranges) o.ranges.push_back(ParseRangeSpec(r));
+  if (o.ranges.empty()) o.ranges.push_back(ParseRangeSpec("bands=0-31"));
+  for (const auto& r : o.ranges)
+    if (!r.warning.empty()) std::cerr << "svhost keys: warning: " << r.warning << "\n";
+  if (cli.outDir.empty() && cli.audio.size() > 1)
+    throw KeysError("several audio files: give --out-dir DIR for their outputs");
+  if (!cli.outDir.empty() && !cli.output.empty()) throw KeysError("-o/--output and --out-dir: give one of them");
+  if (!cli.outDir.empty() && !cli.plot.empty()) throw KeysError("--plot draws one file: not with --out-dir");
+  if (!cli.outDir.empty()) {
+    const std::string clash = BatchNameClash(cli.audio, ExtensionOf(cli.format));
+    if (!clash.empty()) throw KeysError("--out-dir: " + clash);
+  }
+}
+
+// One file's run: its keyframes to `output` (standard output when empty).
+// Returns the number of keyframes of each range.
+size_t RunOneFile(const KeysCli& cli, const std::string& audio, const std::string& output,
+                  const std::function<void(const std::string&)>& progress, const std::string& message_prefix) {
+  KeysOptions o = cli.options;
+  o.audio = audio;
+  std::vector<std::string> messages;
+  const KeysResult result = RunKeys(o, progress, &messages);
+  for (const auto& m : messages) std::cerr << "svhost: message: " << message_prefix << m << "\n";
+  CheckSomethingWritten(result, messages);
+  WriteKeysOutput(output.empty() ? kStandardOutput : output, cli.format, result);
+  if (!cli.plot.empty()) WriteKeysPlot(cli.plot, *AudioSource::Open(o.audio), result);
+  return result.ranges.empty() ? 0 : result.ranges[0].keys.size();
+}
+
+// --out-dir: every file in a process of its own, up to --jobs at a time, one
+// line per file on standard error as each one finishes.
+int RunBatchFiles(const KeysCli& cli) {
+  std::error_code ec;
+  std::filesystem::create_directories(cli.outDir, ec);
+  if (ec) throw KeysError("--out-dir '" + cli.outDir + "': cannot create the folder (" + ec.message() + ")");
+  const std::string extension = ExtensionOf(cli.format);
+  auto work = [&](size_t i) {
+    const std::string output = BatchOutputPath(cli.outDir, cli.audio[i], extension);
+    const size_t keys = RunOneFile(cli, cli.audio[i], output, nullptr, cli.audio[i] + ": ");
+    return std::to_string(keys) + " keyframes a range -> " + output;
+  };
+  const size_t total = cli.audio.size();
+  auto report = [&](const BatchOutcome& outcome, size_t finished) {
+    std::cerr << "[" << finished << "/" << total << "] " << outcome.name << ": " << (outcome.ok ? "" : "FAILED: ")
+              << outcome.text << std::endl;
+  };
+  const auto outcomes = RunBatch(cli.audio, cli.jobs, work, report);
+  const auto failed = std::count_if(outcomes.begin(), outcomes.end(), [](const BatchOutcome& o) { return !o.ok; });
+  if (failed) std::cerr << "svhost keys: " << failed << " of " << total << " files failed\n";
+  return failed ? 1 : 0;
 }
 
 int RunKeysCommand(KeysCli& cli) {
   try {
-    KeysOptions& o = cli.options;
-    o.fps = ParseFps(cli.fps);
-    o.keyframesPerSecond = cli.kps;
-    o.from = cli.from;
-    o.to = cli.to;
-    o.channel = ParseChannel(cli.channel);
-    ParseGains(cli.gains, o.gains);
-    if (o.plugin.empty()) o.plugin = DefaultPlugin();
-    for (const auto& r : cli.ranges) o.ranges.push_back(ParseRangeSpec(r));
-    if (o.ranges.empty()) o.ranges.push_back(ParseRangeSpec("bands=0-31"));
-    std::vector<std::string> messages;
-    KeysResult result = RunKeys(o, ShowProgress, &messages);
-    for (const auto& m : messages) std::cerr << "svhost: message: " << m << "\n";
-    const std::string text = Render(cli.format, result);
-    if (cli.output.empty())
-      std::cout << text;
-    else
-      WriteFileAtomically(cli.output, text);
-    if (!cli.plot.empty()) WriteKeysPlot(cli.plot, *AudioSource::Open(o.audio), result);
+    CheckFinite(cli);
+    ReadOptions(cli);
+    NoteKeyframeSpacing(cli.options);
+    if (!cli.outDir.empty()) return RunBatchFiles(cli);
+    CheckOutputs(cli, cli.audio.front());
+    ProgressDisplay progress = ProgressDisplay::ForStandardError();
+    RunOneFile(cli, cli.audio.front(), cli.output, [&progress](const std::string& text) { progress.Show(text); }, "");
     return 0;
+  } catch (const OutputError& e) {
+    std::cerr << "svhost keys: " << e.what() << "\n";
+    return 1;
   } catch (const KeysError& e) {
     std::cerr << "svhost keys: " << e.what() << "\n";
     return 2;
@@ -126,7 +226,7 @@ int RunKeysCommand(KeysCli& cli) {
 void AddKeysCommand(CLI::App& app, int* exit_code) {
   auto cli = std::make_shared<KeysCli>();
   auto* keys = app.add_subcommand("keys", "audio in, keyframes out: Wavecrest's Apply on an audio file");
-  keys->add_option("audio", cli->options.audio, "the audio file")->required()->check(CLI::ExistingFile);
+  keys->add_option("audio", cli->audio, "the audio file; several with --out-dir")->required();
   keys->add_option("--range", cli->ranges,
                    "up to three: bands=0-10,levels=0.3-0.75,type=average|peak|trigger,"
                    "falloff=instant|linear:0.5|exponential:0.5|none,out=0..100");
@@ -136,11 +236,15 @@ void AddKeysCommand(CLI::App& app, int* exit_code) {
   keys->add_option("--scale", cli->options.scale, "Scale")->check(CLI::Range(0.0, 10000.0));
   keys->add_option("--q", cli->options.q, "Q, the resonance")->check(CLI::Range(0x42 / 65536.0, 1.0));
   keys->add_option("--gains", cli->gains, "zone gains SUB,BASE,MID,TREBLE (0 to 50 each)");
-  keys->add_option("--from", cli->from, "work area start, seconds")->check(CLI::NonNegativeNumber);
-  keys->add_option("--to", cli->to, "work area end, seconds")->check(CLI::NonNegativeNumber);
+  // Checked by the command itself: the library's check would print infinity
+  // as a 300-digit number.
+  keys->add_option("--from", cli->from, "work area start, seconds (0 or more)");
+  keys->add_option("--to", cli->to, "work area end, seconds");
   keys->add_option("--format", cli->format, "json, csv or ae")->check(CLI::IsMember({"json", "csv", "ae"}));
-  keys->add_option("-o,--output", cli->output, "write to FILE instead of standard output");
-  keys->add_option("--plot", cli->plot, "draw the curves over the waveform into FILE.png");
+  keys->add_option("-o,--output", cli->output, "write to FILE instead of standard output (- is standard output)");
+  keys->add_option("--out-dir", cli->outDir, "write each audio file's keyframes to DIR/NAME.json|csv|txt");
+  keys->add_option("--jobs", cli->jobs, "with --out-dir: files processed side by side")->check(CLI::Range(1, 64));
+  keys->add_option("--plot", cli->plot, "draw the curves over the waveform into FILE.png (- is standard output)");
   keys->add_option("--plugin", cli->options.plugin, "the Wavecrest library (default: beside svhost)");
   keys->callback([cli, exit_code] { *exit_code = RunKeysCommand(*cli); });
 }

@@ -1,7 +1,9 @@
 // svhost: the headless effect host.
 //   svhost run SCENARIO.json --out DIR [--trace FILE] [--host-id CODE]
 //   svhost info PLUGIN [--json] [--host-id CODE]
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #ifdef _WIN32
@@ -25,6 +27,13 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e);
+  }
+  // What went to standard output must have arrived (a full disk, a closed
+  // pipe): a lost result is a failure, not a success.
+  std::cout.flush();
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "svhost: standard output: cannot write: %s\n", std::strerror(errno));
+    return 1;
   }
   return svhost::ExitCode();
 }

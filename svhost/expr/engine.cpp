@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "host/host.h"
 #include "plugin/plugin.h"
 #include "prelude.h"
 #include "project/param_numbers.h"
@@ -508,6 +509,11 @@ std::string EngineTextToBytes(const std::string& text) {
     i += len;
   }
   return out;
+}
+
+ExpressionEngine& Host::expressions() {
+  if (!expressions_) expressions_ = std::make_shared<ExpressionEngine>();
+  return *expressions_;
 }
 
 } // namespace svhost

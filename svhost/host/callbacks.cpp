@@ -233,10 +233,12 @@ size_t KnownCapacity(Host& host, const char* buffer) {
 int AnsiSprintf(A_char* buffer, const A_char* format, ...) noexcept {
   va_list args;
   va_start(args, format);
+  // Called once per keyframe of a run (its progress text): the arguments are
+  // built only for a trace.
   const int n = Serve(kAnsiCalls, "sprintf", [&](HostCall& call) -> int {
     size_t capacity = KnownCapacity(call.host(), buffer);
     int written = capacity ? std::vsnprintf(buffer, capacity, format, args) : std::vsprintf(buffer, format, args);
-    return call.Done(written, {{"format", format}});
+    return call.DoneLazily(written, [&] { return nlohmann::json{{"format", format}}; });
   });
   va_end(args);
   return n;

@@ -6,7 +6,6 @@
 
 #include "audio_callbacks.h"
 #include "callbacks.h"
-#include "expr/engine.h"
 #include "suites/suites.h"
 
 namespace svhost {
@@ -65,11 +64,6 @@ Host::Host(HostOptions options)
   RegisterAllSuites(suites_);
 }
 
-ExpressionEngine& Host::expressions() {
-  if (!expressions_) expressions_ = std::make_unique<ExpressionEngine>();
-  return *expressions_;
-}
-
 Host::~Host() {
   Shutdown();
   g_current = previous_;
@@ -101,6 +95,7 @@ void Host::TraceCall(const char* api, const char* suite, int version, const char
 }
 
 LoadedPlugin& Host::LoadPlugin(const std::string& path) {
+  if (path.empty()) throw HostError("a plug-in path is empty");
   std::error_code ec;
   std::string key = std::filesystem::weakly_canonical(path, ec).string();
   if (ec || key.empty()) key = path;

@@ -130,6 +130,8 @@ class Host {
   const HostOptions& options() const { return options_; }
   void Warn(const std::string& text) { messages_.Add(text); }
   // The expressions of the project's streams, evaluated (made on first use).
+  // Defined with the engine in expr/, so that a build without the engine
+  // (svhost.exe, which only loads plug-ins) needs none of it.
   ExpressionEngine& expressions();
 
   // Loads a plug-in once per path: reads its PiPL, opens the library, sends
@@ -225,7 +227,7 @@ class Host {
   std::vector<std::unique_ptr<LoadedPlugin>> plugins_;
   AegpClients aegp_;
   IdleLog idleLog_;
-  std::unique_ptr<ExpressionEngine> expressions_;
+  std::shared_ptr<ExpressionEngine> expressions_; // shared_ptr: deletable where the type is incomplete
   CommandContext* current_ = nullptr;
   CommandContext* idle_ = nullptr;
   PF_OutData lastOut_{};

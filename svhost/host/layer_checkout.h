@@ -8,6 +8,13 @@
 
 namespace svhost {
 
+#ifdef SVHOST_NO_MEDIA
+// A build without rendering (svhost.exe) hands layer parameters no picture.
+inline PF_Err CheckOutLayerImage(Host&, CommandContext&, PF_ParamIndex, const A_Time&, PF_ParamDef*) {
+  return PF_Err_NONE;
+}
+inline void CheckInLayerImage(Host&, CommandContext&, const PF_ParamDef*) {}
+#else
 // Fills `param->u.ld` with the image of the layer that parameter `index` of
 // the command's instance names, at `layer_time` of the effect's layer. No
 // layer chosen, or a source without picture, gives an empty image (0 x 0,
@@ -17,5 +24,6 @@ PF_Err CheckOutLayerImage(Host& host, CommandContext& ctx, PF_ParamIndex index, 
 
 // Frees the image checked out with `param`, if any.
 void CheckInLayerImage(Host& host, CommandContext& ctx, const PF_ParamDef* param);
+#endif
 
 } // namespace svhost

@@ -5,13 +5,21 @@
 namespace svhost {
 
 Trace::~Trace() {
-  if (file_) std::fclose(file_);
+  try {
+    Close();
+  } catch (const std::exception&) {
+  }
 }
 
 void Trace::Open(const std::string& path) {
-  if (file_) std::fclose(file_);
-  file_ = std::fopen(path.c_str(), "w");
-  if (!file_) throw std::runtime_error(path + ": cannot open the trace file for writing");
+  Close();
+  file_ = std::make_unique<OutputFile>(path, OutputFile::Mode::kLive);
+}
+
+void Trace::Close() {
+  if (!file_) return;
+  std::unique_ptr<OutputFile> file = std::move(file_);
+  file->Commit();
 }
 
 void Trace::Write(const std::string& cmd, const char* api, const char* suite, int version, const char* fn,
@@ -28,9 +36,9 @@ void Trace::Write(const std::string& cmd, const char* api, const char* suite, in
   if (keep_) kept_.push_back(line);
   if (!file_) return;
   std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  std::fputs(text.c_str(), file_);
-  std::fputc('\n', file_);
-  std::fflush(file_);
+  // Each line reaches the file at once, so that a run that crashes still
+  // leaves the calls up to the crash.
+  file_->Stream() << text << '\n' << std::flush;
 }
 
 } // namespace svhost

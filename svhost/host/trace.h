@@ -2,11 +2,13 @@
 // line, so that tests and users can check what was called and in which order.
 #pragma once
 
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "output/output_file.h"
 
 namespace svhost {
 
@@ -17,9 +19,14 @@ class Trace {
   Trace(const Trace&) = delete;
   Trace& operator=(const Trace&) = delete;
 
-  // Starts writing to `path` (truncates it). Throws std::runtime_error when
+  // Starts writing to `path` (truncates it) as a live OutputFile: each line
+  // is in the file as soon as it is written. Throws std::runtime_error when
   // the file cannot be opened.
   void Open(const std::string& path);
+  // Closes the file. Throws OutputError naming the file and the reason when
+  // a line could not be written. The destructor closes a trace still open,
+  // keeping quiet about failures.
+  void Close();
   // Also keeps every line in memory, for callers that inspect the calls
   // themselves (tests of code running inside a command).
   void KeepInMemory() { keep_ = true; }
@@ -33,7 +40,7 @@ class Trace {
              const nlohmann::json& args, const nlohmann::json& result);
 
  private:
-  std::FILE* file_ = nullptr;
+  std::unique_ptr<OutputFile> file_;
   bool keep_ = false;
   std::vector<nlohmann::json> kept_;
 };

@@ -1,11 +1,13 @@
 #include "keys_output.h"
 
-#include <map>
+#include "output/output_file.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
-
-#include "report/project_json.h"
 
 namespace svhost {
 
@@ -13,54 +15,143 @@ using nlohmann::json;
 
 namespace {
 
-// Numbers that read back to the same double.
+// Numbers that read back to the same double, as nlohmann::json writes them.
 std::string Num(double v) { return json(v).dump(); }
 
 double Value(const Keyframe& k) { return k.value.empty() ? 0.0 : k.value[0]; }
 
-} // namespace
+double Seconds(const Keyframe& k) { return TimeToSeconds(k.time); }
 
-std::string KeysJson(const KeysResult& r) {
-  json ranges = json::array();
-  for (const auto& rk : r.ranges) {
-    ranges.push_back({{"range", rk.range},
-                      {"spec", rk.spec.text},
-                      {"output", {{"min", rk.minimum}, {"max", rk.maximum}}},
-                      {"keyframes", KeyframesToJson(rk.keys, nullptr)}});
+std::string Spaces(int level) { return std::string(size_t(2 * level), ' '); }
+
+// `value` as dump(2) writes it when it sits `level` levels deep.
+std::string Indented(const json& value, int level) {
+  const std::string text = value.dump(2);
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    out += c;
+    if (c == '\n') out += Spaces(level);
   }
-  json doc = {{"audio", r.audio},
-              {"fps", {r.fps.num, r.fps.den}},
-              {"keyframesPerSecond", r.keyframesPerSecond ? json(*r.keyframesPerSecond) : json(nullptr)},
-              {"workArea", {{"start", TimeToSeconds(r.workStart)}, {"end", TimeToSeconds(r.workEnd)}}},
-              {"ranges", ranges}};
-  return doc.dump(2) + "\n";
+  return out;
 }
 
-std::string KeysCsv(const KeysResult& r) {
-  // Rows by keyframe time; every range has keyframes at the same times.
-  std::map<double, std::vector<std::string>> rows;
-  std::ostringstream out;
-  out << "seconds";
-  for (size_t i = 0; i < r.ranges.size(); ++i) {
-    out << ",range" << r.ranges[i].range;
-    for (const auto& k : r.ranges[i].keys) {
-      auto& row = rows[TimeToSeconds(k.time)];
-      row.resize(r.ranges.size());
-      row[i] = Num(Value(k));
+// `"key": value` at `level`, without the separator that follows it.
+void Member(std::ostream& out, int level, const char* key, const json& value) {
+  out << Spaces(level) << json(key).dump() << ": " << Indented(value, level);
+}
+
+// One keyframe as an element of a range's "keyframes" array (level 4), its
+// members in dump()'s order: seconds, time (scale, value), value. Built in
+// `text` (reused from keyframe to keyframe) and written in one piece.
+void KeyframeJson(std::ostream& out, const Keyframe& k, std::string& text) {
+  text.assign("        {\n          \"seconds\": ");
+  text += Num(Seconds(k));
+  text += ",\n          \"time\": {\n            \"scale\": ";
+  text += std::to_string(k.time.scale);
+  text += ",\n            \"value\": ";
+  text += std::to_string(k.time.value);
+  text += "\n          },\n          \"value\": ";
+  text += k.value.size() == 1 ? Num(k.value[0]) : Indented(json(k.value), 5);
+  text += "\n        }";
+  out.write(text.data(), std::streamsize(text.size()));
+}
+
+void KeyframesJson(std::ostream& out, const std::vector<Keyframe>& keys) {
+  out << "      \"keyframes\": ";
+  if (keys.empty()) {
+    out << "[]";
+    return;
+  }
+  out << "[\n";
+  std::string text;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    KeyframeJson(out, keys[i], text);
+    out << (i + 1 < keys.size() ? ",\n" : "\n");
+  }
+  out << "      ]";
+}
+
+// A range object (level 2): keyframes, output, range, spec.
+void RangeJson(std::ostream& out, const RangeKeys& rk) {
+  out << "    {\n";
+  KeyframesJson(out, rk.keys);
+  out << ",\n";
+  Member(out, 3, "output", {{"min", rk.minimum}, {"max", rk.maximum}});
+  out << ",\n";
+  Member(out, 3, "range", rk.range);
+  out << ",\n";
+  Member(out, 3, "spec", rk.spec.text);
+  out << "\n    }";
+}
+
+// The column of each range in the row at `seconds`: the value of the last
+// keyframe of that range at that moment, empty where it has none.
+struct CsvCursor {
+  const std::vector<Keyframe>* keys;
+  size_t next = 0;
+  bool Done() const { return next >= keys->size(); }
+  double NextSeconds() const { return Seconds((*keys)[next]); }
+};
+
+} // namespace
+
+void WriteKeysJson(std::ostream& out, const KeysResult& r) {
+  out << "{\n";
+  Member(out, 1, "audio", r.audio);
+  out << ",\n";
+  Member(out, 1, "fps", {r.fps.num, r.fps.den});
+  out << ",\n";
+  Member(out, 1, "keyframesPerSecond", r.keyframesPerSecond ? json(*r.keyframesPerSecond) : json(nullptr));
+  out << ",\n  \"ranges\": ";
+  if (r.ranges.empty()) {
+    out << "[]";
+  } else {
+    out << "[\n";
+    for (size_t i = 0; i < r.ranges.size(); ++i) {
+      RangeJson(out, r.ranges[i]);
+      out << (i + 1 < r.ranges.size() ? ",\n" : "\n");
     }
+    out << "  ]";
+  }
+  out << ",\n";
+  Member(out, 1, "workArea", {{"start", TimeToSeconds(r.workStart)}, {"end", TimeToSeconds(r.workEnd)}});
+  out << "\n}\n";
+}
+
+void WriteKeysCsv(std::ostream& out, const KeysResult& r) {
+  // Rows in time order, merged across the ranges (each range's keyframes are
+  // in time order; normally every range has keyframes at the same times).
+  std::vector<CsvCursor> cursors;
+  out << "seconds";
+  for (const auto& rk : r.ranges) {
+    out << ",range" << rk.range;
+    cursors.push_back({&rk.keys});
   }
   out << "\n";
-  for (const auto& [seconds, cells] : rows) {
+  std::vector<std::string> cells(cursors.size());
+  for (;;) {
+    bool any = false;
+    double seconds = 0.0;
+    for (const auto& c : cursors) {
+      if (c.Done()) continue;
+      if (!any || c.NextSeconds() < seconds) seconds = c.NextSeconds();
+      any = true;
+    }
+    if (!any) break;
+    for (size_t i = 0; i < cursors.size(); ++i) {
+      cells[i].clear();
+      for (CsvCursor& c = cursors[i]; !c.Done() && c.NextSeconds() == seconds; ++c.next)
+        cells[i] = Num(Value((*c.keys)[c.next]));
+    }
     out << Num(seconds);
     for (const auto& cell : cells) out << "," << cell;
     out << "\n";
   }
-  return out.str();
 }
 
-std::string KeysClipboard(const KeysResult& r) {
+void WriteKeysClipboard(std::ostream& out, const KeysResult& r) {
   const double fps = r.fps.PerSecond();
-  std::ostringstream out;
   out << "Adobe After Effects 8.0 Keyframe Data\r\n\r\n"
       << "\tUnits Per Second\t" << Num(fps) << "\r\n"
       << "\tSource Width\t" << r.width << "\r\n"
@@ -69,10 +160,33 @@ std::string KeysClipboard(const KeysResult& r) {
       << "\tComp Pixel Aspect Ratio\t1\r\n";
   for (const auto& rk : r.ranges) {
     out << "\r\nEffects\tSlider Control #" << rk.range << "\tSlider #2\r\n\tFrame\t\r\n";
-    for (const auto& k : rk.keys) out << "\t" << Num(TimeToSeconds(k.time) * fps) << "\t" << Num(Value(k)) << "\t\r\n";
+    for (const auto& k : rk.keys) out << "\t" << Num(Seconds(k) * fps) << "\t" << Num(Value(k)) << "\t\r\n";
   }
   out << "\r\n\r\nEnd of Keyframe Data\r\n";
+}
+
+namespace {
+
+template <typename Writer>
+std::string ToText(Writer write, const KeysResult& r) {
+  std::ostringstream out;
+  write(out, r);
   return out.str();
 }
+
+} // namespace
+
+void WriteKeysOutput(const std::string& path, const std::string& format, const KeysResult& r) {
+  auto write = format == "json" ? WriteKeysJson : format == "csv" ? WriteKeysCsv : WriteKeysClipboard;
+  // Streamed keyframe by keyframe into the output file, which replaces the
+  // target only once every byte is written (and says why when it cannot).
+  OutputFile out(path);
+  write(out.Stream(), r);
+  out.Commit();
+}
+
+std::string KeysJson(const KeysResult& r) { return ToText(WriteKeysJson, r); }
+std::string KeysCsv(const KeysResult& r) { return ToText(WriteKeysCsv, r); }
+std::string KeysClipboard(const KeysResult& r) { return ToText(WriteKeysClipboard, r); }
 
 } // namespace svhost

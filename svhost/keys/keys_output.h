@@ -1,8 +1,11 @@
 // What `svhost keys` writes: the Output keyframes of each range as JSON, CSV
-// or the host's keyframe clipboard text for a Slider Control.
+// or the host's keyframe clipboard text for a Slider Control. Each writer
+// streams its text keyframe by keyframe, so the text of a long run is never
+// held in memory as a whole.
 #pragma once
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,10 +30,22 @@ struct KeysResult {
   std::vector<RangeKeys> ranges;
 };
 
-std::string KeysJson(const KeysResult& result);
+// The document nlohmann::json's dump(2) gives, with a final newline.
+void WriteKeysJson(std::ostream& out, const KeysResult& result);
 // One row per keyframe time, one column per range.
-std::string KeysCsv(const KeysResult& result);
+void WriteKeysCsv(std::ostream& out, const KeysResult& result);
 // The text the host pastes as Slider keyframes, one block per range.
+void WriteKeysClipboard(std::ostream& out, const KeysResult& result);
+
+// Streams `result` as `format` ("json", "csv" or "ae") to `path` through an
+// OutputFile (a temporary file renamed into place once complete, so that a
+// failed run leaves the old file; "-" is standard output). Throws OutputError
+// naming the file and the reason when it cannot be written.
+void WriteKeysOutput(const std::string& path, const std::string& format, const KeysResult& result);
+
+// The same texts as strings, for short results.
+std::string KeysJson(const KeysResult& result);
+std::string KeysCsv(const KeysResult& result);
 std::string KeysClipboard(const KeysResult& result);
 
 } // namespace svhost

@@ -1,6 +1,7 @@
 #include "keys_run.h"
 
 #include <cmath>
+#include <limits>
 
 #include "audio/audio_source.h"
 #include "host/callbacks.h"
@@ -15,6 +16,7 @@ using nlohmann::json;
 namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
+constexpr int kAudioRate = 44100; // the rate Wavecrest asks for
 constexpr int kRangeStride = 12;
 enum : int {
   kAudioLayer = 1, kChannel = 2, kScale = 4, kQ = 5, kSubBase = 6, kActive = 12, kType = 13, kCornerA = 14,
@@ -75,6 +77,11 @@ Comp& BuildComp(Host& host, const KeysOptions& o, const AudioSource& audio) {
   comp->height = kHeight;
   comp->rate = o.fps;
   const int64_t frames = int64_t(std::ceil(audio.DurationSeconds() * o.fps.PerSecond()));
+  // Times count units of 1/num s in 32 bits.
+  const double longest = double(std::numeric_limits<A_long>::max()) / o.fps.num;
+  if (double(frames) * o.fps.den > double(std::numeric_limits<A_long>::max()))
+    throw KeysError(o.audio + ": the audio lasts " + std::to_string(audio.DurationSeconds()) +
+                    " s, longer than a composition at this frame rate can hold (" + std::to_string(longest) + " s)");
   comp->duration = FrameToTime(std::max<int64_t>(frames, 1), o.fps);
   const double from = o.from.value_or(0.0);
   const double to = o.to.value_or(audio.DurationSeconds());
@@ -87,6 +94,14 @@ Comp& BuildComp(Host& host, const KeysOptions& o, const AudioSource& audio) {
   Comp& ref = *comp;
   host.project().comps.push_back(std::move(comp));
   return ref;
+}
+
+// Whether the plug-in declares the parameters this command sets: an audio
+// layer first and the keyframe rate last.
+bool IsAudioEffect(const LoadedPlugin& plugin) {
+  const auto& params = plugin.params;
+  return params.size() > size_t(kKeyframesPerSecond) && params[kAudioLayer].def.param_type == PF_Param_LAYER &&
+         params[kKeyframesPerSecond].def.param_type == PF_Param_FIX_SLIDER;
 }
 
 // A click in the middle of the "Apply" button, whose left edge is half the
@@ -105,6 +120,11 @@ KeysResult RunKeys(const KeysOptions& o, const std::function<void(const std::str
   std::shared_ptr<AudioSource> audio;
   try {
     audio = AudioSource::Open(o.audio);
+    // One read at the effect's rate decodes a compressed file whole, so a
+    // file damaged part-way is refused here, not turned into keyframes of
+    // silence.
+    int16_t first[2];
+    audio->ReadStereo16(0, 1, kAudioRate, first);
   } catch (const AudioError& e) {
     throw KeysError(e.what());
   }
@@ -132,6 +152,9 @@ KeysResult RunKeys(const KeysOptions& o, const std::function<void(const std::str
     throw KeysError(e.what());
   }
   if (!plugin->Usable()) throw KeysError(o.plugin + ": the plug-in did not set up");
+  if (!IsAudioEffect(*plugin))
+    throw KeysError(o.plugin + ": not an audio effect of the kind svhost keys drives (its first parameter is not a "
+                               "layer and it has too few parameters): give the Wavecrest library");
   EffectInstance& fx = host.AddEffect(*viz, *plugin);
   SetParams(host, fx, o);
   host.SetUpInstance(fx);
@@ -145,10 +168,11 @@ KeysResult RunKeys(const KeysOptions& o, const std::function<void(const std::str
   result.workEnd = A_Time{comp.workAreaStart.value + comp.workAreaDuration.value, comp.workAreaDuration.scale};
   result.width = kWidth;
   result.height = kHeight;
+  // The keyframes move out of the project, which ends with this run.
   for (size_t r = 0; r < o.ranges.size(); ++r) {
     const Interval interval = IntervalOf(o.ranges[r]);
     result.ranges.push_back(RangeKeys{int(r) + 1, o.ranges[r], interval.minimum, interval.maximum,
-                                      fx.params[size_t(kOutput + int(r) * kRangeStride)].keyframes});
+                                      std::move(fx.params[size_t(kOutput + int(r) * kRangeStride)].keyframes)});
   }
   host.Shutdown();
   if (messages) *messages = host.messages().List();

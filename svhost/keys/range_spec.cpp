@@ -29,8 +29,11 @@ double Number(const std::string& text, const std::string& where) {
 // "A<sep>B" (or a single "A" when allowed) as two numbers.
 std::pair<double, double> Pair(const std::string& value, const std::string& sep, const std::string& where,
                                bool single_ok) {
-  // A leading minus belongs to the first number, so search after it.
+  // A leading minus belongs to the first number, and a minus after an
+  // exponent's "e" (1e-3) to its number: the separator is the first other.
   size_t at = value.find(sep, value.size() && value[0] == '-' ? 1 : 0);
+  while (at != std::string::npos && sep == "-" && at > 0 && (value[at - 1] == 'e' || value[at - 1] == 'E'))
+    at = value.find(sep, at + 1);
   if (at == std::string::npos) {
     if (!single_ok) throw KeysError(where + ": expected two numbers as A" + sep + "B");
     double v = Number(value, where);
@@ -98,6 +101,21 @@ void ReadOut(RangeSpec& spec, const std::string& value, const std::string& where
   spec.customMax = hi;
 }
 
+// A number as short as it reads back exactly.
+std::string Trimmed(double v) {
+  std::ostringstream out;
+  out.precision(17);
+  out << v;
+  std::string s = out.str();
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::ostringstream shorter;
+    shorter.precision(digits);
+    shorter << v;
+    if (std::stod(shorter.str()) == v) return shorter.str();
+  }
+  return s;
+}
+
 } // namespace
 
 RangeSpec ParseRangeSpec(const std::string& text) {
@@ -120,6 +138,9 @@ RangeSpec ParseRangeSpec(const std::string& text) {
       throw KeysError("--range '" + text + "': '" + part + "' is not one of bands=, levels=, type=, falloff=, out=");
     found->read(spec, part.substr(eq + 1), where);
   }
+  if (spec.type == 3 && spec.levelHi != spec.levelLo && text.find("levels=") != std::string::npos)
+    spec.warning = "--range '" + text + "': a trigger has one threshold, the lower level " +
+                   Trimmed(spec.levelLo) + "; the upper level " + Trimmed(spec.levelHi) + " is not used";
   if (spec.type == 3) spec.levelHi = spec.levelLo; // one threshold
   return spec;
 }

@@ -29,6 +29,7 @@ struct RangeSpec {
   double falloffTime = 0.5;
   int preset = 1;       // 1..5 presets, 6 custom
   double customMin = 0.0, customMax = 100.0;
+  std::string warning; // input the range drops (a trigger's upper level)
 };
 
 // Throws KeysError naming the specification and the part that is wrong.

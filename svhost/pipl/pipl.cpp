@@ -1,6 +1,8 @@
 #include "pipl.h"
 
 #include <cstring>
+#include <cerrno>
+#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
 
@@ -17,8 +19,11 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
 
+// Whether `size` bytes from `offset` lie within `total` bytes; never wraps.
+bool Fits(uint64_t offset, uint64_t size, uint64_t total) { return offset <= total && size <= total - offset; }
+
 uint32_t GetU32(const std::vector<uint8_t>& in, size_t at) {
-  if (at + 4 > in.size()) throw PiplError("PiPL is truncated");
+  if (!Fits(at, 4, in.size())) throw PiplError("PiPL is truncated");
   uint32_t v = 0;
   for (int i = 0; i < 4; ++i) v |= uint32_t(in[at + i]) << (8 * i);
   return v;
@@ -145,13 +150,13 @@ Pipl DecodePipl(const std::vector<uint8_t>& bytes) {
   uint32_t count = GetU32(bytes, 4);
   size_t at = 8;
   for (uint32_t i = 0; i < count; ++i) {
-    if (at + 16 > bytes.size()) throw PiplError("PiPL is truncated");
+    if (!Fits(at, 16, bytes.size())) throw PiplError("PiPL is truncated");
     if (std::memcmp(&bytes[at], kVendor, 4) != 0) throw PiplError("PiPL property vendor is not 8BIM");
     PiplProperty p;
     p.key.assign(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
     uint32_t length = GetU32(bytes, at + 12);
     at += 16;
-    if (at + length > bytes.size()) throw PiplError("PiPL property '" + p.key + "' is truncated");
+    if (!Fits(at, length, bytes.size())) throw PiplError("PiPL property '" + p.key + "' is truncated");
     const char* data = reinterpret_cast<const char*>(&bytes[at]);
     if (p.key == "kind") {
       p.text.assign(data, length);
@@ -170,10 +175,25 @@ Pipl DecodePipl(const std::vector<uint8_t>& bytes) {
   return pipl;
 }
 
+// Plug-in libraries are read whole; nothing larger is taken for one.
+constexpr uint64_t kMaxLibraryBytes = uint64_t(1) << 30;
+
+// Only regular files are read (a FIFO would block and a device never ends),
+// and only up to kMaxLibraryBytes.
 std::vector<uint8_t> ReadLibraryFile(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) throw PiplError(path + ": cannot open: " + std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) throw PiplError(path + ": is a folder, not a plug-in file");
+  if (!S_ISREG(st.st_mode)) throw PiplError(path + ": is not a regular file (a device, FIFO or socket)");
+  if (uint64_t(st.st_size) > kMaxLibraryBytes)
+    throw PiplError(path + ": is larger than a plug-in library can be (" + std::to_string(kMaxLibraryBytes >> 20) +
+                    " MiB)");
   std::ifstream f(path, std::ios::binary);
-  if (!f) throw PiplError(path + ": cannot open");
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  if (!f) throw PiplError(path + ": cannot open: " + std::strerror(errno));
+  std::vector<uint8_t> file(size_t(st.st_size));
+  f.read(reinterpret_cast<char*>(file.data()), std::streamsize(file.size()));
+  file.resize(size_t(f.gcount()));
+  return file;
 }
 
 std::optional<std::vector<uint8_t>> ReadElfSection(const std::string& path, const std::string& section) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "output/output_file.h"
 #include "expr/engine.h"
 #include "host/host.h"
 #include "render/effect_frame.h"
@@ -274,7 +275,7 @@ void WritePreview(Host& host, Comp& comp, const A_Time& comp_time, const Preview
   if (options.view == PreviewView::Camera) DrawCamera(cr.get(), shown, comp, options.guides);
   else DrawTop(cr.get(), shown, comp, options.guides);
   cairo_surface_flush(surface.get());
-  WriteFileAtomically(path, EncodePng(SurfaceToRgba(surface.get())));
+  WriteOutputFile(path, EncodePng(SurfaceToRgba(surface.get())));
 }
 
 } // namespace svhost

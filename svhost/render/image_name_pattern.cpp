@@ -11,6 +11,9 @@ constexpr int kMaxWidth = 99;
 } // namespace
 
 std::string OutputFileProblem(const std::string& text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+      return "the file name must not contain control characters (such as NUL or a line break)";
   const std::filesystem::path p(text);
   if (p.has_root_path()) return "the file name must be relative to the output folder";
   for (const auto& part : p)

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "report/project_json.h"
+#include "output/output_file.h"
 
 namespace svhost {
 
@@ -167,7 +167,7 @@ std::string EncodePng(const RgbaImage& image) {
 }
 
 void WritePng(const PF_EffectWorld& world, const std::string& path) {
-  WriteFileAtomically(path, EncodePng(WorldToRgba(world)));
+  WriteOutputFile(path, EncodePng(WorldToRgba(world)));
 }
 
 RgbaImage ReadPng(const std::string& path) {

@@ -29,9 +29,8 @@ RgbaImage WorldToRgba(const PF_EffectWorld& world);
 // The PNG encoding of an image, 8 bits per channel, RGBA, not interlaced.
 std::string EncodePng(const RgbaImage& image);
 
-// Writes the world as a PNG through a temporary file renamed into place, so
-// no half-written file is ever left at `path`. Throws std::runtime_error
-// naming the file.
+// Writes the world as a PNG as an OutputFile, so no half-written file is ever
+// left at `path`. Throws std::runtime_error naming the file and the reason.
 void WritePng(const PF_EffectWorld& world, const std::string& path);
 
 // Reads an 8-bit RGBA PNG (what WritePng writes). Throws PngError naming the

@@ -234,7 +234,12 @@ std::string PluginInfoText(const json& info) {
   const json& g = info["globalSetup"];
   o << "Global setup: result " << g["result"] << ", out flags 0x" << std::hex << g["outFlags"].get<long long>()
     << std::dec << ", version " << g["version"] << "\n";
-  o << "About: " << info.value("about", "") << "\n";
+  // The host's about texts break lines with a carriage return; a terminal
+  // would draw the next line over the first.
+  std::string about = info.value("about", "");
+  for (size_t at = about.find('\r'); at != std::string::npos; at = about.find('\r', at + 1))
+    about.replace(at, about.compare(at, 2, "\r\n") == 0 ? 2 : 1, "\n       ");
+  o << "About: " << about << "\n";
   if (info.contains("params")) {
     o << "Parameters (" << info["numParams"] << " with the input layer):\n";
     for (const auto& param : info["params"]) {

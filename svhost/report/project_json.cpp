@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "host/host.h"
+#include "output/output_file.h"
 #include "plugin/plugin.h"
 #include "project/param_value.h"
 #include "plugin_info.h"
@@ -122,24 +123,12 @@ json ProjectToJson(const Host& host) {
   return doc;
 }
 
-void WriteFileAtomically(const std::string& path, const std::string& text) {
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary);
-    out << text;
-    out.flush();
-    if (!out) throw std::runtime_error(path + ": cannot write");
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    throw std::runtime_error(path + ": cannot write");
-  }
-}
-
-void WriteProjectJson(const Host& host, const std::string& path, const std::string& error) {
+void WriteProjectJson(const Host& host, const std::string& path, const std::string& error,
+                      std::optional<size_t> actions_done) {
   json doc = ProjectToJson(host);
   if (!error.empty()) doc["error"] = error;
-  WriteFileAtomically(path, doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
+  if (actions_done) doc["actionsDone"] = *actions_done;
+  WriteOutputFile(path, doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
 }
 
 } // namespace svhost

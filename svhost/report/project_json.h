@@ -13,6 +13,7 @@
 // result.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,11 +30,11 @@ nlohmann::json ProjectToJson(const Host& host);
 // Keyframes as project.json lists them: time {value, scale}, seconds, value.
 nlohmann::json KeyframesToJson(const std::vector<Keyframe>& keys, const PF_ParamDef* def);
 
-// Writes the JSON to `path` through a temporary file, so that a reader never
-// sees a half-written file. `error`, when not empty, is recorded too.
-void WriteProjectJson(const Host& host, const std::string& path, const std::string& error);
-
-// Writes text to `path` atomically (temporary file, then rename).
-void WriteFileAtomically(const std::string& path, const std::string& text);
+// Writes the JSON to `path` as an OutputFile, so that a reader never sees a
+// half-written file. `error`, when not empty, is recorded too, and
+// `actions_done`, when given, as "actionsDone" (how far an interrupted run
+// came).
+void WriteProjectJson(const Host& host, const std::string& path, const std::string& error,
+                      std::optional<size_t> actions_done = std::nullopt);
 
 } // namespace svhost

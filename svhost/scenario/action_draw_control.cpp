@@ -7,8 +7,9 @@
 #include "json_check.h"
 #include "mouse_action.h"
 #include "render/image_name_pattern.h"
+#include "render/pixel_limit.h"
 #include "render/png_file.h"
-#include "report/project_json.h"
+#include "output/output_file.h"
 #include "ui/control_events.h"
 
 namespace svhost {
@@ -22,13 +23,18 @@ ActionRun ParseDrawControlAction(const ActionSource& src) {
   if (!problem.empty()) throw ScenarioError(png.path, problem, name);
   int zoom = 1;
   ReadOptional(src.spec, src.path, "zoom", 1, 64, &zoom);
+  const PanelFrame& panel = src.host.project().panel;
+  const std::string too_large = ImageSizeProblem(int64_t(panel.right - panel.left) * zoom,
+                                                 int64_t(panel.bottom - panel.top) * zoom);
+  if (!too_large.empty()) throw ScenarioError(src.path, "the panel's control frame times the zoom is too large: " + too_large);
   return [fx, name, zoom](ActionContext& ctx) {
     std::unique_ptr<DrawingSession> drawn = DrawControl(ctx.host, *fx);
     if (drawn->Canvas().Width() == 0 || drawn->Canvas().Height() == 0)
       throw std::runtime_error("drawControl: the control's frame in the panel is empty");
     const std::filesystem::path file = std::filesystem::path(ctx.outDir) / name;
+    ctx.CheckImage(file.string());
     std::filesystem::create_directories(file.parent_path());
-    WriteFileAtomically(file.string(), EncodePng(drawn->Canvas().ToRgba(zoom)));
+    WriteOutputFile(file.string(), EncodePng(drawn->Canvas().ToRgba(zoom)));
   };
 }
 

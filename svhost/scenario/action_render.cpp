@@ -20,6 +20,7 @@
 #include "json_check.h"
 #include "render/effect_frame.h"
 #include "render/image_name_pattern.h"
+#include "render/pixel_limit.h"
 #include "render/png_file.h"
 
 namespace svhost {
@@ -64,7 +65,13 @@ ImageNamePattern ReadPattern(const ActionSource& src) {
 void RenderOne(ActionContext& ctx, const RenderJob& job, size_t index) {
   const std::string name = job.pattern.Name(static_cast<long long>(index));
   const fs::path file = fs::path(ctx.outDir) / name;
-  ctx.host.SetCurrentTime(job.times[index]);
+  ctx.CheckImage(file.string());
+  const A_Time& time = job.times[index];
+  const Comp& comp = *job.effect->layer->comp;
+  if (time.value < 0 || time.value >= comp.duration.value)
+    ctx.host.Warn(name + ": the render time " + NumberText(TimeToSeconds(time)) +
+                  " s lies outside the composition (0 to " + NumberText(TimeToSeconds(comp.duration)) + " s)");
+  ctx.host.SetCurrentTime(time);
   std::optional<HostWorld> frame = RenderEffectFrame(ctx.host, *job.effect, job.resolution);
   if (!frame) {
     std::error_code ignored;
@@ -85,6 +92,11 @@ ActionRun ParseRenderAction(const ActionSource& src) {
   if (!layer.source || !HasPicture(*layer.source))
     throw ScenarioError(KeyPath(src.path, "layer"), "the layer's source has no picture to render",
                         layer.DisplayName());
+  A_long width = 0, height = 0;
+  SourceSize(*layer.source, &width, &height);
+  std::string too_large = ImageSizeProblem(width, height);
+  if (too_large.empty()) too_large = ImageSizeProblem(layer.comp->width, layer.comp->height);
+  if (!too_large.empty()) throw ScenarioError(KeyPath(src.path, "layer"), too_large, layer.DisplayName());
   auto job = std::make_shared<RenderJob>(RenderJob{&effect, ReadRenderTimes(src, layer.comp->rate),
                                                    ReadPattern(src), ReadResolution(src)});
   return [job](ActionContext& ctx) {

@@ -27,6 +27,12 @@ Layer& ActionLayer(const ActionSource& src) {
   const std::string name = ReadString(*key, key.path);
   Layer* layer = src.host.project().FindLayer(name);
   if (!layer) throw ScenarioError(key.path, "no layer has this name", name);
+  // A name two layers share would pick one of them silently.
+  size_t sharing = 0;
+  for (const auto& comp : src.host.project().comps)
+    for (const auto& other : comp->layers) sharing += other->DisplayName() == name ? 1 : 0;
+  if (sharing > 1)
+    throw ScenarioError(key.path, std::to_string(sharing) + " layers have this name: give them different names", name);
   return *layer;
 }
 

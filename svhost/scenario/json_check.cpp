@@ -1,14 +1,31 @@
 #include "json_check.h"
 
 #include <cmath>
+#include <limits>
 
 namespace svhost {
 
 using nlohmann::json;
 
+namespace {
+
+// Values in messages are cut to a short excerpt: a message names the value,
+// it does not copy a whole document.
+constexpr size_t kExcerptBytes = 60;
+
+std::string Excerpt(const json& value) {
+  std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
+  if (text.size() <= kExcerptBytes) return text;
+  size_t cut = kExcerptBytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut; // whole UTF-8 characters
+  return text.substr(0, cut) + "...";
+}
+
+} // namespace
+
 ScenarioError::ScenarioError(const std::string& path, const std::string& message, const json& value)
     : std::runtime_error((path.empty() ? "" : path + ": ") + message +
-                         (value.is_null() ? "" : " (value " + value.dump(-1, ' ', false, json::error_handler_t::replace) + ")")) {}
+                         (value.is_null() ? "" : " (value " + Excerpt(value) + ")")) {}
 
 std::string NumberText(double v) {
   if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string((long long)v);
@@ -69,6 +86,23 @@ std::string ReadString(const json& v, const std::string& path) {
   return v.get<std::string>();
 }
 
+namespace {
+
+// A time value counts units of 1/num s in 32 bits; a time beyond that would
+// silently become another time.
+A_Time CheckedTime(int64_t value, const json& v, const std::string& path, const FrameRate& rate) {
+  const int64_t limit = std::numeric_limits<A_long>::max();
+  if (value > limit || value < -limit)
+    throw ScenarioError(path,
+                        "beyond the longest time at this frame rate: a time holds at most " + std::to_string(limit) +
+                            " units of 1/" + std::to_string(rate.num) + " s (" +
+                            NumberText(std::floor(double(limit) / rate.num)) + " s)",
+                        v);
+  return A_Time{A_long(value), A_u_long(rate.num)};
+}
+
+} // namespace
+
 A_Time ReadTime(const json& v, const std::string& path, const FrameRate& rate, bool to_frame) {
   if (v.is_string()) {
     const std::string s = v.get<std::string>();
@@ -81,10 +115,12 @@ A_Time ReadTime(const json& v, const std::string& path, const FrameRate& rate, b
     }
     if (used == 0 || used + 1 != s.size() || s.back() != 'f' || std::llabs(frame) > 10000000)
       throw ScenarioError(path, "a time is seconds or frames such as \"12f\"", v);
-    return FrameToTime(frame, rate);
+    return CheckedTime(frame * int64_t(rate.den), v, path, rate);
   }
   const double seconds = ReadNumber(v, path, -86400.0, 86400.0);
-  return to_frame ? SecondsToFrameTime(seconds, rate) : SecondsToTime(seconds, A_u_long(rate.num));
+  const int64_t value = to_frame ? RoundHalfAway(seconds * rate.PerSecond()) * int64_t(rate.den)
+                                 : RoundHalfAway(seconds * double(rate.num));
+  return CheckedTime(value, v, path, rate);
 }
 
 PF_Pixel ReadColor(const json& v, const std::string& path) {

@@ -10,9 +10,11 @@
 #include "json_check.h"
 #include "item_loader.h"
 #include "mask_loader.h"
+#include "output/run_files.h"
 #include "project/param_value.h"
 #include "scenario/param_json.h"
 #include "stream_loader.h"
+#include "strict_json.h"
 
 namespace svhost {
 
@@ -141,6 +143,10 @@ void BuildComp(const json& spec, const std::string& path, Project& project, std:
     CheckKeys(*m, m.path, {"start", "duration"});
     ReadOptional(*m, m.path, "start", comp->rate, false, &comp->workAreaStart);
     ReadDuration(*m, m.path, "duration", comp->rate, &comp->workAreaDuration);
+    const int64_t end = int64_t(comp->workAreaStart.value) + comp->workAreaDuration.value;
+    if (comp->workAreaStart.value < 0 || end > comp->duration.value)
+      throw ScenarioError(m.path, "the work area must lie within the composition (0 to " +
+                                      NumberText(TimeToSeconds(comp->duration)) + " s)", *m);
   }
   for (const auto& c : project.comps)
     if (c->id == comp->id) throw ScenarioError(id.path, "two compositions have this id", comp->id);
@@ -160,7 +166,9 @@ void ApplyInitialParams(Host& host, EffectInstance& fx, const json& params, cons
     } catch (const std::exception&) {
       used = 0;
     }
-    if (used != key.size() || index < 1 || size_t(index) >= fx.params.size())
+    // Only the plain decimal form: " 2", "+2" or "02" would be a second
+    // spelling of one parameter.
+    if (used != key.size() || key != std::to_string(index) || index < 1 || size_t(index) >= fx.params.size())
       throw ScenarioError(p, "not a parameter index of this effect (1 to " + std::to_string(fx.params.size() - 1) + ")");
     if (value.is_object()) {
       LoadParamStream(value, p, fx.params[size_t(index)], host.project(), fx.layer->comp->rate);
@@ -275,7 +283,7 @@ Scenario Scenario::Load(const std::string& file) {
   std::ifstream in(file);
   if (!in) throw std::runtime_error(file + ": cannot open the scenario file");
   try {
-    s.doc_ = json::parse(in);
+    s.doc_ = ParseStrictJson(in);
     CheckTopLevel(s.doc_);
   } catch (const json::parse_error& e) {
     throw std::runtime_error(file + ": not valid JSON: " + e.what());
@@ -288,6 +296,25 @@ Scenario Scenario::Load(const std::string& file) {
 std::string Scenario::Directory() const {
   fs::path dir = fs::path(file_).parent_path();
   return dir.empty() ? std::string(".") : dir.string();
+}
+
+std::vector<std::pair<std::string, std::string>> Scenario::InputFiles() const {
+  std::vector<std::pair<std::string, std::string>> files;
+  const std::string dir = Directory();
+  auto add = [&](const json& v, const char* role) {
+    if (v.is_string()) files.emplace_back(Resolve(dir, v.get<std::string>()), role);
+  };
+  for (const auto& item : doc_.value("items", json::array()))
+    if (const Member audio = FindMember(item, "", "audio")) add(*audio, "an audio file of the scenario");
+  for (const auto& comp : doc_.value("comps", json::array()))
+    for (const auto& layer : comp.is_object() ? comp.value("layers", json::array()) : json::array())
+      for (const auto& fx : layer.is_object() ? layer.value("effects", json::array()) : json::array())
+        if (const Member plugin = FindMember(fx, "", "plugin")) add(*plugin, "a plug-in of the scenario");
+  return files;
+}
+
+void ActionContext::CheckImage(const std::string& path) const {
+  if (files) files->CheckOutput(path, "the image");
 }
 
 void Scenario::Build(Host& host) {
@@ -312,8 +339,10 @@ void Scenario::Build(Host& host) {
 
 void Scenario::Run(ActionContext& ctx) {
   for (size_t i = 0; i < actions_.size(); ++i) {
+    if (ctx.interrupted && *ctx.interrupted) throw InterruptedError();
     try {
       actions_[i](ctx);
+      ctx.actionsDone = i + 1;
     } catch (const std::exception& e) {
       throw std::runtime_error(file_ + ": " + IndexPath("actions", i) + ": " + e.what());
     }

@@ -5,9 +5,11 @@
 // the value, and no action runs.
 #pragma once
 
+#include <csignal>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -15,6 +17,7 @@
 namespace svhost {
 
 class Host;
+class RunFiles;
 
 // A problem at a key path of a scenario ("comps[0].layers[1].offset").
 struct ScenarioError : std::runtime_error {
@@ -25,6 +28,18 @@ struct ActionContext {
   Host& host;
   std::string scenarioDir; // relative paths in the scenario start here
   std::string outDir;      // where images and project.json go
+  const RunFiles* files = nullptr; // the run's inputs and outputs, when known
+  // Set (by a signal handler) to stop before the next action.
+  const volatile std::sig_atomic_t* interrupted = nullptr;
+  size_t actionsDone = 0; // counted by Scenario::Run
+
+  // Refuses an image path that is one of the run's inputs or outputs.
+  void CheckImage(const std::string& path) const;
+};
+
+// Thrown by Scenario::Run when `interrupted` was set.
+struct InterruptedError : std::runtime_error {
+  InterruptedError() : std::runtime_error("interrupted") {}
 };
 
 // A validated action, ready to run. Running throws std::runtime_error on failure.
@@ -42,6 +57,11 @@ class Scenario {
 
   // Performs the actions in order.
   void Run(ActionContext& ctx);
+
+  // The files the scenario names to read (audio items and plug-ins), each
+  // with what it is, resolved against the scenario's folder, so that outputs
+  // can be kept off them before anything runs.
+  std::vector<std::pair<std::string, std::string>> InputFiles() const;
 
   const std::string& file() const { return file_; }
   std::string Directory() const;

@@ -105,6 +105,8 @@ TEST_F(DamagedCompressedFileTest, FlacWithGarbledFramesFailsOnRead) {
   svtest::WriteBytes(path, bytes);
   const auto source = AudioSource::Open(path);
   std::vector<int16_t> out(2 * 100);
+  // What was decoded before the damage reads as it is, every time.
+  ASSERT_NO_THROW(source->ReadStereo16(0, 100, 44100, out.data()));
   for (int attempt = 0; attempt < 2; ++attempt) {
     try {
       source->ReadStereo16(400000, 100, 44100, out.data());

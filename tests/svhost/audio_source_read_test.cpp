@@ -225,6 +225,53 @@ TEST(AudioSourceResampleTest, GivesAFrameTheSameValueInEveryWindow) {
   EXPECT_EQ(ReadAll(*AudioSource::Open(path), 44100), whole);
 }
 
+// Short reads come from frames read ahead. Windows sliding forward as an
+// effect reads them, jumping back, switching rate and back, and crossing the
+// end of what was read ahead, read from the file itself (44.1 kHz source)
+// and from the decoded cache (48 kHz source read at 44.1 kHz): each holds the
+// frames of one whole read.
+TEST(AudioSourceReadTest, ShortReadsInAnyOrderGiveTheFramesOfAWholeRead) {
+  for (const int source_rate : {44100, 48000}) {
+    SCOPED_TRACE(source_rate);
+    const std::string path = svtest::ScratchDir() + "/noise" + std::to_string(source_rate) + ".wav";
+    svtest::WriteSamples(path, kPcm16Wav, source_rate, 2,
+                         Pcm16(synth::RenderFrames(*synth::Noise(3, 0.9), {source_rate, 2}, 3 * source_rate)));
+    const auto source = AudioSource::Open(path);
+    const std::vector<int16_t> whole = ReadAll(*AudioSource::Open(path), 44100);
+    const int64_t end = source->FramesAt(44100);
+    std::vector<std::pair<int64_t, int64_t>> windows;
+    for (int64_t first = -3315; first < end; first += 1470) windows.push_back({first, 6630});
+    windows.insert(windows.end(), {{100, 6630}, {end - 1, 1}, {0, 40000}, {50000, 40000}, {7, 1}});
+    for (const auto& [first, count] : windows) {
+      const std::vector<int16_t> window = Read(*source, first, count, 44100);
+      for (int64_t i = 0; i < count; ++i) {
+        const int64_t frame = first + i;
+        const bool inside = frame >= 0 && frame < end;
+        ASSERT_EQ(window[2 * i], inside ? whole[2 * frame] : 0) << first << "+" << count << " frame " << frame;
+        ASSERT_EQ(window[2 * i + 1], inside ? whole[2 * frame + 1] : 0) << first << "+" << count << " frame " << frame;
+      }
+      // Another rate in between must not leave its frames behind.
+      Read(*source, first, 64, 22050);
+    }
+  }
+}
+
+// The decoding of another rate goes on while the first windows are read; a
+// source dropped in the middle of it stops it, and a source kept gives the
+// same frames from any window, read early or late.
+TEST(AudioSourceResampleTest, DecodesAheadWhileWindowsAreRead) {
+  const std::string path = svtest::ScratchDir() + "/long48k.wav";
+  svtest::WriteSamples(path, kPcm16Wav, 48000, 2,
+                       Pcm16(synth::RenderFrames(*synth::Noise(5, 0.9), {48000, 2}, 20 * 48000)));
+  for (int i = 0; i < 3; ++i) Read(*AudioSource::Open(path), 0, 6615, 44100); // dropped while decoding
+  const auto source = AudioSource::Open(path);
+  const std::vector<int16_t> early = Read(*source, 1000, 6615, 44100);
+  const std::vector<int16_t> late = Read(*source, 19 * 44100, 6615, 44100);
+  const std::vector<int16_t> whole = ReadAll(*AudioSource::Open(path), 44100);
+  EXPECT_EQ(early, Slice(whole, 1000, 6615));
+  EXPECT_EQ(late, Slice(whole, 19 * 44100, 6615));
+}
+
 TEST(AudioSourceReadTest, RefusesImpossibleReads) {
   const std::string path = svtest::ScratchDir() + "/short.wav";
   svtest::WriteSamples(path, kPcm16Wav, 44100, 2, std::vector<short>(200, 1));

@@ -1,7 +1,9 @@
 // `svhost keys` end to end: the three formats carry the same keyframes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "audio/wav_writer.h"
@@ -77,4 +79,73 @@ TEST(KeysCommand, BadOptionsNameTheOptionAndLeaveNoFile) {
             2);
   EXPECT_NE(ReadAll(dir + "/err.txt").find("--range 'bands=3-40'"), std::string::npos);
   EXPECT_FALSE(std::ifstream(out).good());
+}
+
+// The keyframes of one file's run, without the name of the audio file.
+static json RangesOf(const std::string& path) { return json::parse(ReadAll(path))["ranges"]; }
+
+// Several files side by side: each into its own output, the same keyframes
+// as a run of that file alone; a broken and a missing file are reported on a
+// line of their own, the others still finish, and the exit status says that
+// some failed.
+TEST(KeysCommand, BatchWritesEachFileAndReportsTheFailingOnes) {
+  const std::string dir = svtest::ScratchDir();
+  const std::string loop = dir + "/loop.wav", tone = dir + "/tone.wav", broken = dir + "/broken.wav";
+  svhost::synth::WriteWav(loop, *svhost::synth::MusicLoop(120, 0.8), {44100, 2}, 44100, svhost::synth::SampleType::kPcm16);
+  svhost::synth::WriteWav(tone, *svhost::synth::Tone(440, 0.5), {48000, 1}, 48000, svhost::synth::SampleType::kPcm16);
+  std::ofstream(broken) << "not audio";
+  const std::string options = " --plugin " + svtest::WavecrestPlugin() + " --kps 10 --range bands=0-6,type=peak ";
+  for (const std::string& file : {loop, tone})
+    ASSERT_EQ(svtest::RunCommand(svtest::SvhostExe() + " keys " + file + options + "-o " + file + ".json 2>/dev/null"), 0);
+
+  const std::string out = dir + "/out";
+  EXPECT_EQ(svtest::RunCommand(svtest::SvhostExe() + " keys " + loop + " " + broken + " " + dir + "/missing.wav " +
+                               tone + options + "--jobs 2 --out-dir " + out + " 2>" + dir + "/err.txt"),
+            1);
+  EXPECT_EQ(RangesOf(out + "/loop.json"), RangesOf(loop + ".json"));
+  EXPECT_EQ(RangesOf(out + "/tone.json"), RangesOf(tone + ".json"));
+  EXPECT_FALSE(std::ifstream(out + "/broken.json").good());
+
+  std::istringstream err(ReadAll(dir + "/err.txt"));
+  std::map<std::string, std::string> lines; // file name -> its line
+  std::string line;
+  while (std::getline(err, line)) {
+    for (const std::string& file : {loop, tone, broken, dir + "/missing.wav"})
+      if (line.find("] " + file + ": ") != std::string::npos) {
+        EXPECT_EQ(lines.count(file), 0u) << line;
+        lines[file] = line;
+      }
+  }
+  ASSERT_EQ(lines.size(), 4u) << err.str();
+  EXPECT_NE(lines[loop].find("10 keyframes a range -> " + out + "/loop.json"), std::string::npos) << lines[loop];
+  EXPECT_NE(lines[broken].find("FAILED: audio file \"" + broken + "\": not an audio file"), std::string::npos);
+  EXPECT_NE(lines[dir + "/missing.wav"].find("FAILED: audio file \"" + dir + "/missing.wav\": no such file"),
+            std::string::npos);
+  EXPECT_NE(err.str().find("2 of 4 files failed"), std::string::npos);
+}
+
+TEST(KeysCommand, BatchOptionsThatCannotWorkAreRefusedBeforeAnyRun) {
+  const std::string dir = svtest::ScratchDir();
+  const std::string a = dir + "/a/song.wav", b = dir + "/b/song.wav";
+  for (const std::string& file : {a, b}) {
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    svhost::synth::WriteWav(file, *svhost::synth::Tone(440, 0.5), {44100, 1}, 4410, svhost::synth::SampleType::kPcm16);
+  }
+  const struct {
+    std::string args, message;
+  } cases[] = {
+      {a + " " + b + " --out-dir " + dir + "/out", "would both write song.json"},
+      {a + " " + b + " -o " + dir + "/out.json", "several audio files: give --out-dir"},
+      {a + " --out-dir " + dir + "/out -o " + dir + "/out.json", "-o/--output and --out-dir"},
+      {a + " --out-dir " + dir + "/out --plot " + dir + "/plot.png", "--plot draws one file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(svtest::RunCommand(svtest::SvhostExe() + " keys " + c.args + " --plugin " + svtest::WavecrestPlugin() +
+                                 " 2>" + dir + "/err.txt"),
+              2);
+    EXPECT_NE(ReadAll(dir + "/err.txt").find(c.message), std::string::npos) << ReadAll(dir + "/err.txt");
+    EXPECT_FALSE(std::filesystem::exists(dir + "/out"));
+    EXPECT_FALSE(std::filesystem::exists(dir + "/out.json"));
+  }
 }

@@ -4,6 +4,8 @@
 
 #include <sndfile.h>
 
+#include <cmath>
+
 #include "audio/audio_source.h"
 #include "audio/wav_writer.h"
 #include "project_fixture.h"
@@ -171,4 +173,55 @@ TEST(LayerAudio, MisuseIsRefusedAndReported) {
   EXPECT_EQ(err, PF_Err_BAD_CALLBACK_PARAM);
   ASSERT_EQ(p.host.messages().List().size(), 1u);
   EXPECT_EQ(p.host.messages().List()[0], "get_audio_data on audio that is not checked out");
+}
+
+// The windows of a keyframe run, one after another (6630 frames every 1470,
+// past the end of the source), and windows held out together while others
+// are checked out and in: each holds the source's frames, whatever buffers
+// the host reads ahead into or hands out again.
+TEST(LayerAudio, SuccessiveAndHeldWindowsHoldTheSourceFrames) {
+  const std::string file = NoiseFile(svtest::ScratchDir(), 44100); // 88200 frames
+  const std::vector<int16_t> source = ReadWholeFile(file);
+  auto expected = [&](int64_t first, int64_t frames) {
+    std::vector<int16_t> out;
+    for (int64_t f = first; f < first + frames; ++f)
+      for (int ch = 0; ch < 2; ++ch)
+        out.push_back(f >= 0 && f < int64_t(source.size() / 2) ? source[size_t(2 * f + ch)] : 0);
+    return out;
+  };
+  AudioProject p(file, {0, 30}, {0, 30});
+  // At 3000 ticks a second: 451-tick windows starting every 100 ticks.
+  for (A_long start = -225; start < 3000; start += 100) {
+    SCOPED_TRACE("window at tick " + std::to_string(start));
+    const auto r = p.Request(start, 451, 3000);
+    ASSERT_TRUE(r.gotAudio);
+    ASSERT_EQ(r.samples, expected(int64_t(std::floor(start / 3000.0 * 44100 + 0.5)), 6630));
+  }
+
+  struct Held {
+    PF_LayerAudio audio;
+    const int16_t* data;
+    std::vector<int16_t> expected;
+  };
+  std::vector<Held> held;
+  p.host.CallInCommand(*p.fx, PF_Cmd_EVENT, [&](PF_InData* in, PF_OutData*, PF_ParamDef**, PF_LayerDef*) {
+    auto checkout = [&](A_long start_frame) {
+      Held h{nullptr, nullptr, expected(start_frame, 4410)};
+      in->inter.checkout_layer_audio(in->effect_ref, 1, start_frame, 4410, 44100, kRate44100, 2, 2, 1, &h.audio);
+      PF_SndSamplePtr data = nullptr;
+      in->inter.get_audio_data(in->effect_ref, h.audio, &data, nullptr, nullptr, nullptr, nullptr, nullptr);
+      h.data = static_cast<const int16_t*>(data);
+      held.push_back(h);
+    };
+    checkout(1000);
+    checkout(70000); // past the first block read ahead
+    checkout(2000);
+    in->inter.checkin_layer_audio(in->effect_ref, held[1].audio);
+    checkout(83790); // reaches past the end
+    for (const Held& h : {held[0], held[2], held[3]})
+      EXPECT_EQ(std::vector<int16_t>(h.data, h.data + 2 * 4410), h.expected);
+    for (size_t i : {0, 2, 3}) in->inter.checkin_layer_audio(in->effect_ref, held[i].audio);
+    return PF_Err_NONE;
+  });
+  EXPECT_TRUE(p.host.messages().List().empty());
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -254,10 +255,15 @@ TEST_F(BuiltAex, CarryTheSamePiplAsTheLinuxLibraries) {
   }
 }
 
+// Copies cut inside the headers or inside the PiPL itself: refused with an
+// error naming the file.
 TEST_F(BuiltAex, TruncatedCopiesAreRefusedWithAClearError) {
   const Bytes aex = svhost::ReadLibraryFile(Aex("wavecrest"));
-  for (size_t size : {size_t(0), size_t(1), size_t(0x3C), size_t(0x100), size_t(0x400), aex.size() / 2,
-                      aex.size() - 0x1000, aex.size() - 1}) {
+  const Bytes pipl = svhost::ReadElfSection(svtest::WavecrestPlugin(), ".pipl").value();
+  const size_t pipl_at = size_t(std::search(aex.begin(), aex.end(), pipl.begin(), pipl.end()) - aex.begin());
+  ASSERT_LT(pipl_at, aex.size()) << "the PiPL bytes are not in the .aex";
+  for (size_t size : {size_t(0), size_t(1), size_t(0x3C), size_t(0x100), size_t(0x300), pipl_at, pipl_at + 20,
+                      pipl_at + pipl.size() - 1}) {
     SCOPED_TRACE(size);
     const Bytes cut(aex.begin(), aex.begin() + long(size));
     const std::string path = WriteFile("cut.aex", cut);

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "host/host.h"
+#include "report/project_json.h"
 #include "scenario/scenario.h"
 #include "scenario_files.h"
 #include "test_paths.h"
@@ -103,6 +104,60 @@ TEST(Scenario, BrokenFilesNameFileKeyAndValue) {
       {"action value of the wrong kind", [](json& d) { d["actions"][0]["value"] = "three"; },
        "actions[0].value: a choice from 1 to 4 is expected (value \"three\")"},
       {"action key unknown", [](json& d) { d["actions"][0]["when"] = 1; }, "actions[0].when: unknown key"},
+      {"parameter key with a space", [](json& d) { d["comps"][0]["layers"][0]["effects"][0]["params"][" 2"] = 1; },
+       "comps[0].layers[0].effects[0].params. 2: not a parameter index of this effect (1 to 49)"},
+      {"parameter key with a plus", [](json& d) { d["comps"][0]["layers"][0]["effects"][0]["params"]["+2"] = 1; },
+       "comps[0].layers[0].effects[0].params.+2: not a parameter index of this effect (1 to 49)"},
+      {"parameter key with a leading zero",
+       [](json& d) { d["comps"][0]["layers"][0]["effects"][0]["params"]["02"] = 1; },
+       "comps[0].layers[0].effects[0].params.02: not a parameter index of this effect (1 to 49)"},
+      {"seconds beyond a 32-bit time",
+       [](json& d) {
+         d["comps"][0]["fps"] = {1000000, 1};
+         d["comps"][0]["duration"] = 3000;
+       },
+       "comps[0].duration: beyond the longest time at this frame rate: a time holds at most 2147483647 units of "
+       "1/1000000 s (2147 s) (value 3000)"},
+      {"frames beyond a 32-bit time",
+       [](json& d) {
+         d["comps"][0]["fps"] = {1000, 1000000};
+         d["comps"][0]["layers"][0]["offset"] = "5000f";
+       },
+       "comps[0].layers[0].offset: beyond the longest time at this frame rate: a time holds at most 2147483647 "
+       "units of 1/1000 s (2147483 s) (value \"5000f\")"},
+      {"work area past the composition's end",
+       [](json& d) { d["comps"][0]["workArea"] = {{"start", 3}, {"duration", 2}}; },
+       "comps[0].workArea: the work area must lie within the composition (0 to 4 s) (value {\"duration\":2,\"start\":3})"},
+      {"work area before the composition",
+       [](json& d) { d["comps"][0]["workArea"] = {{"start", -1}, {"duration", 2}}; },
+       "comps[0].workArea: the work area must lie within the composition (0 to 4 s)"},
+      {"action on a name two layers share",
+       [](json& d) { d["comps"][0]["layers"].push_back({{"name", "Viz"}, {"source", "plate"}}); },
+       "actions[0].layer: 2 layers have this name: give them different names (value \"Viz\")"},
+      {"image name with a NUL",
+       [](json& d) { d["actions"].push_back({{"do", "render"}, {"layer", "Viz"}, {"times", {0}}, {"png", std::string("x\0_%d.png", 9)}}); },
+       "actions[1].png: the file name must not contain control characters (such as NUL or a line break)"},
+      {"image name with a line break",
+       [](json& d) { d["actions"].push_back({{"do", "drawControl"}, {"layer", "Viz"}, {"png", "row\n.png"}}); },
+       "actions[1].png: the file name must not contain control characters (such as NUL or a line break)"},
+      {"render larger than svhost draws",
+       [](json& d) {
+         d["items"][0]["solid"]["width"] = 30000;
+         d["items"][0]["solid"]["height"] = 30000;
+         d["actions"].push_back({{"do", "render"}, {"layer", "Viz"}, {"times", {0}}, {"png", "f_%d.png"}});
+       },
+       "actions[1].layer: the image would be 30000 x 30000 pixels, more than the 67108864 (8192 x 8192) svhost "
+       "draws (value \"Viz\")"},
+      {"drawControl larger than svhost draws",
+       [](json& d) {
+         d["panel"] = {{"right", 30000}};
+         d["actions"].push_back({{"do", "drawControl"}, {"layer", "Viz"}, {"png", "row.png"}, {"zoom", 64}});
+       },
+       "actions[1]: the panel's control frame times the zoom is too large: the image would be 1920000 x 960 "
+       "pixels, more than the 67108864 (8192 x 8192) svhost draws"},
+      {"a long value is cut in the message", [](json& d) { d["comps"][0]["fps"] = std::vector<int>(100, 1); },
+       "comps[0].fps: a frame rate is a number or [num, den] (value "
+       "[1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1...)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -111,6 +166,40 @@ TEST(Scenario, BrokenFilesNameFileKeyAndValue) {
     const std::string file = svtest::WriteJson(dir + "/broken.json", doc);
     const std::string error = BuildError(file);
     EXPECT_EQ(error.rfind(file + ": " + c.expected, 0), 0u) << error;
+  }
+}
+
+// The key path where nesting stops: the object holding "actions" is the
+// first of 64 levels, 63 arrays follow.
+static std::string DeepPath() {
+  std::string path = "actions";
+  for (int i = 0; i < 63; ++i) path += "[0]";
+  return path;
+}
+
+TEST(Scenario, AmbiguousOrHostileTextIsRefusedWithItsKeyPath) {
+  const std::string dir = svtest::ScratchDir();
+  const std::string deep = "{\"actions\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+  const struct {
+    const char* name;
+    std::string text;
+    std::string expected; // after "<file>: "
+  } cases[] = {
+      {"a key twice at the top", R"({"items": [], "items": []})", "items: the key appears twice in one object"},
+      {"a key twice deeper", R"({"comps": [{"id": "a", "width": 10, "id": "b"}]})",
+       "comps[0].id: the key appears twice in one object"},
+      {"nesting tens of thousands deep", deep, DeepPath() + ": nested more than 64 levels deep"},
+      {"a number beyond a double", R"({"comps": [{"id": "main", "duration": 1e400}]})",
+       "not valid JSON at comps[0].duration: "},
+      {"a number beyond a double in a list", R"({"actions": [{"do": "idle"}, 1e400]})",
+       "not valid JSON at actions[1]: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = svtest::WriteText(dir + "/hostile.json", c.text);
+    const std::string error = BuildError(file);
+    EXPECT_EQ(error.rfind(file + ": " + c.expected, 0), 0u) << error.substr(0, 400);
+    EXPECT_LT(error.size(), 600u);
   }
 }
 
@@ -175,4 +264,39 @@ TEST(Scenario, BrokenFileRunsNoActionAndExitsWithTheError) {
   EXPECT_EQ(project["error"], file + ": actions[1].value: a choice from 1 to 3 is expected (value 9)");
   // The first action (falloff 3) did not run.
   EXPECT_EQ(project["comps"][0]["layers"][0]["effects"][0]["params"][15]["value"], 1);
+}
+
+TEST(Scenario, AnInterruptStopsBetweenActionsAndProjectJsonSaysHowFar) {
+  const std::string dir = svtest::ScratchDir();
+  json doc = WithPlugin(BaseScenario());
+  doc["actions"].push_back({{"do", "idle"}, {"count", 1}});
+  const std::string file = svtest::WriteJson(dir + "/scenario.json", doc);
+  const struct {
+    const char* name;
+    std::sig_atomic_t signal;
+    bool interrupted;
+    size_t done;
+  } cases[] = {{"no signal", 0, false, 2}, {"a signal before the first action", SIGINT, true, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    svhost::Host host;
+    svhost::Scenario s = svhost::Scenario::Load(file);
+    s.Build(host);
+    volatile std::sig_atomic_t flag = c.signal;
+    svhost::ActionContext ctx{host, s.Directory(), dir, nullptr, &flag};
+    bool interrupted = false;
+    try {
+      s.Run(ctx);
+    } catch (const svhost::InterruptedError& e) {
+      interrupted = true;
+      svhost::WriteProjectJson(host, dir + "/project.json", e.what(), ctx.actionsDone);
+    }
+    EXPECT_EQ(interrupted, c.interrupted);
+    EXPECT_EQ(ctx.actionsDone, c.done);
+    if (!c.interrupted) continue;
+    std::ifstream in(dir + "/project.json");
+    const json project = json::parse(in);
+    EXPECT_EQ(project["error"], "interrupted");
+    EXPECT_EQ(project["actionsDone"], 0);
+  }
 }

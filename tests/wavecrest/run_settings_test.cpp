@@ -124,6 +124,33 @@ TEST(RunSettings, SpanOfKeyframeTimes) {
   }
 }
 
+TEST(RunSettings, RunsWhoseTicksOverflowThirtyTwoBitsAreRefused) {
+  // C ticks a second and a step of `step` ticks; the last tick walked is
+  // below the end, the next one end + step at most.
+  const struct {
+    const char* name;
+    A_Time start, end;
+    A_long C, step;
+    bool fits;
+  } kCases[] = {
+      {"a minute at 30 a second", {0, 30}, {1800, 30}, 3000, 100, true},
+      {"a day at 30 a second", {0, 1}, {86400, 1}, 3000, 100, true},
+      {"1000 a second, 6 hours in", {21600, 1}, {21601, 1}, 100000, 100, false},
+      {"1000 a second, 5 hours in", {18000, 1}, {18001, 1}, 100000, 100, true},
+      {"the end more than a step below the limit", {0, 1}, {2147483000, 100000}, 100000, 100, true},
+      {"the end less than a step below the limit", {0, 1}, {2147483600, 100000}, 100000, 100, false},
+      {"far before the layer", {-21600, 1}, {0, 1}, 100000, 100, false},
+      {"no scale: nothing to walk", {5, 0}, {10, 30}, 100000, 100, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    wavecrest::RunSettings s;
+    s.ticksPerSecond = c.C;
+    s.step = c.step;
+    EXPECT_EQ(wavecrest::TicksFit(c.start, c.end, s), c.fits);
+  }
+}
+
 TEST(RunSettings, ProgressCounters) {
   const struct {
     A_long t, start, end, step;

@@ -84,6 +84,18 @@ TickSpan TicksOf(const A_Time& layer_start, const A_Time& layer_end, A_long tick
           TicksAt(double(layer_end.value) / double(layer_end.scale) * c)};
 }
 
+bool TicksFit(const A_Time& layer_start, const A_Time& layer_end, const RunSettings& settings) {
+  if (layer_start.scale == 0 || layer_end.scale == 0) return true; // no span, no ticks
+  const double c = double(settings.ticksPerSecond);
+  const double lowest = double(std::numeric_limits<A_long>::min());
+  const double highest = double(std::numeric_limits<A_long>::max()) - double(std::max<A_long>(settings.step, 0));
+  for (const A_Time& t : {layer_start, layer_end}) {
+    const double ticks = double(t.value) / double(t.scale) * c;
+    if (!(ticks >= lowest && ticks <= highest)) return false;
+  }
+  return true;
+}
+
 Progress ProgressAt(A_long t, const TickSpan& span, A_long step) {
   // The differences are taken in 64 bits: a span held at the ends of the
   // 32-bit range is wider than an A_long.

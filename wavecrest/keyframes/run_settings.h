@@ -52,6 +52,11 @@ struct TickSpan {
 };
 TickSpan TicksOf(const A_Time& layer_start, const A_Time& layer_end, A_long ticks_per_second);
 
+// Whether the run's ticks fit the 32 bits of a time value: both ends of the
+// work area in ticks, and the last step past its end. A run far into a long
+// layer at many keyframes a second does not, and must not start.
+bool TicksFit(const A_Time& layer_start, const A_Time& layer_end, const RunSettings& settings);
+
 // The Info panel's "(current/total)" at keyframe time t: unsigned integer
 // divisions, so the current number can pass the total by one at the last key.
 struct Progress {

@@ -123,12 +123,24 @@ void WriteStep(const RunSuites& suites, PF_InData* in_data, PF_ParamDef* params[
   }
 }
 
-PF_Err Run(PF_InData* in_data, PF_ParamDef* params[], RunSettings& settings) {
+// The run's error text, shown to the user; nothing is written.
+void ReportTicksOutOfRange(PF_InData* in_data, PF_OutData* out_data) {
+  out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
+  in_data->utils->ansi.sprintf(out_data->return_msg,
+                               "Apply: the work area lies too far into the layer for this many keyframes a "
+                               "second; no keyframes were written.");
+}
+
+PF_Err Run(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], RunSettings& settings) {
   ScopedSuites scoped(in_data->pica_basicP);
   const RunSuites suites(scoped);
 
   A_Time layer_start{}, layer_end{};
   if (const PF_Err err = WorkAreaInLayerTime(suites, in_data, &layer_start, &layer_end)) return err;
+  if (!TicksFit(layer_start, layer_end, settings)) {
+    ReportTicksOutOfRange(in_data, out_data);
+    return PF_Err_NONE;
+  }
   const TickSpan span = TicksOf(layer_start, layer_end, settings.ticksPerSecond);
   ComputeFalloffFactors(settings, in_data->utils->ansi.pow);
 
@@ -171,7 +183,7 @@ PF_Err WriteKeyframes(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* par
   if (!settings.HasTimeBase()) return RefuseRate(in_data, out_data, settings);
   // A suite the host cannot supply raises PF_Err_BAD_CALLBACK_PARAM, which is
   // not caught here: it ends the whole command with that error.
-  return Run(in_data, params, settings);
+  return Run(in_data, out_data, params, settings);
 }
 
 } // namespace wavecrest

@@ -1,0 +1,42 @@
+#include "progress_display.h"
+
+#include <algorithm>
+#include <unistd.h>
+
+namespace svhost {
+
+ProgressDisplay ProgressDisplay::ForStandardError() { return ProgressDisplay(stderr, isatty(STDERR_FILENO) == 1); }
+
+void ProgressDisplay::Show(const std::string& text) {
+  unsigned n = 0, total = 0;
+  if (std::sscanf(text.c_str(), "(%u/%u)", &n, &total) != 2 || total == 0) return;
+  const unsigned shown = std::min(n, total);
+  // The last step may report one past the total: the end shows once.
+  if (shown == total && lastShown_ == total) return;
+  lastShown_ = shown;
+  if (terminal_)
+    DrawBar(shown, total);
+  else
+    PrintLine(shown, total);
+}
+
+void ProgressDisplay::DrawBar(unsigned shown, unsigned total) {
+  if (shown != total && shown % std::max(1u, total / 100) != 0) return;
+  const int width = 40, filled = int(width * double(shown) / total);
+  std::fprintf(out_, "\r[%s%s] %u/%u", std::string(size_t(filled), '#').c_str(),
+               std::string(size_t(width - filled), '.').c_str(), shown, total);
+  if (shown == total) std::fputc('\n', out_);
+  std::fflush(out_);
+}
+
+void ProgressDisplay::PrintLine(unsigned shown, unsigned total) {
+  const auto now = std::chrono::steady_clock::now();
+  const bool due = !printed_ || std::chrono::duration<double>(now - lastLine_).count() >= kLineInterval;
+  if (shown != total && !due) return;
+  std::fprintf(out_, "progress: %u/%u\n", shown, total);
+  std::fflush(out_);
+  printed_ = true;
+  lastLine_ = now;
+}
+
+} // namespace svhost

@@ -1,0 +1,37 @@
+// Progress of long actions on standard error, following the Info panel's
+// "(n/N)" texts. On a terminal a bar redraws in place; anywhere else (a file,
+// a pipe) a plain line is printed at most every few seconds and at the end,
+// so that logs stay readable.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+namespace svhost {
+
+class ProgressDisplay {
+ public:
+  // Writes to `out`; `terminal` says whether it is a terminal.
+  ProgressDisplay(std::FILE* out, bool terminal) : out_(out), terminal_(terminal) {}
+  // Standard error, drawn as a bar when it is a terminal.
+  static ProgressDisplay ForStandardError();
+
+  // Seconds between plain lines.
+  static constexpr double kLineInterval = 5.0;
+
+  // Hears one Info panel text; other texts are ignored.
+  void Show(const std::string& info_text);
+
+ private:
+  void DrawBar(unsigned shown, unsigned total);
+  void PrintLine(unsigned shown, unsigned total);
+
+  std::FILE* out_;
+  bool terminal_;
+  bool printed_ = false;
+  unsigned lastShown_ = 0;
+  std::chrono::steady_clock::time_point lastLine_{};
+};
+
+} // namespace svhost
