@@ -26,7 +26,7 @@ constexpr PF_ParamType kFloat = PF_Param_FLOAT_SLIDER;
 
 // Labels of parameters 8 to 18 are plain ASCII and exact: the copies'
 // expressions find those parameters by these names.
-const ParamRow kParamTable[kParamTableSize] = {
+constexpr ParamRow kParamTable[kParamTableSize] = {
     // "设置 "
     {kSettingsGroup, kGroup, "\xc9\xe8\xd6\xc3 ", kTwirl, kNoRange},
     // "例子     "
@@ -60,6 +60,18 @@ const ParamRow kParamTable[kParamTableSize] = {
     {kTransformDelay, kFloat, "\xd7\xaa\xbb\xbb\xd1\xd3\xb3\xd9        [sec]", kTwirl, kDelayRange},
     {kDelayGroupEnd, kEnd, nullptr, 0, kNoRange},
 };
+
+namespace {
+
+// Rows left out would be zero-filled (index 0) by the declared size.
+constexpr bool EveryRowAtItsIndex() {
+  for (int i = 0; i < kParamTableSize; ++i)
+    if (kParamTable[i].index != i + 1) return false;
+  return true;
+}
+static_assert(EveryRowAtItsIndex(), "one row per parameter after the input layer, in index order");
+
+} // namespace
 
 const char* const kCopyVisibilityText = "\xd7\xd4\xb6\xaf"; // "自动"
 

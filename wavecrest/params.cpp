@@ -51,7 +51,7 @@ struct RangeLabels {
   int cornerB_pct[2];
 };
 
-const RangeLabels kRangeLabels[kRangeCount] = {
+constexpr RangeLabels kRangeLabels[kRangeCount] = {
     // 幅度  1 / 范围  1 区域   1 / 范围  1 范围   2 / 输出   1
     {"\xb7\xf9\xb6\xc8  1", "\xb7\xb6\xce\xa7  1 \xc7\xf8\xd3\xf2   1", "\xb7\xb6\xce\xa7  1 \xb7\xb6\xce\xa7   2",
      "\xca\xe4\xb3\xf6   1", 1, {10, 30}, {30, 65}},
@@ -158,7 +158,22 @@ class ParamTable {
   std::vector<const char*> labels;
 };
 
-void AddRange(ParamTable& t, const RangeLabels& r) {
+// Counts the parameters a declaration adds, at compile time: it takes the same
+// calls as ParamTable and keeps nothing else.
+struct ParamCounter {
+  int count = 0;
+  constexpr void Layer(const char*) { ++count; }
+  constexpr void Popup(const char*, const PopupChoices&, PF_ParamFlags) { ++count; }
+  constexpr void Group(const char*) { ++count; }
+  constexpr void GroupEnd() { ++count; }
+  constexpr void Slider(const char*, const FixedSliderRange&, PF_ParamFlags) { ++count; }
+  constexpr void Checkbox(const char*, PF_Boolean, PF_ParamFlags) { ++count; }
+  constexpr void Point(const char*, const int[2]) { ++count; }
+  constexpr void Command(const char*) { ++count; }
+};
+
+template <typename Table>
+constexpr void AddRange(Table& t, const RangeLabels& r) {
   t.Group(r.group);
   t.Checkbox(kLabelActive, r.active, kNoVary);
   t.Popup(kLabelType, kTypeChoices, kNoVary);
@@ -173,8 +188,9 @@ void AddRange(ParamTable& t, const RangeLabels& r) {
   t.GroupEnd();
 }
 
-ParamTable BuildParamTable() {
-  ParamTable t;
+// Every parameter after the input layer, in index order.
+template <typename Table>
+constexpr void DeclareParams(Table& t) {
   t.Layer(kLabelAudioLayer);
   t.Popup(kLabelChannel, kChannelChoices, kNoVary);
   t.Group(kLabelSpectrum);
@@ -186,6 +202,20 @@ ParamTable BuildParamTable() {
   t.Checkbox(kLabelUseCompFps, 1, kNoVary | PF_ParamFlag_SUPERVISE);
   t.Slider(kLabelKeyframesPerSecond, kKeyframesPerSecondRange, kNoVaryFolded);
   t.Command(kLabelCommand);
+}
+
+constexpr int DeclaredParamCount() {
+  ParamCounter counter;
+  DeclareParams(counter);
+  return counter.count;
+}
+
+static_assert(DeclaredParamCount() == kNumParams - 1,
+              "the declaration adds every parameter after the input layer, no more");
+
+ParamTable BuildParamTable() {
+  ParamTable t;
+  DeclareParams(t);
   return t;
 }
 

@@ -18,11 +18,12 @@ ActionRun ParseDrawControlAction(const ActionSource& src) {
   CheckKeys(src.spec, src.path, {"do", "layer", "effect", "png", "zoom", "time"}, {"layer", "png"});
   EffectInstance* fx = &ControlEffect(src);
   const A_Time time = ActionTime(src, *fx);
-  const std::string png_path = KeyPath(src.path, "png");
-  const std::string name = ReadString(src.spec["png"], png_path);
+  const Member png = RequireMember(src.spec, src.path, "png");
+  const std::string name = ReadString(*png, png.path);
   const std::string problem = OutputFileProblem(name);
-  if (!problem.empty()) throw ScenarioError(png_path, problem, name);
-  const int zoom = src.spec.contains("zoom") ? int(ReadInteger(src.spec["zoom"], KeyPath(src.path, "zoom"), 1, 64)) : 1;
+  if (!problem.empty()) throw ScenarioError(png.path, problem, name);
+  int zoom = 1;
+  ReadOptional(src.spec, src.path, "zoom", 1, 64, &zoom);
   const PanelFrame& panel = src.host.project().panel;
   const std::string too_large = ImageSizeProblem(int64_t(panel.right - panel.left) * zoom,
                                                  int64_t(panel.bottom - panel.top) * zoom);

@@ -8,8 +8,8 @@ namespace svhost {
 
 ActionRun ParseIdleAction(const ActionSource& src) {
   CheckKeys(src.spec, src.path, {"do", "count"});
-  const long long count =
-      src.spec.contains("count") ? ReadInteger(src.spec["count"], KeyPath(src.path, "count"), 1, 1000000) : 1;
+  long long count = 1;
+  ReadOptional(src.spec, src.path, "count", 1, 1000000, &count);
   return [count](ActionContext& ctx) { ctx.host.RunIdle(count); };
 }
 

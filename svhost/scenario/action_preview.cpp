@@ -29,24 +29,24 @@ struct PreviewJob {
 
 Comp& PreviewComp(const ActionSource& src) {
   auto& comps = src.host.project().comps;
-  if (!src.spec.contains("comp")) {
+  const Member comp = FindMember(src.spec, src.path, "comp");
+  if (!comp) {
     if (comps.empty()) throw ScenarioError(src.path, "the project has no composition to preview");
     return *comps.front();
   }
-  const std::string path = KeyPath(src.path, "comp");
-  const std::string id = ReadString(src.spec["comp"], path);
+  const std::string id = ReadString(*comp, comp.path);
   for (auto& c : comps)
     if (c->id == id) return *c;
-  throw ScenarioError(path, "no composition has this id", id);
+  throw ScenarioError(comp.path, "no composition has this id", id);
 }
 
 PreviewView ReadView(const ActionSource& src) {
-  if (!src.spec.contains("view")) return PreviewView::Camera;
-  const std::string path = KeyPath(src.path, "view");
-  const std::string v = ReadString(src.spec["view"], path);
+  const Member view = FindMember(src.spec, src.path, "view");
+  if (!view) return PreviewView::Camera;
+  const std::string v = ReadString(*view, view.path);
   if (v == "camera") return PreviewView::Camera;
   if (v == "top") return PreviewView::Top;
-  throw ScenarioError(path, "a view is \"camera\" or \"top\"", v);
+  throw ScenarioError(view.path, "a view is \"camera\" or \"top\"", v);
 }
 
 } // namespace
@@ -54,16 +54,16 @@ PreviewView ReadView(const ActionSource& src) {
 ActionRun ParsePreviewAction(const ActionSource& src) {
   CheckKeys(src.spec, src.path, {"do", "times", "png", "view", "guides", "comp"}, {"times", "png"});
   Comp& comp = PreviewComp(src);
-  const std::string png_path = KeyPath(src.path, "png");
-  const std::string png = ReadString(src.spec["png"], png_path);
+  const Member png = RequireMember(src.spec, src.path, "png");
+  const std::string png_text = ReadString(*png, png.path);
   std::string problem;
-  std::optional<ImageNamePattern> pattern = ImageNamePattern::Parse(png, &problem);
-  if (!pattern) throw ScenarioError(png_path, problem, png);
+  std::optional<ImageNamePattern> pattern = ImageNamePattern::Parse(png_text, &problem);
+  if (!pattern) throw ScenarioError(png.path, problem, png_text);
   PreviewOptions options;
   options.view = ReadView(src);
-  if (src.spec.contains("guides")) options.guides = ReadBool(src.spec["guides"], KeyPath(src.path, "guides"));
-  auto job = std::make_shared<PreviewJob>(
-      PreviewJob{&comp, ReadActionTimes(src.spec["times"], KeyPath(src.path, "times"), comp.rate), *pattern, options});
+  ReadOptional(src.spec, src.path, "guides", &options.guides);
+  const Member times = RequireMember(src.spec, src.path, "times");
+  auto job = std::make_shared<PreviewJob>(PreviewJob{&comp, ReadActionTimes(*times, times.path, comp.rate), *pattern, options});
   return [job](ActionContext& ctx) {
     ctx.host.expressions().ForgetValues(); // earlier actions may have changed the project
     for (size_t i = 0; i < job->times.size(); ++i) {

@@ -37,19 +37,16 @@ struct RenderJob {
 };
 
 std::vector<A_Time> ReadRenderTimes(const ActionSource& src, const FrameRate& rate) {
-  const std::string path = KeyPath(src.path, "times");
-  const nlohmann::json& list = RequireArray(src.spec["times"], path);
-  if (list.empty()) throw ScenarioError(path, "at least one time is needed");
-  std::vector<A_Time> times;
-  for (size_t i = 0; i < list.size(); ++i) times.push_back(ReadTime(list[i], IndexPath(path, i), rate, true));
-  return times;
+  const Member times = RequireMember(src.spec, src.path, "times");
+  return ReadActionTimes(*times, times.path, rate);
 }
 
 PreviewResolution ReadResolution(const ActionSource& src) {
   PreviewResolution res;
-  if (!src.spec.contains("downsample")) return res;
-  const std::string path = KeyPath(src.path, "downsample");
-  const nlohmann::json& v = src.spec["downsample"];
+  const Member downsample = FindMember(src.spec, src.path, "downsample");
+  if (!downsample) return res;
+  const std::string& path = downsample.path;
+  const nlohmann::json& v = *downsample;
   if (!v.is_array() || v.size() != 2) throw ScenarioError(path, "downsample is [x, y], whole numbers from 1", v);
   res.x = A_long(ReadInteger(v[0], IndexPath(path, 0), 1, 10000));
   res.y = A_long(ReadInteger(v[1], IndexPath(path, 1), 1, 10000));
@@ -57,11 +54,11 @@ PreviewResolution ReadResolution(const ActionSource& src) {
 }
 
 ImageNamePattern ReadPattern(const ActionSource& src) {
-  const std::string path = KeyPath(src.path, "png");
-  const std::string text = ReadString(src.spec["png"], path);
+  const Member png = RequireMember(src.spec, src.path, "png");
+  const std::string text = ReadString(*png, png.path);
   std::string problem;
   std::optional<ImageNamePattern> pattern = ImageNamePattern::Parse(text, &problem);
-  if (!pattern) throw ScenarioError(path, problem, text);
+  if (!pattern) throw ScenarioError(png.path, problem, text);
   return *pattern;
 }
 

@@ -70,13 +70,13 @@ std::vector<A_Time> ReadActionTimes(const nlohmann::json& list, const std::strin
 ActionRun ParseSampleAction(const ActionSource& src) {
   CheckKeys(src.spec, src.path, {"do", "times", "layers"}, {"times"});
   auto job = std::make_shared<SampleJob>();
-  job->path = KeyPath(src.path, "times");
-  job->times = src.spec["times"];
+  const Member times = RequireMember(src.spec, src.path, "times");
+  job->path = times.path;
+  job->times = *times;
   ReadActionTimes(job->times, job->path, FrameRate{}); // the shape; each layer's rate applies when run
-  if (src.spec.contains("layers")) {
-    const std::string path = KeyPath(src.path, "layers");
-    const nlohmann::json& names = RequireArray(src.spec["layers"], path);
-    for (size_t i = 0; i < names.size(); ++i) job->layers.push_back(ReadString(names[i], IndexPath(path, i)));
+  if (const Member layers = FindMember(src.spec, src.path, "layers")) {
+    const nlohmann::json& names = RequireArray(*layers, layers.path);
+    for (size_t i = 0; i < names.size(); ++i) job->layers.push_back(ReadString(names[i], IndexPath(layers.path, i)));
   }
   return [job](ActionContext& ctx) {
     Project& project = ctx.host.project();

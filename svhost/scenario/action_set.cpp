@@ -9,15 +9,15 @@ namespace svhost {
 ActionRun ParseSetAction(const ActionSource& src) {
   CheckKeys(src.spec, src.path, {"do", "layer", "effect", "param", "value"}, {"layer", "param", "value"});
   EffectInstance& fx = ActionEffect(src);
-  const std::string param_path = KeyPath(src.path, "param");
-  const long long index = ReadInteger(src.spec["param"], param_path, 1, 100000);
+  const Member param = RequireMember(src.spec, src.path, "param");
+  const long long index = ReadInteger(*param, param.path, 1, 100000);
   if (size_t(index) >= fx.params.size())
-    throw ScenarioError(param_path, "the effect has parameters 1 to " + std::to_string(fx.params.size() - 1), index);
+    throw ScenarioError(param.path, "the effect has parameters 1 to " + std::to_string(fx.params.size() - 1), index);
+  const Member value = RequireMember(src.spec, src.path, "value");
   PF_ParamDef def;
   A_long layer_id = 0;
-  std::string problem =
-      ParamFromJson(src.spec["value"], fx.params[size_t(index)], src.host.project(), &def, &layer_id);
-  if (!problem.empty()) throw ScenarioError(KeyPath(src.path, "value"), problem, src.spec["value"]);
+  std::string problem = ParamFromJson(*value, fx.params[size_t(index)], src.host.project(), &def, &layer_id);
+  if (!problem.empty()) throw ScenarioError(value.path, problem, *value);
   EffectInstance* target = &fx;
   return [target, index, def, layer_id](ActionContext& ctx) {
     ctx.host.ChangeParam(*target, int(index), def, layer_id);

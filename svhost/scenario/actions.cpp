@@ -26,25 +26,25 @@ const std::vector<ActionKind>& ActionKinds() {
 }
 
 Layer& ActionLayer(const ActionSource& src) {
-  const std::string name = ReadString(src.spec.at("layer"), KeyPath(src.path, "layer"));
+  const Member key = RequireMember(src.spec, src.path, "layer");
+  const std::string name = ReadString(*key, key.path);
   Layer* layer = src.host.project().FindLayer(name);
-  if (!layer) throw ScenarioError(KeyPath(src.path, "layer"), "no layer has this name", name);
+  if (!layer) throw ScenarioError(key.path, "no layer has this name", name);
   // A name two layers share would pick one of them silently.
   size_t sharing = 0;
   for (const auto& comp : src.host.project().comps)
     for (const auto& other : comp->layers) sharing += other->DisplayName() == name ? 1 : 0;
   if (sharing > 1)
-    throw ScenarioError(KeyPath(src.path, "layer"),
-                        std::to_string(sharing) + " layers have this name: give them different names", name);
+    throw ScenarioError(key.path, std::to_string(sharing) + " layers have this name: give them different names", name);
   return *layer;
 }
 
 EffectInstance& ActionEffect(const ActionSource& src) {
   Layer& layer = ActionLayer(src);
-  const std::string path = KeyPath(src.path, "effect");
-  const long long index = src.spec.contains("effect") ? ReadInteger(src.spec["effect"], path, 0, 1000) : 0;
+  const Member effect = FindMember(src.spec, src.path, "effect");
+  const long long index = effect ? ReadInteger(*effect, effect.path, 0, 1000) : 0;
   if (size_t(index) >= layer.effects.size())
-    throw ScenarioError(path, "the layer has " + std::to_string(layer.effects.size()) + " effect(s)", index);
+    throw ScenarioError(effect.path, "the layer has " + std::to_string(layer.effects.size()) + " effect(s)", index);
   return *layer.effects[size_t(index)];
 }
 

@@ -22,8 +22,8 @@ void OpenAudio(Item& item, const std::string& path) {
 }
 
 void ReadSize(const json& spec, const std::string& path, Item& item) {
-  item.width = A_long(ReadInteger(spec.at("width"), KeyPath(path, "width"), 1, 30000));
-  item.height = A_long(ReadInteger(spec.at("height"), KeyPath(path, "height"), 1, 30000));
+  ReadRequired(spec, path, "width", 1, 30000, &item.width);
+  ReadRequired(spec, path, "height", 1, 30000, &item.height);
 }
 
 } // namespace
@@ -31,28 +31,29 @@ void ReadSize(const json& spec, const std::string& path, Item& item) {
 std::unique_ptr<Item> LoadItem(const json& spec, const std::string& path, const std::string& dir) {
   CheckKeys(spec, path, {"id", "audio", "solid", "pattern"}, {"id"});
   auto item = std::make_unique<Item>();
-  item->id = ReadString(spec["id"], KeyPath(path, "id"));
-  if (item->id.empty()) throw ScenarioError(KeyPath(path, "id"), "an item id cannot be empty");
-  const int kinds = int(spec.contains("audio")) + int(spec.contains("solid")) + int(spec.contains("pattern"));
-  if (kinds != 1) throw ScenarioError(path, "an item is exactly one of \"audio\", \"solid\" or \"pattern\"");
-  if (spec.contains("audio")) {
-    const std::string p = KeyPath(path, "audio");
-    std::filesystem::path file(ReadString(spec["audio"], p));
+  const Member id = RequireMember(spec, path, "id");
+  item->id = ReadString(*id, id.path);
+  if (item->id.empty()) throw ScenarioError(id.path, "an item id cannot be empty");
+  const Member audio = FindMember(spec, path, "audio");
+  const Member solid = FindMember(spec, path, "solid");
+  const Member pattern = FindMember(spec, path, "pattern");
+  if (int(bool(audio)) + int(bool(solid)) + int(bool(pattern)) != 1)
+    throw ScenarioError(path, "an item is exactly one of \"audio\", \"solid\" or \"pattern\"");
+  if (audio) {
+    std::filesystem::path file(ReadString(*audio, audio.path));
     if (file.is_relative()) file = std::filesystem::path(dir) / file;
     item->kind = Item::Kind::Audio;
     item->path = file.lexically_normal().string();
-    OpenAudio(*item, p);
-  } else if (spec.contains("solid")) {
-    const std::string p = KeyPath(path, "solid");
-    CheckKeys(spec["solid"], p, {"width", "height", "color"}, {"width", "height"});
+    OpenAudio(*item, audio.path);
+  } else if (solid) {
+    CheckKeys(*solid, solid.path, {"width", "height", "color"}, {"width", "height"});
     item->kind = Item::Kind::Solid;
-    ReadSize(spec["solid"], p, *item);
-    if (spec["solid"].contains("color")) item->color = ReadColor(spec["solid"]["color"], KeyPath(p, "color"));
+    ReadSize(*solid, solid.path, *item);
+    ReadOptional(*solid, solid.path, "color", &item->color);
   } else {
-    const std::string p = KeyPath(path, "pattern");
-    CheckKeys(spec["pattern"], p, {"width", "height"}, {"width", "height"});
+    CheckKeys(*pattern, pattern.path, {"width", "height"}, {"width", "height"});
     item->kind = Item::Kind::Pattern;
-    ReadSize(spec["pattern"], p, *item);
+    ReadSize(*pattern, pattern.path, *item);
   }
   return item;
 }

@@ -130,4 +130,49 @@ PF_Pixel ReadColor(const json& v, const std::string& path) {
   return PF_Pixel{c[0], c[1], c[2], c[3]};
 }
 
+Member FindMember(const json& obj, const std::string& path, const char* key) {
+  const json* value = nullptr;
+  if (obj.is_object()) {
+    const auto it = obj.find(key);
+    if (it != obj.end()) value = &*it;
+  }
+  return Member{value, KeyPath(path, key)};
+}
+
+Member RequireMember(const json& obj, const std::string& path, const char* key) {
+  Member m = FindMember(obj, path, key);
+  if (!m) throw ScenarioError(m.path, "missing key");
+  return m;
+}
+
+bool ReadOptional(const json& obj, const std::string& path, const char* key, bool* out) {
+  const Member m = FindMember(obj, path, key);
+  if (m) *out = ReadBool(*m, m.path);
+  return bool(m);
+}
+
+bool ReadOptional(const json& obj, const std::string& path, const char* key, std::string* out) {
+  const Member m = FindMember(obj, path, key);
+  if (m) *out = ReadString(*m, m.path);
+  return bool(m);
+}
+
+bool ReadOptional(const json& obj, const std::string& path, const char* key, PF_Pixel* out) {
+  const Member m = FindMember(obj, path, key);
+  if (m) *out = ReadColor(*m, m.path);
+  return bool(m);
+}
+
+bool ReadOptional(const json& obj, const std::string& path, const char* key, const FrameRate& rate, bool to_frame,
+                  A_Time* out) {
+  const Member m = FindMember(obj, path, key);
+  if (m) *out = ReadTime(*m, m.path, rate, to_frame);
+  return bool(m);
+}
+
+void ReadRequired(const json& obj, const std::string& path, const char* key, std::string* out) {
+  const Member m = RequireMember(obj, path, key);
+  *out = ReadString(*m, m.path);
+}
+
 } // namespace svhost

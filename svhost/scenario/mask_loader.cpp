@@ -20,9 +20,10 @@ std::pair<double, double> ReadPair(const json& v, const std::string& path) {
 template <typename Store>
 void ReadPerVertex(const json& spec, const std::string& path, const char* key, std::vector<MaskVertex>& vertices,
                    Store store) {
-  if (!spec.contains(key)) return;
-  const std::string p = KeyPath(path, key);
-  const json& list = RequireArray(spec[key], p);
+  const Member m = FindMember(spec, path, key);
+  if (!m) return;
+  const std::string& p = m.path;
+  const json& list = RequireArray(*m, p);
   if (list.size() != vertices.size())
     throw ScenarioError(p, "one entry per vertex is expected (" + std::to_string(vertices.size()) + ")");
   for (size_t i = 0; i < list.size(); ++i) store(vertices[i], ReadPair(list[i], IndexPath(p, i)));
@@ -32,9 +33,10 @@ Mask LoadMask(const json& spec, const std::string& path, A_u_long id) {
   CheckKeys(spec, path, {"closed", "vertices", "inTangents", "outTangents"}, {"vertices"});
   Mask mask;
   mask.id = id;
-  if (spec.contains("closed")) mask.closed = ReadBool(spec["closed"], KeyPath(path, "closed"));
-  const std::string vp = KeyPath(path, "vertices");
-  const json& vertices = RequireArray(spec["vertices"], vp);
+  ReadOptional(spec, path, "closed", &mask.closed);
+  const Member vertices_key = RequireMember(spec, path, "vertices");
+  const std::string& vp = vertices_key.path;
+  const json& vertices = RequireArray(*vertices_key, vp);
   if (vertices.empty()) throw ScenarioError(vp, "a mask needs at least one vertex");
   for (size_t i = 0; i < vertices.size(); ++i) {
     const auto [x, y] = ReadPair(vertices[i], IndexPath(vp, i));

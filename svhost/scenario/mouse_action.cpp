@@ -8,7 +8,8 @@ namespace svhost {
 
 EffectInstance& ControlEffect(const ActionSource& src) {
   EffectInstance& fx = ActionEffect(src);
-  const std::string path = src.spec.contains("effect") ? KeyPath(src.path, "effect") : KeyPath(src.path, "layer");
+  const Member effect = FindMember(src.spec, src.path, "effect");
+  const std::string path = effect ? effect.path : KeyPath(src.path, "layer");
   if (CustomControlIndex(fx) < 0)
     throw ScenarioError(path, "the effect has no custom control (no parameter with PF_PUI_CONTROL)");
   if (!WantsEffectPanelEvents(fx))
@@ -18,15 +19,17 @@ EffectInstance& ControlEffect(const ActionSource& src) {
 
 A_Time ActionTime(const ActionSource& src, const EffectInstance& fx) {
   const FrameRate& rate = fx.layer->comp->rate;
-  if (!src.spec.contains("time")) return A_Time{0, A_u_long(rate.num)};
-  return ReadTime(src.spec["time"], KeyPath(src.path, "time"), rate, false);
+  A_Time time{0, A_u_long(rate.num)};
+  ReadOptional(src.spec, src.path, "time", rate, false, &time);
+  return time;
 }
 
 ActionRun ParseMouseAction(const ActionSource& src, MouseStep step) {
   CheckKeys(src.spec, src.path, {"do", "layer", "effect", "x", "y", "time"}, {"layer", "x", "y"});
   EffectInstance* fx = &ControlEffect(src);
-  const PF_Point at{A_long(ReadInteger(src.spec["x"], KeyPath(src.path, "x"), -32768, 32767)),
-                    A_long(ReadInteger(src.spec["y"], KeyPath(src.path, "y"), -32768, 32767))};
+  PF_Point at{};
+  ReadRequired(src.spec, src.path, "x", -32768, 32767, &at.h);
+  ReadRequired(src.spec, src.path, "y", -32768, 32767, &at.v);
   const A_Time time = ActionTime(src, *fx);
   return [fx, at, step, time](ActionContext& ctx) {
     ctx.host.SetCurrentTime(time);

@@ -34,16 +34,16 @@ std::string Resolve(const std::string& dir, const std::string& path) {
 
 void CheckTopLevel(const json& doc) {
   CheckKeys(doc, "", {"items", "comps", "actions", "panel", "app", "faults"});
-  if (doc.contains("items")) RequireArray(doc["items"], "items");
-  if (doc.contains("comps")) RequireArray(doc["comps"], "comps");
-  if (doc.contains("actions")) RequireArray(doc["actions"], "actions");
+  for (const char* list : {"items", "comps", "actions"})
+    if (const Member m = FindMember(doc, "", list)) RequireArray(*m, m.path);
 }
 
 void BuildItems(const json& doc, Project& project, const std::string& dir) {
-  if (!doc.contains("items")) return;
-  for (size_t i = 0; i < doc["items"].size(); ++i) {
-    const std::string path = IndexPath("items", i);
-    auto item = LoadItem(doc["items"][i], path, dir);
+  const Member items = FindMember(doc, "", "items");
+  if (!items) return;
+  for (size_t i = 0; i < items->size(); ++i) {
+    const std::string path = IndexPath(items.path, i);
+    auto item = LoadItem((*items)[i], path, dir);
     if (project.FindItem(item->id)) throw ScenarioError(KeyPath(path, "id"), "two items have this id", item->id);
     project.items.push_back(std::move(item));
   }
@@ -51,9 +51,10 @@ void BuildItems(const json& doc, Project& project, const std::string& dir) {
 
 FrameRate ReadRate(const json& comp, const std::string& path) {
   FrameRate rate;
-  if (!comp.contains("fps")) return rate;
-  const json& fps = comp["fps"];
-  const std::string p = KeyPath(path, "fps");
+  const Member m = FindMember(comp, path, "fps");
+  if (!m) return rate;
+  const json& fps = *m;
+  const std::string& p = m.path;
   if (fps.is_array()) {
     if (fps.size() != 2) throw ScenarioError(p, "a frame rate is a number or [num, den]", fps);
     rate.num = A_long(ReadInteger(fps[0], IndexPath(p, 0), 1, 1000000));
@@ -67,11 +68,11 @@ FrameRate ReadRate(const json& comp, const std::string& path) {
 
 void ReadLayerFlags(const json& flags, const std::string& path, LayerFlags& out) {
   CheckKeys(flags, path, {"video", "audio", "threeD", "shy", "null"});
-  if (flags.contains("video")) out.video = ReadBool(flags["video"], KeyPath(path, "video"));
-  if (flags.contains("audio")) out.audio = ReadBool(flags["audio"], KeyPath(path, "audio"));
-  if (flags.contains("threeD")) out.threeD = ReadBool(flags["threeD"], KeyPath(path, "threeD"));
-  if (flags.contains("shy")) out.shy = ReadBool(flags["shy"], KeyPath(path, "shy"));
-  if (flags.contains("null")) out.null = ReadBool(flags["null"], KeyPath(path, "null")); // a null: no picture, a guide
+  ReadOptional(flags, path, "video", &out.video);
+  ReadOptional(flags, path, "audio", &out.audio);
+  ReadOptional(flags, path, "threeD", &out.threeD);
+  ReadOptional(flags, path, "shy", &out.shy);
+  ReadOptional(flags, path, "null", &out.null); // a null: no picture, a guide
 }
 
 struct PendingEffect {
@@ -82,68 +83,73 @@ struct PendingEffect {
 
 void BuildLayers(const json& spec, const std::string& path, Comp& comp, Project& project,
                  std::vector<PendingEffect>& effects) {
-  if (!spec.contains("layers")) return;
-  const json& layers = RequireArray(spec["layers"], KeyPath(path, "layers"));
+  const Member list = FindMember(spec, path, "layers");
+  if (!list) return;
+  const json& layers = RequireArray(*list, list.path);
   for (size_t i = 0; i < layers.size(); ++i) {
-    const std::string lp = IndexPath(KeyPath(path, "layers"), i);
+    const std::string lp = IndexPath(list.path, i);
     const json& l = layers[i];
     CheckKeys(l, lp, {"name", "source", "offset", "effects", "flags", "masks", "transform", "parent"}, {"source"});
-    const std::string source_id = ReadString(l["source"], KeyPath(lp, "source"));
+    const Member source_key = RequireMember(l, lp, "source");
+    const std::string source_id = ReadString(*source_key, source_key.path);
     Item* source = project.FindItem(source_id);
-    if (!source) throw ScenarioError(KeyPath(lp, "source"), "no item has this id", source_id);
-    const std::string name = l.contains("name") ? ReadString(l["name"], KeyPath(lp, "name")) : "";
+    if (!source) throw ScenarioError(source_key.path, "no item has this id", source_id);
+    std::string name;
+    ReadOptional(l, lp, "name", &name);
     Layer* layer = project.AddLayer(comp, source, name, comp.layers.size());
-    if (l.contains("offset")) layer->offset = ReadTime(l["offset"], KeyPath(lp, "offset"), comp.rate, false);
-    if (l.contains("flags")) ReadLayerFlags(l["flags"], KeyPath(lp, "flags"), layer->flags);
-    if (l.contains("masks")) layer->masks = LoadMasks(l["masks"], KeyPath(lp, "masks"));
-    if (l.contains("transform")) LoadTransform(l["transform"], KeyPath(lp, "transform"), *layer);
-    if (l.contains("effects")) {
-      const json& fx = RequireArray(l["effects"], KeyPath(lp, "effects"));
-      for (size_t e = 0; e < fx.size(); ++e) effects.push_back({layer, &fx[e], IndexPath(KeyPath(lp, "effects"), e)});
+    ReadOptional(l, lp, "offset", comp.rate, false, &layer->offset);
+    if (const Member m = FindMember(l, lp, "flags")) ReadLayerFlags(*m, m.path, layer->flags);
+    if (const Member m = FindMember(l, lp, "masks")) layer->masks = LoadMasks(*m, m.path);
+    if (const Member m = FindMember(l, lp, "transform")) LoadTransform(*m, m.path, *layer);
+    if (const Member m = FindMember(l, lp, "effects")) {
+      const json& fx = RequireArray(*m, m.path);
+      for (size_t e = 0; e < fx.size(); ++e) effects.push_back({layer, &fx[e], IndexPath(m.path, e)});
     }
   }
   // Parents may name layers further down the list.
   for (size_t i = 0; i < layers.size(); ++i)
-    if (layers[i].contains("parent"))
-      LoadParent(layers[i]["parent"], KeyPath(IndexPath(KeyPath(path, "layers"), i), "parent"), *comp.layers[i], comp);
+    if (const Member m = FindMember(layers[i], IndexPath(list.path, i), "parent"))
+      LoadParent(*m, m.path, *comp.layers[i], comp);
+}
+
+// A positive time, when the object has `key`.
+void ReadDuration(const json& obj, const std::string& path, const char* key, const FrameRate& rate, A_Time* out) {
+  const Member m = FindMember(obj, path, key);
+  if (!m) return;
+  *out = ReadTime(*m, m.path, rate, false);
+  if (out->value <= 0) throw ScenarioError(m.path, "must be positive", *m);
 }
 
 void BuildComp(const json& spec, const std::string& path, Project& project, std::vector<PendingEffect>& effects) {
   CheckKeys(spec, path, {"id", "width", "height", "fps", "duration", "workArea", "pixelAspect", "layers"}, {"id"});
   auto comp = std::make_unique<Comp>();
-  comp->id = ReadString(spec["id"], KeyPath(path, "id"));
-  if (spec.contains("width")) comp->width = A_long(ReadInteger(spec["width"], KeyPath(path, "width"), 1, 30000));
-  if (spec.contains("height")) comp->height = A_long(ReadInteger(spec["height"], KeyPath(path, "height"), 1, 30000));
+  const Member id = RequireMember(spec, path, "id");
+  comp->id = ReadString(*id, id.path);
+  ReadOptional(spec, path, "width", 1, 30000, &comp->width);
+  ReadOptional(spec, path, "height", 1, 30000, &comp->height);
   comp->rate = ReadRate(spec, path);
   const A_u_long scale = A_u_long(comp->rate.num);
-  comp->duration = spec.contains("duration") ? ReadTime(spec["duration"], KeyPath(path, "duration"), comp->rate, false)
-                                             : SecondsToTime(10.0, scale);
-  if (comp->duration.value <= 0) throw ScenarioError(KeyPath(path, "duration"), "must be positive", spec["duration"]);
-  if (spec.contains("pixelAspect")) {
-    const std::string p = KeyPath(path, "pixelAspect");
-    const json& pa = spec["pixelAspect"];
-    if (!pa.is_array() || pa.size() != 2) throw ScenarioError(p, "a pixel aspect is [num, den]", pa);
-    comp->pixelAspect = A_Ratio{A_long(ReadInteger(pa[0], IndexPath(p, 0), 1, 1000)),
-                                A_u_long(ReadInteger(pa[1], IndexPath(p, 1), 1, 1000))};
+  comp->duration = SecondsToTime(10.0, scale);
+  ReadDuration(spec, path, "duration", comp->rate, &comp->duration);
+  if (const Member m = FindMember(spec, path, "pixelAspect")) {
+    const json& pa = *m;
+    if (!pa.is_array() || pa.size() != 2) throw ScenarioError(m.path, "a pixel aspect is [num, den]", pa);
+    comp->pixelAspect = A_Ratio{A_long(ReadInteger(pa[0], IndexPath(m.path, 0), 1, 1000)),
+                                A_u_long(ReadInteger(pa[1], IndexPath(m.path, 1), 1, 1000))};
   }
   comp->workAreaStart = A_Time{0, scale};
   comp->workAreaDuration = comp->duration;
-  if (spec.contains("workArea")) {
-    const std::string p = KeyPath(path, "workArea");
-    CheckKeys(spec["workArea"], p, {"start", "duration"});
-    if (spec["workArea"].contains("start"))
-      comp->workAreaStart = ReadTime(spec["workArea"]["start"], KeyPath(p, "start"), comp->rate, false);
-    if (spec["workArea"].contains("duration"))
-      comp->workAreaDuration = ReadTime(spec["workArea"]["duration"], KeyPath(p, "duration"), comp->rate, false);
-    if (comp->workAreaDuration.value <= 0)
-      throw ScenarioError(KeyPath(p, "duration"), "must be positive", spec["workArea"]["duration"]);
+  if (const Member m = FindMember(spec, path, "workArea")) {
+    CheckKeys(*m, m.path, {"start", "duration"});
+    ReadOptional(*m, m.path, "start", comp->rate, false, &comp->workAreaStart);
+    ReadDuration(*m, m.path, "duration", comp->rate, &comp->workAreaDuration);
     const int64_t end = int64_t(comp->workAreaStart.value) + comp->workAreaDuration.value;
     if (comp->workAreaStart.value < 0 || end > comp->duration.value)
-      throw ScenarioError(p, "the work area must lie within the composition (0 to " +
-                                 NumberText(TimeToSeconds(comp->duration)) + " s)", spec["workArea"]);
+      throw ScenarioError(m.path, "the work area must lie within the composition (0 to " +
+                                      NumberText(TimeToSeconds(comp->duration)) + " s)", *m);
   }
   for (const auto& c : project.comps)
-    if (c->id == comp->id) throw ScenarioError(KeyPath(path, "id"), "two compositions have this id", comp->id);
+    if (c->id == comp->id) throw ScenarioError(id.path, "two compositions have this id", comp->id);
   Comp& ref = *comp;
   project.comps.push_back(std::move(comp));
   BuildLayers(spec, path, ref, project, effects);
@@ -182,43 +188,44 @@ void BuildEffects(Host& host, const std::vector<PendingEffect>& pending, const s
   std::vector<EffectInstance*> made;
   for (const auto& pe : pending) {
     CheckKeys(*pe.spec, pe.path, {"plugin", "params"}, {"plugin"});
-    const std::string plugin_path = Resolve(dir, ReadString((*pe.spec)["plugin"], KeyPath(pe.path, "plugin")));
+    const Member plugin_key = RequireMember(*pe.spec, pe.path, "plugin");
+    const std::string plugin_path = Resolve(dir, ReadString(*plugin_key, plugin_key.path));
     LoadedPlugin* plugin = nullptr;
     try {
       plugin = &host.LoadPlugin(plugin_path);
     } catch (const HostError& e) {
-      throw ScenarioError(KeyPath(pe.path, "plugin"), e.what());
+      throw ScenarioError(plugin_key.path, e.what());
     }
     if (!plugin->Usable())
-      throw ScenarioError(KeyPath(pe.path, "plugin"), "the plug-in refused to set up (global setup result " +
-                                                          std::to_string(plugin->globalSetupResult) + ")");
+      throw ScenarioError(plugin_key.path, "the plug-in refused to set up (global setup result " +
+                                               std::to_string(plugin->globalSetupResult) + ")");
     EffectInstance& fx = host.AddEffect(*pe.layer, *plugin);
-    if (pe.spec->contains("params")) ApplyInitialParams(host, fx, (*pe.spec)["params"], KeyPath(pe.path, "params"));
+    if (const Member m = FindMember(*pe.spec, pe.path, "params")) ApplyInitialParams(host, fx, *m, m.path);
     made.push_back(&fx);
   }
   for (EffectInstance* fx : made) host.SetUpInstance(*fx);
 }
 
 void ReadPanel(const json& doc, Project& project) {
-  if (!doc.contains("panel")) return;
-  CheckKeys(doc["panel"], "panel", {"left", "top", "right", "bottom"});
-  auto side = [&](const char* key, A_long& out) {
-    if (doc["panel"].contains(key)) out = A_long(ReadInteger(doc["panel"][key], KeyPath("panel", key), -32768, 32767));
-  };
-  side("left", project.panel.left);
-  side("top", project.panel.top);
-  side("right", project.panel.right);
-  side("bottom", project.panel.bottom);
+  const Member panel = FindMember(doc, "", "panel");
+  if (!panel) return;
+  CheckKeys(*panel, panel.path, {"left", "top", "right", "bottom"});
+  ReadOptional(*panel, panel.path, "left", -32768, 32767, &project.panel.left);
+  ReadOptional(*panel, panel.path, "top", -32768, 32767, &project.panel.top);
+  ReadOptional(*panel, panel.path, "right", -32768, 32767, &project.panel.right);
+  ReadOptional(*panel, panel.path, "bottom", -32768, 32767, &project.panel.bottom);
 }
 
 // The application around the project: {"background": [red, green, blue]},
 // the interface colour custom controls are drawn on, 0 to 255 each.
 void ReadApp(const json& doc, UiState& ui) {
-  if (!doc.contains("app")) return;
-  CheckKeys(doc["app"], "app", {"background"});
-  if (!doc["app"].contains("background")) return;
-  const std::string path = KeyPath("app", "background");
-  const json& rgb = doc["app"]["background"];
+  const Member app = FindMember(doc, "", "app");
+  if (!app) return;
+  CheckKeys(*app, app.path, {"background"});
+  const Member background = FindMember(*app, app.path, "background");
+  if (!background) return;
+  const std::string& path = background.path;
+  const json& rgb = *background;
   if (!rgb.is_array() || rgb.size() != 3) throw ScenarioError(path, "a colour here is [red, green, blue]", rgb);
   A_u_short c[3];
   for (size_t i = 0; i < 3; ++i) c[i] = AppComponent(int(ReadInteger(rgb[i], IndexPath(path, i), 0, 255)));
@@ -229,27 +236,31 @@ void ReadApp(const json& doc, UiState& ui) {
 // call of a host function (the first when "nth" is left out);
 // {"suite": NAME, "version": V} makes a suite unavailable.
 void ReadFaults(const json& doc, FaultPlan& faults) {
-  if (!doc.contains("faults")) return;
-  const json& list = RequireArray(doc["faults"], "faults");
+  const Member faults_key = FindMember(doc, "", "faults");
+  if (!faults_key) return;
+  const json& list = RequireArray(*faults_key, faults_key.path);
   for (size_t i = 0; i < list.size(); ++i) {
-    const std::string path = IndexPath("faults", i);
+    const std::string path = IndexPath(faults_key.path, i);
     const json& f = RequireObject(list[i], path);
-    if (f.contains("suite")) {
+    if (FindMember(f, path, "suite")) {
       CheckKeys(f, path, {"suite", "version"}, {"suite", "version"});
       SuiteFault fault;
-      fault.suite = ReadString(f["suite"], KeyPath(path, "suite"));
-      if (fault.suite.empty()) throw ScenarioError(KeyPath(path, "suite"), "names no suite", f["suite"]);
-      fault.version = int32_t(ReadInteger(f["version"], KeyPath(path, "version"), 1, 1000));
+      const Member suite = RequireMember(f, path, "suite");
+      fault.suite = ReadString(*suite, suite.path);
+      if (fault.suite.empty()) throw ScenarioError(suite.path, "names no suite", *suite);
+      ReadRequired(f, path, "version", 1, 1000, &fault.version);
       faults.Add(std::move(fault));
       continue;
     }
     CheckKeys(f, path, {"call", "nth", "error"}, {"call", "error"});
     CallFault fault;
-    fault.call = ReadString(f["call"], KeyPath(path, "call"));
-    if (fault.call.empty()) throw ScenarioError(KeyPath(path, "call"), "names no host function", f["call"]);
-    if (f.contains("nth")) fault.nth = ReadInteger(f["nth"], KeyPath(path, "nth"), 1, 1000000000);
-    fault.error = A_Err(ReadInteger(f["error"], KeyPath(path, "error"), INT32_MIN, INT32_MAX));
-    if (fault.error == 0) throw ScenarioError(KeyPath(path, "error"), "a failure needs an error other than 0", f["error"]);
+    const Member call = RequireMember(f, path, "call");
+    fault.call = ReadString(*call, call.path);
+    if (fault.call.empty()) throw ScenarioError(call.path, "names no host function", *call);
+    ReadOptional(f, path, "nth", 1, 1000000000, &fault.nth);
+    const Member error = RequireMember(f, path, "error");
+    fault.error = A_Err(ReadInteger(*error, error.path, INT32_MIN, INT32_MAX));
+    if (fault.error == 0) throw ScenarioError(error.path, "a failure needs an error other than 0", *error);
     faults.Add(std::move(fault));
   }
 }
@@ -257,11 +268,11 @@ void ReadFaults(const json& doc, FaultPlan& faults) {
 ActionRun ParseAction(const json& spec, size_t i, Host& host, const std::string& dir) {
   const std::string path = IndexPath("actions", i);
   RequireObject(spec, path);
-  if (!spec.contains("do")) throw ScenarioError(KeyPath(path, "do"), "missing key");
-  const std::string kind = ReadString(spec["do"], KeyPath(path, "do"));
+  const Member do_key = RequireMember(spec, path, "do");
+  const std::string kind = ReadString(*do_key, do_key.path);
   for (const auto& k : ActionKinds())
     if (kind == k.name) return k.parse(ActionSource{spec, path, host, dir});
-  throw ScenarioError(KeyPath(path, "do"), "unknown action", kind);
+  throw ScenarioError(do_key.path, "unknown action", kind);
 }
 
 } // namespace
@@ -294,11 +305,11 @@ std::vector<std::pair<std::string, std::string>> Scenario::InputFiles() const {
     if (v.is_string()) files.emplace_back(Resolve(dir, v.get<std::string>()), role);
   };
   for (const auto& item : doc_.value("items", json::array()))
-    if (item.is_object() && item.contains("audio")) add(item["audio"], "an audio file of the scenario");
+    if (const Member audio = FindMember(item, "", "audio")) add(*audio, "an audio file of the scenario");
   for (const auto& comp : doc_.value("comps", json::array()))
     for (const auto& layer : comp.is_object() ? comp.value("layers", json::array()) : json::array())
       for (const auto& fx : layer.is_object() ? layer.value("effects", json::array()) : json::array())
-        if (fx.is_object() && fx.contains("plugin")) add(fx["plugin"], "a plug-in of the scenario");
+        if (const Member plugin = FindMember(fx, "", "plugin")) add(*plugin, "a plug-in of the scenario");
   return files;
 }
 
@@ -315,12 +326,12 @@ void Scenario::Build(Host& host) {
     ReadApp(doc_, host.ui());
     BuildItems(doc_, project, dir);
     std::vector<PendingEffect> effects;
-    if (doc_.contains("comps"))
-      for (size_t i = 0; i < doc_["comps"].size(); ++i) BuildComp(doc_["comps"][i], IndexPath("comps", i), project, effects);
+    if (const Member comps = FindMember(doc_, "", "comps"))
+      for (size_t i = 0; i < comps->size(); ++i) BuildComp((*comps)[i], IndexPath(comps.path, i), project, effects);
     BuildEffects(host, effects, dir);
     actions_.clear();
-    if (doc_.contains("actions"))
-      for (size_t i = 0; i < doc_["actions"].size(); ++i) actions_.push_back(ParseAction(doc_["actions"][i], i, host, dir));
+    if (const Member actions = FindMember(doc_, "", "actions"))
+      for (size_t i = 0; i < actions->size(); ++i) actions_.push_back(ParseAction((*actions)[i], i, host, dir));
   } catch (const std::exception& e) {
     throw InFile(file_, e);
   }

@@ -76,11 +76,11 @@ void LoadTransform(const json& spec, const std::string& path, Layer& layer) {
       continue;
     }
     CheckKeys(v, sp, {"value", "keyframes", "expression"});
-    if (v.contains("value")) stream.value = ReadStreamValue(v["value"], KeyPath(sp, "value"), dims);
-    if (v.contains("keyframes"))
-      stream.keyframes = ReadKeyframes(v["keyframes"], KeyPath(sp, "keyframes"), rate,
+    if (const Member m = FindMember(v, sp, "value")) stream.value = ReadStreamValue(*m, m.path, dims);
+    if (const Member m = FindMember(v, sp, "keyframes"))
+      stream.keyframes = ReadKeyframes(*m, m.path, rate,
                                        [dims](const json& k, const std::string& p) { return ReadStreamValue(k, p, dims); });
-    if (v.contains("expression")) stream.expression = ReadExpression(v["expression"], KeyPath(sp, "expression"));
+    if (const Member m = FindMember(v, sp, "expression")) stream.expression = ReadExpression(*m, m.path);
   }
 }
 
@@ -91,23 +91,23 @@ void LoadParamStream(const json& spec, const std::string& path, ParamState& para
     const std::string problem = ParamFromJson(v, param, project, def, layer_id);
     if (!problem.empty()) throw ScenarioError(p, problem, v);
   };
-  if (spec.contains("value")) {
+  if (const Member m = FindMember(spec, path, "value")) {
     PF_ParamDef def;
     A_long layer_id = 0;
-    read(spec["value"], KeyPath(path, "value"), &def, &layer_id);
+    read(*m, m.path, &def, &layer_id);
     param.def.u = def.u;
     param.layerId = layer_id;
     RepointParamTexts(param);
   }
-  if (spec.contains("keyframes"))
-    param.keyframes = ReadKeyframes(spec["keyframes"], KeyPath(path, "keyframes"), rate,
+  if (const Member m = FindMember(spec, path, "keyframes"))
+    param.keyframes = ReadKeyframes(*m, m.path, rate,
                                     [&](const json& k, const std::string& p) {
                                       PF_ParamDef def;
                                       A_long layer_id = 0;
                                       read(k, p, &def, &layer_id);
                                       return ParamNumbers(def, layer_id);
                                     });
-  if (spec.contains("expression")) param.expression = ReadExpression(spec["expression"], KeyPath(path, "expression"));
+  if (const Member m = FindMember(spec, path, "expression")) param.expression = ReadExpression(*m, m.path);
 }
 
 void LoadParent(const json& name_value, const std::string& path, Layer& layer, Comp& comp) {
