@@ -33,8 +33,9 @@ FlagField FlagNamed(const std::string& name) {
 
 ActionRun ParseSelectAction(const ActionSource& src) {
   CheckKeys(src.spec, src.path, {"do", "layers"}, {"layers"});
-  const std::string path = KeyPath(src.path, "layers");
-  const nlohmann::json& names = RequireArray(src.spec["layers"], path);
+  const Member listed = RequireMember(src.spec, src.path, "layers");
+  const std::string& path = listed.path;
+  const nlohmann::json& names = RequireArray(*listed, path);
   std::vector<Layer*> layers;
   for (size_t i = 0; i < names.size(); ++i) {
     layers.push_back(NamedLayer(src, names[i], IndexPath(path, i)));
@@ -52,18 +53,21 @@ ActionRun ParseSelectAction(const ActionSource& src) {
 
 ActionRun ParseActivateAction(const ActionSource& src) {
   CheckKeys(src.spec, src.path, {"do", "layer"}, {"layer"});
-  Layer* layer = NamedLayer(src, src.spec["layer"], KeyPath(src.path, "layer"));
+  const Member named = RequireMember(src.spec, src.path, "layer");
+  Layer* layer = NamedLayer(src, *named, named.path);
   return [layer](ActionContext& ctx) { ctx.host.project().activeLayer = layer; };
 }
 
 ActionRun ParseSetFlagAction(const ActionSource& src) {
   CheckKeys(src.spec, src.path, {"do", "layer", "flag", "value"}, {"layer", "flag", "value"});
-  Layer* layer = NamedLayer(src, src.spec["layer"], KeyPath(src.path, "layer"));
-  const std::string flag_path = KeyPath(src.path, "flag");
-  const std::string flag = ReadString(src.spec["flag"], flag_path);
+  const Member named = RequireMember(src.spec, src.path, "layer");
+  Layer* layer = NamedLayer(src, *named, named.path);
+  std::string flag;
+  ReadRequired(src.spec, src.path, "flag", &flag);
   const FlagField field = FlagNamed(flag);
-  if (!field) throw ScenarioError(flag_path, "not a switch (video, audio, threeD, shy)", flag);
-  const bool value = ReadBool(src.spec["value"], KeyPath(src.path, "value"));
+  if (!field) throw ScenarioError(KeyPath(src.path, "flag"), "not a switch (video, audio, threeD, shy)", flag);
+  bool value = false;
+  ReadOptional(src.spec, src.path, "value", &value);
   return [layer, field, value](ActionContext&) { layer->flags.*field = value; };
 }
 
