@@ -1,5 +1,6 @@
 #include "keys_run.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -120,11 +121,12 @@ KeysResult RunKeys(const KeysOptions& o, const std::function<void(const std::str
   std::shared_ptr<AudioSource> audio;
   try {
     audio = AudioSource::Open(o.audio);
-    // One read at the effect's rate decodes a compressed file whole, so a
-    // file damaged part-way is refused here, not turned into keyframes of
-    // silence.
-    int16_t first[2];
-    audio->ReadStereo16(0, 1, kAudioRate, first);
+    // Reading the last frame at the effect's rate decodes a compressed file
+    // to its end, so a file damaged part-way is refused here, not turned into
+    // keyframes of silence after the damage.
+    int16_t last[2];
+    const int64_t frames = int64_t(std::floor(audio->DurationSeconds() * kAudioRate));
+    audio->ReadStereo16(std::max<int64_t>(frames - 1, 0), 1, kAudioRate, last);
   } catch (const AudioError& e) {
     throw KeysError(e.what());
   }

@@ -79,7 +79,7 @@ std::optional<std::vector<uint8_t>> ElfSection(const std::vector<uint8_t>& bytes
   for (unsigned i = 0; i < elf.Count(); ++i) {
     const Section s = elf.At(i);
     if (elf.Name(s) != section) continue;
-    if (!elf.Reader().Has(s.offset, s.size)) elf.Reader().Fail("section " + section + " is damaged");
+    if (!elf.Reader().Has(s.offset, s.size)) elf.Reader().Fail("section table is damaged (section " + section + " lies outside the file)");
     return elf.Reader().Bytes(s.offset, s.size, "section");
   }
   return std::nullopt;
