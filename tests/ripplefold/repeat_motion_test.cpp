@@ -14,17 +14,22 @@ namespace {
 // A 3D source "Card" moving 100 px a second along x, with the effect set to
 // `params`; Repeat is pressed, then the layers are sampled at `times`.
 svtest::ScenarioRun RepeatAndSample(const json& params, const json& times) {
-  const json doc = {
-      {"items", {{{"id", "plate"}, {"solid", {{"width", 200}, {"height", 100}, {"color", {255, 200, 40, 40}}}}}}},
-      {"comps",
-       {{{"id", "main"}, {"width", 1920}, {"height", 1080}, {"fps", 30}, {"duration", 10},
-         {"layers",
-          {{{"name", "Card"}, {"source", "plate"}, {"flags", {{"threeD", true}}},
-            {"transform", {{"position", {{"keyframes", {{0, {100, 200, 0}}, {4, {500, 200, 0}}}}}}}}},
-            {"effects", {{{"plugin", svtest::RipplefoldPlugin()}, {"params", params}}}}}}}}}},
-      {"actions",
-       {{{"do", "click"}, {"layer", "Card"}, {"x", 150}, {"y", 7}},
-        {{"do", "sample"}, {"times", times}}}}};
+  const json plate = {{"id", "plate"},
+                      {"solid", {{"width", 200}, {"height", 100}, {"color", {255, 200, 40, 40}}}}};
+  const json motion = {{"keyframes", {{0, {100, 200, 0}}, {4, {500, 200, 0}}}}};
+  const json effect = {{"plugin", svtest::RipplefoldPlugin()}, {"params", params}};
+  const json card = {{"name", "Card"},
+                     {"source", "plate"},
+                     {"flags", {{"threeD", true}}},
+                     {"transform", {{"position", motion}}},
+                     {"effects", json::array({effect})}};
+  const json comp = {{"id", "main"}, {"width", 1920}, {"height", 1080}, {"fps", 30},
+                     {"duration", 10}, {"layers", json::array({card})}};
+  const json click = {{"do", "click"}, {"layer", "Card"}, {"x", 150}, {"y", 7}};
+  const json sample = {{"do", "sample"}, {"times", times}};
+  const json doc = {{"items", json::array({plate})},
+                    {"comps", json::array({comp})},
+                    {"actions", json::array({click, sample})}};
   return svtest::RunScenario(doc);
 }
 
@@ -43,7 +48,7 @@ std::vector<double> Stream(const svhost::LayerSample& s, const std::string& name
 TEST(RepeatMotion, CopyTwoShowsWhereTheSourceWasOneSecondEarlier) {
   // Two copies, no position step, Transform Delay 0.5 s: copy k is the
   // source k x 0.5 s late, at the same place in the rig.
-  const auto run = RepeatAndSample({{"2", 2}, {"10", 0}, {"22", 0.5}}, {1, 2, 2.5});
+  const auto run = RepeatAndSample({{"2", 2}, {"10", 0}, {"22", 0.5}}, {1, 1.5, 2, 2.5});
   ASSERT_EQ(run.error, "");
   // The source's layer ID is 1: its copies are "[001]1" and "[002]1".
   for (double t : {2.0, 2.5}) {
