@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -14,6 +15,12 @@ inline std::string WriteText(const std::string& path, const std::string& text) {
 }
 
 inline std::string WriteJson(const std::string& path, const nlohmann::json& doc) { return WriteText(path, doc.dump(2)); }
+
+// The whole content of a file, as bytes ("" when it cannot be read).
+inline std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // Runs a command line and returns its exit status.
 int RunCommand(const std::string& command);

@@ -25,12 +25,7 @@ using nlohmann::json;
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using svtest::ReadAll;
 
 std::string Quote(const std::string& arg) {
   std::string quoted = "'";

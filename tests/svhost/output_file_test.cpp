@@ -15,6 +15,7 @@
 
 #include "output/output_file.h"
 #include "output/run_files.h"
+#include "scenario_files.h"
 #include "test_paths.h"
 
 namespace fs = std::filesystem;
@@ -24,12 +25,7 @@ using svhost::RunFiles;
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using svtest::ReadAll;
 
 void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
