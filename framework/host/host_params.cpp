@@ -77,11 +77,15 @@ int32_t PluginHost_AE_Impl::ReadFloatColorParam(int32_t index, int32_t, double* 
                                                 const PluginTime* time) {
   if (!colorParamSuite) return 1;
   PF_ParamDef checkedOut;
-  const PF_ParamDef* record = params ? params[index] : nullptr;
+  // The command's own record is read only when no time is asked for: the
+  // host checks the index of a checkout, and nothing is read past the
+  // parameters for an index it refuses.
+  const PF_ParamDef* record = &checkedOut;
   if (time) {
     const PF_Err err = CheckoutAt(inData, index, *time, &checkedOut);
     if (err) return err;
-    record = &checkedOut;
+  } else {
+    record = params ? params[index] : nullptr;
   }
   PF_PixelFloat color{};
   const PF_Err err = colorParamSuite->PF_GetFloatingPointColorFromColorDef(inData->effect_ref, record, &color);
