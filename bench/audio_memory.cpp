@@ -28,7 +28,7 @@
 namespace {
 
 double g_hours = 2.0;
-constexpr int64_t kWindowFrames = 6615;  // 0.15 s at 44.1 kHz, the effect's window
+constexpr int64_t kWindowFrames = 6615; // 0.15 s at 44.1 kHz, the effect's window
 
 double PeakRssMb() {
   rusage usage{};
@@ -53,8 +53,7 @@ struct LongFiles {
   std::string at48k, at44k;
 
   LongFiles() {
-    dir = std::filesystem::temp_directory_path() /
-          ("svhost-audio-bench-" + std::to_string(getpid()));
+    dir = std::filesystem::temp_directory_path() / ("svhost-audio-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     at48k = (dir / "tone48k.wav").string();
     at44k = (dir / "tone44k.wav").string();
@@ -85,8 +84,8 @@ void BM_FirstReadResampled(benchmark::State& state) {
     source->ReadStereo16(1000, kWindowFrames, 44100, out.data());
     benchmark::DoNotOptimize(out.data());
   }
-  state.counters["MB_audio_per_s"] = benchmark::Counter(
-      g_hours * 3600 * 48000 * 4 / 1048576.0, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["MB_audio_per_s"] =
+      benchmark::Counter(g_hours * 3600 * 48000 * 4 / 1048576.0, benchmark::Counter::kIsIterationInvariantRate);
   ReportMemory(state);
 }
 
@@ -117,9 +116,7 @@ void ReadRandomWindows(benchmark::State& state, const std::string& path) {
   ReportMemory(state);
 }
 
-void BM_WindowFromResampledCache(benchmark::State& state) {
-  ReadRandomWindows(state, Files().at48k);
-}
+void BM_WindowFromResampledCache(benchmark::State& state) { ReadRandomWindows(state, Files().at48k); }
 void BM_WindowPassThrough(benchmark::State& state) { ReadRandomWindows(state, Files().at44k); }
 
 // Every window of the file in order, as a keyframe pass over the whole

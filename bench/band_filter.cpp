@@ -96,8 +96,8 @@ void RegisterAll() {
     for (BandFilterIsa isa : {BandFilterIsa::kAuto, BandFilterIsa::kAvx512, BandFilterIsa::kAvx2, BandFilterIsa::kSse2,
                               BandFilterIsa::kScalar})
       benchmark::RegisterBenchmark(
-          (std::string("FilterBands/") + r.name + "/" + wavecrest::BandFilterIsaName(isa)).c_str(), BM_Bank,
-          r.request, isa);
+          (std::string("FilterBands/") + r.name + "/" + wavecrest::BandFilterIsaName(isa)).c_str(), BM_Bank, r.request,
+          isa);
   }
 }
 

@@ -52,7 +52,8 @@ void BM_SampleRig(benchmark::State& state) {
       }
     }
     evaluations += engine.Evaluations();
-    if (engine.Evaluations() != 1200LL * kFrames) state.SkipWithError("not every expression was evaluated once per frame");
+    if (engine.Evaluations() != 1200LL * kFrames)
+      state.SkipWithError("not every expression was evaluated once per frame");
   }
   state.counters["evaluations"] = benchmark::Counter(double(evaluations), benchmark::Counter::kAvgIterations);
   state.counters["evaluations/s"] = benchmark::Counter(double(evaluations), benchmark::Counter::kIsRate);

@@ -62,7 +62,8 @@ struct RunProject : svtest::ProjectFixture {
   }
 
   void ClearOutputs() {
-    for (int r = 0; r < wavecrest::kRangeCount; ++r) fx->params[size_t(RangeParam(r, wavecrest::kRange1Output))].keyframes.clear();
+    for (int r = 0; r < wavecrest::kRangeCount; ++r)
+      fx->params[size_t(RangeParam(r, wavecrest::kRange1Output))].keyframes.clear();
   }
 
   svhost::EffectInstance* fx = nullptr;
@@ -90,20 +91,19 @@ void BM_AnalysisAlone(benchmark::State& state) {
   RunProject project(int(state.range(0)));
   int windows = 0;
   for (auto _ : state) {
-    project.host.CallInCommand(*project.fx, PF_Cmd_EVENT,
-                               [&](PF_InData* in, PF_OutData*, PF_ParamDef** params, PF_LayerDef*) {
-                                 const auto s = wavecrest::ReadRunSettings(params, in->time_scale, in->time_step,
-                                                                           in->width, in->height);
-                                 const A_long end = A_long(kSeconds * s.ticksPerSecond);
-                                 windows = 0;
-                                 for (A_long t = 0; t < end; t += s.step, ++windows) {
-                                   double levels[wavecrest::kBandCount];
-                                   std::copy(std::begin(s.requestMask), std::end(s.requestMask), levels);
-                                   wavecrest::AnalyzeSpectrum(in, params, t, A_u_long(s.ticksPerSecond), levels);
-                                   benchmark::DoNotOptimize(levels);
-                                 }
-                                 return PF_Err_NONE;
-                               });
+    project.host.CallInCommand(
+        *project.fx, PF_Cmd_EVENT, [&](PF_InData* in, PF_OutData*, PF_ParamDef** params, PF_LayerDef*) {
+          const auto s = wavecrest::ReadRunSettings(params, in->time_scale, in->time_step, in->width, in->height);
+          const A_long end = A_long(kSeconds * s.ticksPerSecond);
+          windows = 0;
+          for (A_long t = 0; t < end; t += s.step, ++windows) {
+            double levels[wavecrest::kBandCount];
+            std::copy(std::begin(s.requestMask), std::end(s.requestMask), levels);
+            wavecrest::AnalyzeSpectrum(in, params, t, A_u_long(s.ticksPerSecond), levels);
+            benchmark::DoNotOptimize(levels);
+          }
+          return PF_Err_NONE;
+        });
   }
   state.counters["windows"] = windows;
 }

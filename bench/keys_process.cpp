@@ -98,8 +98,8 @@ ChildUsage RunChild(const std::vector<std::string>& args) {
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
     rusage ru{};
     wait4(pid, &usage.status, 0, &ru);
-    usage.cpuSeconds = double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-                       double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
+    usage.cpuSeconds =
+        double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
     usage.peakMb = double(ru.ru_maxrss) / 1024.0;
   }
   usage.wallSeconds = Now(CLOCK_MONOTONIC) - start;

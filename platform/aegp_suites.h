@@ -26,8 +26,7 @@ struct AEGP_UtilitySuite3 {
   A_Err (*AEGP_GetLastErrorMessage)(A_long buffer_size, A_char* error_string, A_Err* error_num);
   A_Err (*AEGP_StartUndoGroup)(const A_char* undo_name);
   A_Err (*AEGP_EndUndoGroup)(void);
-  A_Err (*AEGP_RegisterWithAEGP)(AEGP_GlobalRefcon global_refcon, const A_char* plugin_name,
-                                 AEGP_PluginID* plugin_id);
+  A_Err (*AEGP_RegisterWithAEGP)(AEGP_GlobalRefcon global_refcon, const A_char* plugin_name, AEGP_PluginID* plugin_id);
   A_Err (*AEGP_GetMainHWND)(void* main_hwnd);
   A_Err (*AEGP_ShowHideAllFloaters)(A_Boolean include_tool_palB);
   A_Err (*AEGP_PaintPalGetForeColor)(void* fore_color);
@@ -58,15 +57,13 @@ struct AEGP_RegisterSuite6 {
   A_Err (*AEGP_RegisterUpdateMenuHook)(AEGP_PluginID aegp_plugin_id, void* update_menu_hook_func, void* refconP);
   A_Err (*AEGP_RegisterDeathHook)(AEGP_PluginID aegp_plugin_id, AEGP_DeathHook death_hook_func, void* refconP);
   A_Err (*AEGP_RegisterVersionHook)(AEGP_PluginID aegp_plugin_id, void* version_hook_func, void* refconP);
-  A_Err (*AEGP_RegisterAboutStringHook)(AEGP_PluginID aegp_plugin_id, void* about_string_hook_func,
-                                        void* refconP);
+  A_Err (*AEGP_RegisterAboutStringHook)(AEGP_PluginID aegp_plugin_id, void* about_string_hook_func, void* refconP);
   A_Err (*AEGP_RegisterAboutHook)(AEGP_PluginID aegp_plugin_id, void* about_hook_func, void* refconP);
   A_Err (*AEGP_RegisterArtisan)(void* api_version, void* artisan_refconP, const A_char* match_nameZ,
                                 const A_char* artisan_nameZ, void* entry_funcsP);
   A_Err (*AEGP_RegisterIO)(AEGP_PluginID aegp_plugin_id, void* aegp_refconP, const void* io_info_ptr,
                            const void* aegp_io_fcn_ptr);
-  A_Err (*AEGP_RegisterIdleHook)(AEGP_PluginID aegp_plugin_id, AEGP_IdleHook idle_hook_func,
-                                 AEGP_IdleRefcon refconP);
+  A_Err (*AEGP_RegisterIdleHook)(AEGP_PluginID aegp_plugin_id, AEGP_IdleHook idle_hook_func, AEGP_IdleRefcon refconP);
   A_Err (*AEGP_RegisterInteractiveArtisan)(void* api_version, void* artisan_refconP, const A_char* match_nameZ,
                                            const A_char* artisan_nameZ, void* entry_funcsP);
   A_Err (*AEGP_RegisterPresetLocalizationString)(const A_char* english_nameZ, const A_char* localized_nameZ);
@@ -138,8 +135,7 @@ struct AEGP_StreamValue2 {
 
 struct AEGP_PFInterfaceSuite1 {
   A_Err (*AEGP_GetEffectLayer)(PF_ProgPtr effect_ref, AEGP_LayerH* layerPH);
-  A_Err (*AEGP_GetNewEffectForEffect)(AEGP_PluginID aegp_plugin_id, PF_ProgPtr effect_ref,
-                                      AEGP_EffectRefH* effectPH);
+  A_Err (*AEGP_GetNewEffectForEffect)(AEGP_PluginID aegp_plugin_id, PF_ProgPtr effect_ref, AEGP_EffectRefH* effectPH);
   A_Err (*AEGP_ConvertEffectToCompTime)(PF_ProgPtr effect_ref, A_long what_timeL, A_u_long time_scaleLu,
                                         A_Time* comp_timePT);
 };
@@ -225,8 +221,8 @@ struct AEGP_KeyframeSuite4 {
   A_Err (*AEGP_GetStreamNumKFs)(AEGP_StreamRefH streamH, A_long* num_kfsPL);
   A_Err (*AEGP_GetKeyframeTime)(AEGP_StreamRefH streamH, AEGP_KeyframeIndex key_index, AEGP_LTimeMode time_mode,
                                 A_Time* timePT);
-  A_Err (*AEGP_GetNewKeyframeValue)(AEGP_PluginID aegp_plugin_id, AEGP_StreamRefH streamH,
-                                    AEGP_KeyframeIndex key_index, AEGP_StreamValue2* valueP);
+  A_Err (*AEGP_GetNewKeyframeValue)(AEGP_PluginID aegp_plugin_id, AEGP_StreamRefH streamH, AEGP_KeyframeIndex key_index,
+                                    AEGP_StreamValue2* valueP);
   // A batch of keyframes for one stream: AddKeyframes reserves a keyframe at
   // a time and answers its index within the batch, SetAddKeyframe gives it
   // its value, EndAddKeyframes commits them all (addB true) or none, and
@@ -234,8 +230,7 @@ struct AEGP_KeyframeSuite4 {
   A_Err (*AEGP_StartAddKeyframes)(AEGP_StreamRefH streamH, AEGP_AddKeyframesInfoH* akPH);
   A_Err (*AEGP_AddKeyframes)(AEGP_AddKeyframesInfoH akH, AEGP_LTimeMode time_mode, const A_Time* timePT,
                              AEGP_KeyframeIndex* indexPL);
-  A_Err (*AEGP_SetAddKeyframe)(AEGP_AddKeyframesInfoH akH, AEGP_KeyframeIndex indexL,
-                               const AEGP_StreamValue2* valueP);
+  A_Err (*AEGP_SetAddKeyframe)(AEGP_AddKeyframesInfoH akH, AEGP_KeyframeIndex indexL, const AEGP_StreamValue2* valueP);
   A_Err (*AEGP_EndAddKeyframes)(A_Boolean addB, AEGP_AddKeyframesInfoH akH);
 };
 
@@ -376,8 +371,8 @@ struct AEGP_KeyframeSuite1 {
   A_Err (*AEGP_GetStreamNumKFs)(AEGP_StreamRefH streamH, A_long* num_kfsPL);
   A_Err (*AEGP_GetKeyframeTime)(AEGP_StreamRefH streamH, AEGP_KeyframeIndex key_index, AEGP_LTimeMode time_mode,
                                 A_Time* timePT);
-  A_Err (*AEGP_GetNewKeyframeValue)(AEGP_PluginID aegp_plugin_id, AEGP_StreamRefH streamH,
-                                    AEGP_KeyframeIndex key_index, AEGP_StreamValue2* valueP);
+  A_Err (*AEGP_GetNewKeyframeValue)(AEGP_PluginID aegp_plugin_id, AEGP_StreamRefH streamH, AEGP_KeyframeIndex key_index,
+                                    AEGP_StreamValue2* valueP);
   A_Err (*AEGP_SetKeyframeValue)(AEGP_StreamRefH streamH, AEGP_KeyframeIndex key_index,
                                  const AEGP_StreamValue2* valueP);
   A_Err (*AEGP_DeleteKeyframe)(AEGP_StreamRefH streamH, AEGP_KeyframeIndex key_index);

@@ -73,7 +73,11 @@ typedef A_long DRAWBOT_AntiAliasPolicy;
 enum { kDRAWBOT_AntiAliasPolicy_None = 0, kDRAWBOT_AntiAliasPolicy_Medium = 1, kDRAWBOT_AntiAliasPolicy_High = 2 };
 
 typedef A_long DRAWBOT_InterpolationPolicy;
-enum { kDRAWBOT_InterpolationPolicy_None = 0, kDRAWBOT_InterpolationPolicy_Med = 1, kDRAWBOT_InterpolationPolicy_High = 2 };
+enum {
+  kDRAWBOT_InterpolationPolicy_None = 0,
+  kDRAWBOT_InterpolationPolicy_Med = 1,
+  kDRAWBOT_InterpolationPolicy_High = 2
+};
 
 typedef A_long DRAWBOT_TextAlignment;
 enum { kDRAWBOT_TextAlignment_Left = 0, kDRAWBOT_TextAlignment_Center = 1, kDRAWBOT_TextAlignment_Right = 2 };
@@ -136,11 +140,10 @@ struct DRAWBOT_SurfaceSuite1 {
   PF_Err (*Transform)(DRAWBOT_SurfaceRef surface, const DRAWBOT_MatrixF32* matrixP);
   // The origin is the start of the text's baseline (for left alignment).
   PF_Err (*DrawString)(DRAWBOT_SurfaceRef surface, DRAWBOT_BrushRef brush, DRAWBOT_FontRef font,
-                       const DRAWBOT_UTF16Char* text, const DRAWBOT_PointF32* originP,
-                       DRAWBOT_TextAlignment alignment, DRAWBOT_TextTruncation truncation, float truncationWidth);
+                       const DRAWBOT_UTF16Char* text, const DRAWBOT_PointF32* originP, DRAWBOT_TextAlignment alignment,
+                       DRAWBOT_TextTruncation truncation, float truncationWidth);
   // Draws the image with its top-left corner at the origin.
-  PF_Err (*DrawImage)(DRAWBOT_SurfaceRef surface, DRAWBOT_ImageRef image, const DRAWBOT_PointF32* originP,
-                      float alpha);
+  PF_Err (*DrawImage)(DRAWBOT_SurfaceRef surface, DRAWBOT_ImageRef image, const DRAWBOT_PointF32* originP, float alpha);
   PF_Err (*SetInterpolationPolicy)(DRAWBOT_SurfaceRef surface, DRAWBOT_InterpolationPolicy policy);
   PF_Err (*GetInterpolationPolicy)(DRAWBOT_SurfaceRef surface, DRAWBOT_InterpolationPolicy* policyP);
   PF_Err (*SetAntiAliasPolicy)(DRAWBOT_SurfaceRef surface, DRAWBOT_AntiAliasPolicy policy);
@@ -163,8 +166,7 @@ struct DRAWBOT_PathSuite1 {
   // A closed rectangle as a subpath of its own.
   PF_Err (*AddRect)(DRAWBOT_PathRef path, const DRAWBOT_RectF32* rectP);
   // An arc around the centre, angles in degrees clockwise from the x axis.
-  PF_Err (*AddArc)(DRAWBOT_PathRef path, const DRAWBOT_PointF32* centerP, float radius, float startAngle,
-                   float sweep);
+  PF_Err (*AddArc)(DRAWBOT_PathRef path, const DRAWBOT_PointF32* centerP, float radius, float startAngle, float sweep);
   PF_Err (*Close)(DRAWBOT_PathRef path);
 };
 

@@ -102,16 +102,11 @@ enum {
 
 // ---------------------------------------------------------------- version
 
-enum {
-  PF_Stage_DEVELOP = 0,
-  PF_Stage_ALPHA = 1,
-  PF_Stage_BETA = 2,
-  PF_Stage_RELEASE = 3
-};
+enum { PF_Stage_DEVELOP = 0, PF_Stage_ALPHA = 1, PF_Stage_BETA = 2, PF_Stage_RELEASE = 3 };
 
-#define PF_VERSION(vers, subvers, bugvers, stage, build)                           \
-  ((A_u_long)((((vers)&0x7F) << 19) | (((subvers)&0xF) << 15) |                    \
-              (((bugvers)&0xF) << 11) | (((stage)&0x3) << 9) | ((build)&0x1FF)))
+#define PF_VERSION(vers, subvers, bugvers, stage, build)                                                         \
+  ((A_u_long)((((vers)&0x7F) << 19) | (((subvers)&0xF) << 15) | (((bugvers)&0xF) << 11) | (((stage)&0x3) << 9) | \
+              ((build)&0x1FF)))
 
 struct PF_SpecVersion {
   A_short major;
@@ -535,10 +530,9 @@ struct PF_EventCallbacks {
   void* refcon;
   PF_Err (*layer_to_comp)(void* refcon, PF_ContextH context, A_long curr_time, A_long time_scale, PF_FixedPoint* pt);
   PF_Err (*comp_to_layer)(void* refcon, PF_ContextH context, A_long curr_time, A_long time_scale, PF_FixedPoint* pt);
-  PF_Err (*get_comp2layer_xform)(void* refcon, PF_ContextH context, A_long curr_time, A_long time_scale,
-                                 A_long* exists, void* c2l);
-  PF_Err (*get_layer2comp_xform)(void* refcon, PF_ContextH context, A_long curr_time, A_long time_scale,
-                                 void* l2c);
+  PF_Err (*get_comp2layer_xform)(void* refcon, PF_ContextH context, A_long curr_time, A_long time_scale, A_long* exists,
+                                 void* c2l);
+  PF_Err (*get_layer2comp_xform)(void* refcon, PF_ContextH context, A_long curr_time, A_long time_scale, void* l2c);
   PF_Err (*source_to_frame)(void* refcon, PF_ContextH context, PF_FixedPoint* pt);
   PF_Err (*frame_to_source)(void* refcon, PF_ContextH context, PF_FixedPoint* pt);
   PF_Err (*info_draw_color)(void* refcon, PF_Pixel color);
@@ -646,9 +640,8 @@ struct PF_UtilCallbacks {
                            PF_EffectWorld* dest_wld);
   PF_Err (*blend)(PF_ProgPtr effect_ref, const PF_EffectWorld* src1, const PF_EffectWorld* src2, PF_Fixed ratio,
                   PF_EffectWorld* dst);
-  PF_Err (*convolve)(PF_ProgPtr effect_ref, PF_EffectWorld* src, const PF_Rect* area, A_long flags,
-                     A_long kernel_size, void* a_kernel, void* r_kernel, void* g_kernel, void* b_kernel,
-                     PF_EffectWorld* dst);
+  PF_Err (*convolve)(PF_ProgPtr effect_ref, PF_EffectWorld* src, const PF_Rect* area, A_long flags, A_long kernel_size,
+                     void* a_kernel, void* r_kernel, void* g_kernel, void* b_kernel, PF_EffectWorld* dst);
   PF_Err (*copy)(PF_ProgPtr effect_ref, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_r, PF_Rect* dst_r);
   PF_Err (*fill)(PF_ProgPtr effect_ref, const PF_Pixel* color, const PF_Rect* dst_rect, PF_EffectWorld* world);
   PF_Err (*gaussian_kernel)(PF_ProgPtr effect_ref, A_FpLong kRadius, A_long flags, A_FpLong multiplier,
@@ -665,8 +658,8 @@ struct PF_UtilCallbacks {
                            const PF_Rect* area, const PF_Point* origin, void* refcon, void* pix_fn,
                            PF_EffectWorld* dst);
   PF_Err (*iterate_lut)(PF_InData* in_data, A_long progress_base, A_long progress_final, PF_EffectWorld* src,
-                        const PF_Rect* area, A_u_char* a_lut0, A_u_char* r_lut0, A_u_char* g_lut0,
-                        A_u_char* b_lut0, PF_EffectWorld* dst);
+                        const PF_Rect* area, A_u_char* a_lut0, A_u_char* r_lut0, A_u_char* g_lut0, A_u_char* b_lut0,
+                        PF_EffectWorld* dst);
   PF_Err (*transfer_rect)(PF_ProgPtr effect_ref, PF_Quality quality, PF_ModeFlags* m_flags, PF_Field field,
                           const PF_Rect* src_rec, const PF_EffectWorld* src_world, const PF_CompositeMode* comp_mode,
                           const PF_MaskWorld* mask_world0, A_long dest_x, A_long dest_y, PF_EffectWorld* dst_world);
@@ -686,8 +679,8 @@ struct PF_UtilCallbacks {
   PF_Err (*get_platform_data)(PF_ProgPtr effect_ref, A_long which, void* data);
   A_u_long (*host_get_handle_size)(PF_Handle pf_handle);
   PF_Err (*iterate_origin_non_clip_src)(PF_InData* in_data, A_long progress_base, A_long progress_final,
-                                        PF_EffectWorld* src, const PF_Rect* area, const PF_Point* origin,
-                                        void* refcon, void* pix_fn, PF_EffectWorld* dst);
+                                        PF_EffectWorld* src, const PF_Rect* area, const PF_Point* origin, void* refcon,
+                                        void* pix_fn, PF_EffectWorld* dst);
   PF_Err (*iterate_generic)(A_long iterationsL, void* refconPV, void* fn_func);
   PF_Err (*host_resize_handle)(A_u_long new_sizeL, PF_Handle* handlePH);
   PF_Err (*subpixel_sample16)(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y, const void* params, PF_Pixel16* dst);
@@ -726,12 +719,11 @@ struct PF_InteractCallbacks {
   PF_Err (*progress)(PF_ProgPtr effect_ref, A_long current, A_long total);
   PF_Err (*register_ui)(PF_ProgPtr effect_ref, PF_CustomUIInfo* cust_info);
   PF_Err (*checkout_layer_audio)(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long start_time, A_long duration,
-                                 A_u_long time_scale, PF_UFixed rate, A_long bytes_per_sample,
-                                 A_long num_channels, A_long fmt_signed, PF_LayerAudio* audio);
+                                 A_u_long time_scale, PF_UFixed rate, A_long bytes_per_sample, A_long num_channels,
+                                 A_long fmt_signed, PF_LayerAudio* audio);
   PF_Err (*checkin_layer_audio)(PF_ProgPtr effect_ref, PF_LayerAudio audio);
-  PF_Err (*get_audio_data)(PF_ProgPtr effect_ref, PF_LayerAudio audio, PF_SndSamplePtr* data0,
-                           A_long* num_samples0, PF_UFixed* rate0, A_long* bytes_per_sample0,
-                           A_long* num_channels0, A_long* fmt_signed0);
+  PF_Err (*get_audio_data)(PF_ProgPtr effect_ref, PF_LayerAudio audio, PF_SndSamplePtr* data0, A_long* num_samples0,
+                           PF_UFixed* rate0, A_long* bytes_per_sample0, A_long* num_channels0, A_long* fmt_signed0);
 };
 
 // ---------------------------------------------------------------- in/out records
@@ -805,6 +797,6 @@ typedef PF_Err (*PF_EffectEntry)(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out
 
 // Four-character codes as the host spells them ('FXTC', 'PrMr').
 constexpr A_long PF_FourCC(const char (&s)[5]) {
-  return (A_long)(((uint32_t)(uint8_t)s[0] << 24) | ((uint32_t)(uint8_t)s[1] << 16) |
-                  ((uint32_t)(uint8_t)s[2] << 8) | (uint32_t)(uint8_t)s[3]);
+  return (A_long)(((uint32_t)(uint8_t)s[0] << 24) | ((uint32_t)(uint8_t)s[1] << 16) | ((uint32_t)(uint8_t)s[2] << 8) |
+                  (uint32_t)(uint8_t)s[3]);
 }

@@ -24,9 +24,9 @@ struct PF_ParamUtilsSuite2 {
   PF_Err (*PF_IsIdenticalCheckout)(PF_ProgPtr effect_ref, PF_ParamIndex param_index, A_long what_time1,
                                    A_long time_step1, A_u_long time_scale1, A_long what_time2, A_long time_step2,
                                    A_u_long time_scale2, A_Boolean* identicalPB);
-  PF_Err (*PF_FindKeyframeTime)(PF_ProgPtr effect_ref, PF_ParamIndex param_index, A_long what_time,
-                                A_u_long time_scale, PF_TimeDir time_dir, A_Boolean* foundPB,
-                                PF_KeyIndex* key_indexP0, A_long* key_timeP0, A_u_long* key_timescaleP0);
+  PF_Err (*PF_FindKeyframeTime)(PF_ProgPtr effect_ref, PF_ParamIndex param_index, A_long what_time, A_u_long time_scale,
+                                PF_TimeDir time_dir, A_Boolean* foundPB, PF_KeyIndex* key_indexP0, A_long* key_timeP0,
+                                A_u_long* key_timescaleP0);
   PF_Err (*PF_GetKeyframeCount)(PF_ProgPtr effect_ref, PF_ParamIndex param_index, PF_KeyIndex* key_countP);
   PF_Err (*PF_CheckoutKeyframe)(PF_ProgPtr effect_ref, PF_ParamIndex param_index, PF_KeyIndex key_index,
                                 A_long* key_timeP0, A_u_long* key_timescaleP0, PF_ParamDef* paramP0);
@@ -115,7 +115,6 @@ struct PF_HelperSuite1 {
   PF_Err (*PF_GetCurrentTool)(PF_SuiteTool* toolP);
 };
 
-
 // ---------------------------------------------------------------- "PF World Suite" 2
 
 #define kPFWorldSuite "PF World Suite"
@@ -163,7 +162,7 @@ struct PF_HandleSuite2 {
 
 // ---------------------------------------------------------------- mask paths
 
-typedef A_u_long PF_PathID; // a mask of the layer, as PF_PathDef::path_id holds it
+typedef A_u_long PF_PathID;                        // a mask of the layer, as PF_PathDef::path_id holds it
 typedef struct PF_PathOutline_* PF_PathOutlinePtr; // a checked-out mask shape
 
 // One vertex of a mask shape: the point and its two tangents, in layer pixels.
@@ -183,8 +182,7 @@ struct PF_PathQuerySuite1 {
   PF_Err (*PF_PathInfo)(PF_ProgPtr effect_ref, A_long indexL, PF_PathID* unique_idP);
   PF_Err (*PF_CheckoutPath)(PF_ProgPtr effect_ref, PF_PathID unique_id, A_long what_time, A_long time_step,
                             A_u_long time_scale, PF_PathOutlinePtr* pathPP);
-  PF_Err (*PF_CheckinPath)(PF_ProgPtr effect_ref, PF_PathID unique_id, PF_Boolean changedB,
-                           PF_PathOutlinePtr pathP);
+  PF_Err (*PF_CheckinPath)(PF_ProgPtr effect_ref, PF_PathID unique_id, PF_Boolean changedB, PF_PathOutlinePtr pathP);
 };
 
 // ---------------------------------------------------------------- "PF Path Data Suite" 1

@@ -53,8 +53,7 @@ void DrawRow(PF_InData* in_data, PF_EventExtra* event) {
   event->evt_out_flags = PF_EO_HANDLED_EVENT;
 }
 
-void Draw(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], PF_LayerDef* output,
-          PF_EventExtra* event) {
+void Draw(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], PF_LayerDef* output, PF_EventExtra* event) {
   PluginHost_AE_Impl host(in_data, out_data, params, output);
   PluginGui_AE_Impl surface(&host, event);
   CurrentGuiScope current(surface);
@@ -122,8 +121,8 @@ void RequestRedraw(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params
 
 } // namespace
 
-void HandleCommandButtonsEvent(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
-                               PF_LayerDef* output, PF_EventExtra* event) {
+void HandleCommandButtonsEvent(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], PF_LayerDef* output,
+                               PF_EventExtra* event) {
   switch (event->e_type) {
     case PF_Event_DO_CLICK:
       Click(in_data, event);

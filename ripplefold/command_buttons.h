@@ -10,8 +10,8 @@ namespace ripplefold {
 // Repeat or Clean stops on a host error, that error is shown through
 // out_data->return_msg (with PF_OutFlag_DISPLAY_ERROR_MESSAGE) once the
 // buttons are up again.
-void HandleCommandButtonsEvent(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
-                               PF_LayerDef* output, PF_EventExtra* event);
+void HandleCommandButtonsEvent(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], PF_LayerDef* output,
+                               PF_EventExtra* event);
 
 // The texts of that report; %d is the host's error code.
 inline constexpr const char* kRepeatStoppedFormat =

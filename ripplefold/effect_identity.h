@@ -19,8 +19,7 @@ inline constexpr int kMinorVersion = 1;
 inline constexpr int kBugVersion = 1;
 
 // PF_VERSION(1, 1, 1, release, build 0) = 560640 = 0x00088E00.
-inline constexpr A_u_long kEffectVersion =
-    PF_VERSION(kMajorVersion, kMinorVersion, kBugVersion, PF_Stage_RELEASE, 0);
+inline constexpr A_u_long kEffectVersion = PF_VERSION(kMajorVersion, kMinorVersion, kBugVersion, PF_Stage_RELEASE, 0);
 
 // 0x04008001.
 inline constexpr PF_OutFlags kGlobalOutFlags =

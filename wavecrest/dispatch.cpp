@@ -38,9 +38,7 @@ PF_Err Dispatch(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDe
     case PF_Cmd_SEQUENCE_FLATTEN:
     case PF_Cmd_SEQUENCE_SETDOWN: return SetdownSequenceData(in_data, out_data);
     case PF_Cmd_USER_CHANGED_PARAM:
-    case PF_Cmd_UPDATE_PARAMS_UI:
-      UpdateParamsUI(in_data, out_data, params);
-      return PF_Err_NONE;
+    case PF_Cmd_UPDATE_PARAMS_UI: UpdateParamsUI(in_data, out_data, params); return PF_Err_NONE;
     case PF_Cmd_RENDER: return RenderSpectrum(in_data, out_data, params, output);
     case PF_Cmd_EVENT:
       HandleCommandEvent(in_data, out_data, params, output, static_cast<PF_EventExtra*>(extra));

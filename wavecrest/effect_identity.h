@@ -15,8 +15,7 @@ inline constexpr int kMinorVersion = 2;
 inline constexpr int kBugVersion = 1;
 
 // PF_VERSION(1, 2, 1, release, build 0) = 593408 = 0x00090E00.
-inline constexpr A_u_long kEffectVersion =
-    PF_VERSION(kMajorVersion, kMinorVersion, kBugVersion, PF_Stage_RELEASE, 0);
+inline constexpr A_u_long kEffectVersion = PF_VERSION(kMajorVersion, kMinorVersion, kBugVersion, PF_Stage_RELEASE, 0);
 
 // 0x04108015.
 inline constexpr PF_OutFlags kGlobalOutFlags = PF_OutFlag_KEEP_RESOURCE_OPEN | PF_OutFlag_NON_PARAM_VARY |

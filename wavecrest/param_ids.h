@@ -44,7 +44,13 @@ constexpr int RangeParam(int range, ParamIndex range1_index) { return range1_ind
 enum ChannelValue : int { kChannelLeft = 1, kChannelRight = 2, kChannelMix = 3 };
 enum RangeType : int { kTypeAverage = 1, kTypePeak = 2, kTypeTrigger = 3 };
 enum FalloffMode : int { kFalloffInstant = 1, kFalloffLinear = 2, kFalloffExponential = 3, kFalloffNone = 4 };
-enum OutputPreset : int { kPreset0To100 = 1, kPreset0To1, kPresetMinus1To1, kPreset0To360, kPresetMinus180To180,
-                          kPresetCustom };
+enum OutputPreset : int {
+  kPreset0To100 = 1,
+  kPreset0To1,
+  kPresetMinus1To1,
+  kPreset0To360,
+  kPresetMinus180To180,
+  kPresetCustom
+};
 
 } // namespace wavecrest

@@ -12,20 +12,20 @@ namespace {
 
 // Labels and popup lists are GBK byte strings handed to the host unchanged;
 // the decoded text is given beside each.
-const char kLabelAudioLayer[] = "\xd2\xf4\xc6\xb5\xb2\xe3     ";            // 音频层 + 5 blanks
-const char kLabelChannel[] = "\xc6\xb5\xb5\xc0   ";                         // 频道 + 3 blanks
-const char kLabelSpectrum[] = "\xb7\xb6\xce\xa7\xb5\xf7\xd5\xfb           "; // 范围调整 + 11 blanks
-const char kLabelScale[] = "\xb9\xe6\xc4\xa3 ";                              // 规模 + blank
-const char kLabelQ[] = "Q (\xc6\xbd\xbb\xac\xb6\xc8    )";                   // Q (平滑度    )
-const char kLabelTreble[] = "3\xb1\xb6\xc6\xb5 ";                            // 3倍频 + blank
-const char kLabelActive[] = "\xbc\xa4\xbb\xee  ";                            // 激活 + 2 blanks
-const char kLabelType[] = "\xc0\xe0\xd0\xcd";                                // 类型
-const char kLabelFalloff[] = "\xcf\xc2\xbd\xb5   ";                          // 下降 + 3 blanks
+const char kLabelAudioLayer[] = "\xd2\xf4\xc6\xb5\xb2\xe3     ";               // 音频层 + 5 blanks
+const char kLabelChannel[] = "\xc6\xb5\xb5\xc0   ";                            // 频道 + 3 blanks
+const char kLabelSpectrum[] = "\xb7\xb6\xce\xa7\xb5\xf7\xd5\xfb           ";   // 范围调整 + 11 blanks
+const char kLabelScale[] = "\xb9\xe6\xc4\xa3 ";                                // 规模 + blank
+const char kLabelQ[] = "Q (\xc6\xbd\xbb\xac\xb6\xc8    )";                     // Q (平滑度    )
+const char kLabelTreble[] = "3\xb1\xb6\xc6\xb5 ";                              // 3倍频 + blank
+const char kLabelActive[] = "\xbc\xa4\xbb\xee  ";                              // 激活 + 2 blanks
+const char kLabelType[] = "\xc0\xe0\xd0\xcd";                                  // 类型
+const char kLabelFalloff[] = "\xcf\xc2\xbd\xb5   ";                            // 下降 + 3 blanks
 const char kLabelFalloffTime[] = "\xcf\xc2\xbd\xb5\xca\xb1\xbc\xe4     [sec]"; // 下降时间     [sec]
-const char kLabelPreset[] = "\xca\xe4\xb3\xf6   Min/Max";                    // 输出   Min/Max
-const char kLabelUseCompFps[] = "\xca\xb9\xd3\xc3\xba\xcf\xb3\xc9 fps";      // 使用合成 fps
+const char kLabelPreset[] = "\xca\xe4\xb3\xf6   Min/Max";                      // 输出   Min/Max
+const char kLabelUseCompFps[] = "\xca\xb9\xd3\xc3\xba\xcf\xb3\xc9 fps";        // 使用合成 fps
 const char kLabelKeyframesPerSecond[] = "\xc3\xbf\xc3\xeb\xb9\xd8\xbc\xfc\xd6\xa1          "; // 每秒关键帧 + 10
-const char kLabelCommand[] = "\xc3\xfc\xc1\xee    ";                         // 命令 + 4 blanks
+const char kLabelCommand[] = "\xc3\xfc\xc1\xee    ";                                          // 命令 + 4 blanks
 const char kCheckboxText[] = " ";
 
 // 左  |右   |Mix
@@ -51,6 +51,7 @@ struct RangeLabels {
   int cornerB_pct[2];
 };
 
+// clang-format off
 constexpr RangeLabels kRangeLabels[kRangeCount] = {
     // 幅度  1 / 范围  1 区域   1 / 范围  1 范围   2 / 输出   1
     {"\xb7\xf9\xb6\xc8  1", "\xb7\xb6\xce\xa7  1 \xc7\xf8\xd3\xf2   1", "\xb7\xb6\xce\xa7  1 \xb7\xb6\xce\xa7   2",
@@ -62,6 +63,7 @@ constexpr RangeLabels kRangeLabels[kRangeCount] = {
     {"\xb7\xb6\xce\xa7  3", "\xb7\xb6\xce\xa7  3 \xc7\xf8\xd3\xf2   1", "\xb7\xb6\xce\xa7  3 \xc7\xf8\xd3\xf2   2",
      "\xca\xe4\xb3\xf6   3", 0, {55, 60}, {70, 90}},
 };
+// clang-format on
 
 constexpr PF_Fixed Fix(int whole) { return PF_Fixed(whole) * 65536; }
 

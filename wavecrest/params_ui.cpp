@@ -24,8 +24,7 @@ RangeState ReadRange(PF_ParamDef* params[], int r) {
                     params[RangeParam(r, kRange1OutputPreset)]->u.pd.value};
 }
 
-void SetEnabled(const PF_ParamUtilsSuite2* suite, PF_InData* in_data, PF_ParamDef* params[], int index,
-                bool enabled) {
+void SetEnabled(const PF_ParamUtilsSuite2* suite, PF_InData* in_data, PF_ParamDef* params[], int index, bool enabled) {
   PF_ParamDef copy = *params[index];
   copy.ui_flags = enabled ? 0 : PF_PUI_DISABLED;
   suite->PF_UpdateParamUI(in_data->effect_ref, index, &copy);
@@ -39,9 +38,8 @@ void UpdateRange(const PF_ParamUtilsSuite2* suite, PF_InData* in_data, PF_ParamD
     ParamIndex index;
     bool enabled;
   } order[] = {
-      {kRange1CornerA, s.active},     {kRange1CornerB, s.active}, {kRange1Type, s.active},
-      {kRange1Falloff, s.active},     {kRange1FalloffTime, timed}, {kRange1Min, custom},
-      {kRange1Max, custom},           {kRange1OutputPreset, s.active},
+      {kRange1CornerA, s.active},  {kRange1CornerB, s.active}, {kRange1Type, s.active}, {kRange1Falloff, s.active},
+      {kRange1FalloffTime, timed}, {kRange1Min, custom},       {kRange1Max, custom},    {kRange1OutputPreset, s.active},
   };
   for (const auto& item : order) SetEnabled(suite, in_data, params, RangeParam(r, item.index), item.enabled);
 }
@@ -59,8 +57,8 @@ void UpdateParamsUI(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* param
   }
 
   const void* table = nullptr;
-  if (AcquireSuiteOnce(in_data, out_data, kPFParamUtilsSuite, kPFParamUtilsSuiteVersion2,
-                       "Failed to acquire suite.", &table) != PF_Err_NONE)
+  if (AcquireSuiteOnce(in_data, out_data, kPFParamUtilsSuite, kPFParamUtilsSuiteVersion2, "Failed to acquire suite.",
+                       &table) != PF_Err_NONE)
     return;
   const auto* suite = static_cast<const PF_ParamUtilsSuite2*>(table);
   for (int r = 0; r < kRangeCount; ++r) UpdateRange(suite, in_data, params, r);

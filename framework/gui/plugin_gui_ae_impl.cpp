@@ -74,12 +74,11 @@ void PluginGui_AE_Impl::ReleaseDrawbotSuites() {
 // held only for this one call.
 PF_Err PluginGui_AE_Impl::GetDrawingReference() {
   const void* table = nullptr;
-  PF_Err err = AcquireSuiteOnce(InDataOf(host), OutDataOf(host), kPFEffectCustomUISuite,
-                                kPFEffectCustomUISuiteVersion1, nullptr, &table);
+  PF_Err err = AcquireSuiteOnce(InDataOf(host), OutDataOf(host), kPFEffectCustomUISuite, kPFEffectCustomUISuiteVersion1,
+                                nullptr, &table);
   if (err != PF_Err_NONE) return err;
   err = static_cast<const PF_EffectCustomUISuite1*>(table)->PF_GetDrawingReference(event->contextH, &drawRef);
-  ReleaseSuiteOnce(InDataOf(host), OutDataOf(host), kPFEffectCustomUISuite, kPFEffectCustomUISuiteVersion1,
-                   nullptr);
+  ReleaseSuiteOnce(InDataOf(host), OutDataOf(host), kPFEffectCustomUISuite, kPFEffectCustomUISuiteVersion1, nullptr);
   return err;
 }
 

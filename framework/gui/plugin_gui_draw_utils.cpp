@@ -69,8 +69,8 @@ void PluginGui_DrawUtils::LineTo(PluginGui_AE_Impl* surface, int16_t x, int16_t 
 }
 
 // Each curve starts a subpath of its own at its first point.
-void PluginGui_DrawUtils::CurveTo(PluginGui_AE_Impl* surface, double x0, double y0, double x1, double y1,
-                                  double x2, double y2, double x3, double y3) {
+void PluginGui_DrawUtils::CurveTo(PluginGui_AE_Impl* surface, double x0, double y0, double x1, double y1, double x2,
+                                  double y2, double x3, double y3) {
   if (!CanDrawOn(surface)) return;
   DRAWBOT_PathRef path = surface->GetPendingPath();
   if (!path) return;
@@ -106,8 +106,8 @@ void PluginGui_DrawUtils::FillRectWithImage(PluginGui_AE_Impl* surface, PluginRe
 
 // The origin is the start of the text's baseline. Without a colour the text
 // is opaque white.
-void PluginGui_DrawUtils::DrawText(PluginGui_AE_Impl* surface, int32_t x, int32_t y, const char* text,
-                                   const void*, const PluginColor* color) {
+void PluginGui_DrawUtils::DrawText(PluginGui_AE_Impl* surface, int32_t x, int32_t y, const char* text, const void*,
+                                   const PluginColor* color) {
   if (!CanDrawOn(surface) || !text) return;
   DRAWBOT_FontRef font = surface->GetDefaultFont();
   if (!font) return;

@@ -38,8 +38,8 @@ class PluginGui_DrawUtilsApi {
                                  const PluginGuiImage* image, int32_t ignored) = 0;
   virtual PluginGuiImage* NewImage(int32_t width, int32_t height, uint8_t* pixels, const uint8_t* mask) = 0;
   virtual void DeleteImage(PluginGuiImage* image) = 0;
-  virtual void CurveTo(PluginGui_AE_Impl* surface, double x0, double y0, double x1, double y1, double x2,
-                       double y2, double x3, double y3) = 0;
+  virtual void CurveTo(PluginGui_AE_Impl* surface, double x0, double y0, double x1, double y1, double x2, double y2,
+                       double x3, double y3) = 0;
 
  protected:
   ~PluginGui_DrawUtilsApi() = default; // the one instance is never deleted
@@ -55,12 +55,12 @@ class PluginGui_DrawUtils : public PluginGui_DrawUtilsApi {
                 const PluginColor* color) override;
   void DrawImageAlpha(PluginGui_AE_Impl* surface, PluginPoint at, const PluginGuiImage* image) override;
   void FillRect(PluginGui_AE_Impl* surface, PluginRect rect, PluginColor color) override;
-  void FillRectWithImage(PluginGui_AE_Impl* surface, PluginRect rect, PluginColor color,
-                         const PluginGuiImage* image, int32_t ignored) override;
+  void FillRectWithImage(PluginGui_AE_Impl* surface, PluginRect rect, PluginColor color, const PluginGuiImage* image,
+                         int32_t ignored) override;
   PluginGuiImage* NewImage(int32_t width, int32_t height, uint8_t* pixels, const uint8_t* mask) override;
   void DeleteImage(PluginGuiImage* image) override;
-  void CurveTo(PluginGui_AE_Impl* surface, double x0, double y0, double x1, double y1, double x2, double y2,
-               double x3, double y3) override;
+  void CurveTo(PluginGui_AE_Impl* surface, double x0, double y0, double x1, double y1, double x2, double y2, double x3,
+               double y3) override;
 
  private:
   void DrawImage(PluginGui_AE_Impl* surface, PluginPoint at, const PluginGuiImage* image, int32_t layout);

@@ -10,9 +10,7 @@ namespace {
 
 constexpr double kFixedUnit = 1.0 / 65536.0;
 
-bool InCompWindow(const PF_EventExtra* event) {
-  return event->contextH && event->contextH->w_type == PF_Window_COMP;
-}
+bool InCompWindow(const PF_EventExtra* event) { return event->contextH && event->contextH->w_type == PF_Window_COMP; }
 
 } // namespace
 

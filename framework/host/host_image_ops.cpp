@@ -64,8 +64,8 @@ PF_Err PluginHost_AE_Impl::TransferRect(int32_t mode, PluginRaster_API* source, 
   const PF_Rect from = ToPFRect(*sourceRect);
   PF_ModeFlags flags = 0;
   return inData->utils->transfer_rect(inData->effect_ref, inData->quality, &flags, inData->field, &from,
-                                      ImageOf(source), &composite, nullptr, destinationPoint->h,
-                                      destinationPoint->v, ImageOf(destination));
+                                      ImageOf(source), &composite, nullptr, destinationPoint->h, destinationPoint->v,
+                                      ImageOf(destination));
 }
 
 PF_Err PluginHost_AE_Impl::TransformRaster(PluginRaster_API* source, const PF_FloatMatrix* matrix,
@@ -73,14 +73,13 @@ PF_Err PluginHost_AE_Impl::TransformRaster(PluginRaster_API* source, const PF_Fl
   const PF_CompositeMode composite{PF_Xfer_COPY, kCompositeSeed, 255, false, 0x8000};
   const PF_Rect to = ToPFRect(*destinationRect);
   PF_ModeFlags flags = 1;
-  return inData->utils->transform_world(inData->effect_ref, inData->quality, &flags, inData->field,
-                                        ImageOf(source), &composite, nullptr, matrix, 1, true, &to,
-                                        ImageOf(destination));
+  return inData->utils->transform_world(inData->effect_ref, inData->quality, &flags, inData->field, ImageOf(source),
+                                        &composite, nullptr, matrix, 1, true, &to, ImageOf(destination));
 }
 
-PF_Err PluginHost_AE_Impl::TransformRasterParams(PluginRaster_API* source, PluginRaster_API* destination,
-                                                 int32_t mode, double opacity, double tx, double ty,
-                                                 double scaleX, double scaleY, double angle) {
+PF_Err PluginHost_AE_Impl::TransformRasterParams(PluginRaster_API* source, PluginRaster_API* destination, int32_t mode,
+                                                 double opacity, double tx, double ty, double scaleX, double scaleY,
+                                                 double angle) {
   const double a = angle * kRadiansPerDegree;
   const PF_FloatMatrix matrix =
       ScaleRotateTranslateMatrix(source->GetWidth(), source->GetHeight(), tx, ty, scaleX, scaleY,
@@ -89,8 +88,8 @@ PF_Err PluginHost_AE_Impl::TransformRasterParams(PluginRaster_API* source, Plugi
   const PF_Rect to = WholeRect(destination);
   PF_ModeFlags flags = IsHost(PF_FourCC("KeyG")) ? 1 : 0;
   const PF_Field field = IsHost(PF_FourCC("PrMr")) ? PF_Field_FRAME : inData->field;
-  return inData->utils->transform_world(inData->effect_ref, inData->quality, &flags, field, ImageOf(source),
-                                        &composite, nullptr, &matrix, 1, true, &to, ImageOf(destination));
+  return inData->utils->transform_world(inData->effect_ref, inData->quality, &flags, field, ImageOf(source), &composite,
+                                        nullptr, &matrix, 1, true, &to, ImageOf(destination));
 }
 
 // b becomes the old b laid with mode and opacity over a copy of a whose
@@ -129,8 +128,8 @@ PF_Err PluginHost_AE_Impl::BlendRasters(int32_t mode, double opacity, double lev
 
   PF_ModeFlags flags = 1;
   const PF_Rect whole = WholeRect(b);
-  err = inData->utils->transfer_rect(inData->effect_ref, inData->quality, &flags, inData->field, &whole,
-                                     ImageOf(t), &composite, nullptr, 0, 0, bw);
+  err = inData->utils->transfer_rect(inData->effect_ref, inData->quality, &flags, inData->field, &whole, ImageOf(t),
+                                     &composite, nullptr, 0, 0, bw);
   ReleaseRaster(t);
   return err;
 }

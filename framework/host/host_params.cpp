@@ -12,8 +12,7 @@ namespace {
 
 PF_Err CheckoutAt(PF_InData* in, int32_t index, const PluginTime& time, PF_ParamDef* record) {
   std::memset(record, 0, sizeof(*record));
-  return in->inter.checkout_param(in->effect_ref, index, time.time, time.timeStep, A_u_long(time.timeScale),
-                                  record);
+  return in->inter.checkout_param(in->effect_ref, index, time.time, time.timeStep, A_u_long(time.timeScale), record);
 }
 
 template <typename Read>
@@ -36,9 +35,8 @@ PF_Err PluginHost_AE_Impl::ReadFloatParam(int32_t index, int32_t, const PluginTi
 }
 
 PF_Err PluginHost_AE_Impl::ReadSliderParam(int32_t index, int32_t mode, const PluginTime* time, double* value) {
-  return ReadCheckedOut(inData, index, time, [&](const PF_ParamDefUnion& u) {
-    *value = mode < 0 ? u.fs_d.value : FromFixed(u.fd.value);
-  });
+  return ReadCheckedOut(inData, index, time,
+                        [&](const PF_ParamDefUnion& u) { *value = mode < 0 ? u.fs_d.value : FromFixed(u.fd.value); });
 }
 
 PF_Err PluginHost_AE_Impl::ReadFixedParam(int32_t index, int32_t, const PluginTime* time, double* value) {
@@ -64,8 +62,8 @@ PF_Err PluginHost_AE_Impl::ReadPointParam(int32_t index, int32_t, const PluginTi
   });
 }
 
-PF_Err PluginHost_AE_Impl::ReadColorParam(int32_t index, int32_t, const PluginTime* time, double* red,
-                                          double* green, double* blue) {
+PF_Err PluginHost_AE_Impl::ReadColorParam(int32_t index, int32_t, const PluginTime* time, double* red, double* green,
+                                          double* blue) {
   return ReadCheckedOut(inData, index, time, [&](const PF_ParamDefUnion& u) {
     *red = u.cd.value.red / 255.0;
     *green = u.cd.value.green / 255.0;

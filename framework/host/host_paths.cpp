@@ -18,8 +18,7 @@ PF_Err PluginHost_AE_Impl::IsPathOpen(const PF_PathDataSuite1* suite, PF_PathOut
   return err;
 }
 
-PF_Err PluginHost_AE_Impl::GetSegmentCount(const PF_PathDataSuite1* suite, PF_PathOutlinePtr path,
-                                           int32_t* count) {
+PF_Err PluginHost_AE_Impl::GetSegmentCount(const PF_PathDataSuite1* suite, PF_PathOutlinePtr path, int32_t* count) {
   A_long n = *count;
   const PF_Err err = suite->PF_PathNumSegments(inData->effect_ref, path, &n);
   *count = n;
@@ -33,8 +32,8 @@ PF_Err PluginHost_AE_Impl::GetPathCount(const PF_PathQuerySuite1* suite, int32_t
   return err;
 }
 
-PF_Err PluginHost_AE_Impl::CheckoutPath(const PF_PathQuerySuite1* suite, PF_PathID id, int32_t time,
-                                        int32_t timeStep, uint32_t timeScale, PF_PathOutlinePtr* path) {
+PF_Err PluginHost_AE_Impl::CheckoutPath(const PF_PathQuerySuite1* suite, PF_PathID id, int32_t time, int32_t timeStep,
+                                        uint32_t timeScale, PF_PathOutlinePtr* path) {
   return suite->PF_CheckoutPath(inData->effect_ref, id, time, timeStep, timeScale, path);
 }
 

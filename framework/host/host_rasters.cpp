@@ -147,7 +147,10 @@ void PluginHost_AE_Impl::Describe(const PF_EffectWorld* image, bool fullRange, P
     // Old hosts describe every image by the output's depth; without an
     // output the image's own depth is used.
     const PF_EffectWorld* depthOf = output ? output : image;
-    if (depthOf->world_flags & PF_WorldFlag_DEEP) setDeep(); else set8(kLayout8ARGB);
+    if (depthOf->world_flags & PF_WorldFlag_DEEP)
+      setDeep();
+    else
+      set8(kLayout8ARGB);
   } else {
     PF_PixelFormat format = 0;
     worldSuite->PF_GetPixelFormat(image, &format);
@@ -190,8 +193,8 @@ void PluginHost_AE_Impl::DescribeRaster(PluginRaster_API* raster, PluginRasterIn
 PluginRaster_API* PluginHost_AE_Impl::CopyLayerAt(int32_t index, int32_t time, bool refuseEmpty) {
   PF_ParamDef record;
   std::memset(&record, 0, sizeof(record));
-  const PF_Err err = inData->inter.checkout_param(inData->effect_ref, index, time, inData->time_step,
-                                                  inData->time_scale, &record);
+  const PF_Err err =
+      inData->inter.checkout_param(inData->effect_ref, index, time, inData->time_step, inData->time_scale, &record);
   const bool empty = record.u.ld.width <= 0 || record.u.ld.height <= 0;
   PluginRaster_API* result = nullptr;
   if (!err && !(refuseEmpty && empty)) {

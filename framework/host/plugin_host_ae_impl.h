@@ -101,8 +101,7 @@ class PluginHost_AE_Impl : public PluginHost_API, public PluginPath_API {
   int32_t ReleaseRaster(PluginRaster_API* raster) override;
   PF_Err TransferRect(int32_t mode, PluginRaster_API* source, PluginRaster_API* destination,
                       const PluginRect* sourceRect, const PluginPoint* destinationPoint, double opacity) override;
-  PF_Err BlendRasters(int32_t mode, double opacity, double level, PluginRaster_API* a,
-                      PluginRaster_API* b) override;
+  PF_Err BlendRasters(int32_t mode, double opacity, double level, PluginRaster_API* a, PluginRaster_API* b) override;
   bool ReservedI() override;
   void FillValueTriple(int32_t ignored, int32_t value, int32_t* a, int32_t* b, int32_t* c) override;
   PF_Err CheckAbort() override;
@@ -115,11 +114,10 @@ class PluginHost_AE_Impl : public PluginHost_API, public PluginPath_API {
   PF_Err GetMousePosition(int32_t* x, int32_t* y) override;
   int32_t GetSpecVersion(int32_t* minor, int32_t* major) override;
   void RedirectOutput(PluginRaster_API* raster) override;
-  PF_Err TransformRaster(PluginRaster_API* source, const PF_FloatMatrix* matrix,
-                         const PluginRect* destinationRect, PluginRaster_API* destination) override;
-  PF_Err TransformRasterParams(PluginRaster_API* source, PluginRaster_API* destination, int32_t mode,
-                               double opacity, double tx, double ty, double scaleX, double scaleY,
-                               double angle) override;
+  PF_Err TransformRaster(PluginRaster_API* source, const PF_FloatMatrix* matrix, const PluginRect* destinationRect,
+                         PluginRaster_API* destination) override;
+  PF_Err TransformRasterParams(PluginRaster_API* source, PluginRaster_API* destination, int32_t mode, double opacity,
+                               double tx, double ty, double scaleX, double scaleY, double angle) override;
   void DrawOutputCross() override;
   int32_t ReadFloatColorParam(int32_t index, int32_t ignored, double* red, double* green, double* blue,
                               const PluginTime* time) override;
@@ -148,8 +146,8 @@ class PluginHost_AE_Impl : public PluginHost_API, public PluginPath_API {
   PF_Err IsPathOpen(const PF_PathDataSuite1* suite, PF_PathOutlinePtr path, bool* open) override;
   PF_Err GetSegmentCount(const PF_PathDataSuite1* suite, PF_PathOutlinePtr path, int32_t* count) override;
   PF_Err GetPathCount(const PF_PathQuerySuite1* suite, int32_t* count) override;
-  PF_Err CheckoutPath(const PF_PathQuerySuite1* suite, PF_PathID id, int32_t time, int32_t timeStep,
-                      uint32_t timeScale, PF_PathOutlinePtr* path) override;
+  PF_Err CheckoutPath(const PF_PathQuerySuite1* suite, PF_PathID id, int32_t time, int32_t timeStep, uint32_t timeScale,
+                      PF_PathOutlinePtr* path) override;
   PF_Err CheckinPath(const PF_PathQuerySuite1* suite, PF_PathID id, bool changed, PF_PathOutlinePtr path) override;
   PF_Err GetPathId(const PF_PathQuerySuite1* suite, int32_t index, PF_PathID* id) override;
   void PathReservedA() override;

@@ -38,15 +38,14 @@ class PluginHost_API {
   virtual PF_Err ClearRasterRect(PluginRaster_API* raster, const PluginRect* rect) = 0;
   virtual PF_Err ClearRaster(PluginRaster_API* raster) = 0;
   virtual PF_Err CopyInputToOutput() = 0;
-  virtual PF_Err CopyRasterRect(PluginRaster_API* source, PluginRaster_API* destination,
-                                const PluginRect* sourceRect, const PluginRect* destinationRect) = 0;
+  virtual PF_Err CopyRasterRect(PluginRaster_API* source, PluginRaster_API* destination, const PluginRect* sourceRect,
+                                const PluginRect* destinationRect) = 0;
   virtual PF_Err CopyRaster(PluginRaster_API* source, PluginRaster_API* destination) = 0;
   // Rasters.
   virtual PluginRaster_API* NewParamRaster(int32_t index) = 0;
   virtual PluginRaster_API* NewOutputRaster() = 0;
   virtual PluginRaster_API* NewRasterFromHandle(PluginRasterHandle* record) = 0;
-  virtual PluginRaster_API* NewRaster(int32_t width, int32_t height, int32_t kind, int32_t* err,
-                                      int32_t flags) = 0;
+  virtual PluginRaster_API* NewRaster(int32_t width, int32_t height, int32_t kind, int32_t* err, int32_t flags) = 0;
   virtual int32_t DisposeRasterWorld(PluginRaster_API* raster) = 0;
   // Host facts.
   virtual bool IsHighQuality() = 0;
@@ -105,20 +104,17 @@ class PluginHost_API {
   virtual PF_Err ReadIntParam(int32_t index, int32_t ignored, const PluginTime* time, int32_t* value) = 0;
   virtual PF_Err ReadPopupParam(int32_t index, int32_t ignored, const PluginTime* time, int32_t* value) = 0;
   virtual void IsCheckboxOn(int32_t index, int32_t ignored, const PluginTime* ignoredTime, bool* on) = 0;
-  virtual PF_Err ReadPointParam(int32_t index, int32_t ignored, const PluginTime* time, double* x,
-                                double* y) = 0;
-  virtual PF_Err ReadColorParam(int32_t index, int32_t ignored, const PluginTime* time, double* red,
-                                double* green, double* blue) = 0;
+  virtual PF_Err ReadPointParam(int32_t index, int32_t ignored, const PluginTime* time, double* x, double* y) = 0;
+  virtual PF_Err ReadColorParam(int32_t index, int32_t ignored, const PluginTime* time, double* red, double* green,
+                                double* blue) = 0;
   virtual PF_Err ReportProgress(int32_t current, int32_t total) = 0;
   virtual PluginPath_API* GetPathInterface() = 0;
   virtual void SetPathInterface(PluginPath_API* paths) = 0;
   virtual PluginRaster_API* GetLayerFrame(double frame, int32_t ignored, bool evenRowsFromNext) = 0;
   virtual int32_t ReleaseRaster(PluginRaster_API* raster) = 0;
   virtual PF_Err TransferRect(int32_t mode, PluginRaster_API* source, PluginRaster_API* destination,
-                              const PluginRect* sourceRect, const PluginPoint* destinationPoint,
-                              double opacity) = 0;
-  virtual PF_Err BlendRasters(int32_t mode, double opacity, double level, PluginRaster_API* a,
-                              PluginRaster_API* b) = 0;
+                              const PluginRect* sourceRect, const PluginPoint* destinationPoint, double opacity) = 0;
+  virtual PF_Err BlendRasters(int32_t mode, double opacity, double level, PluginRaster_API* a, PluginRaster_API* b) = 0;
   virtual bool ReservedI() = 0;
   virtual void FillValueTriple(int32_t ignored, int32_t value, int32_t* a, int32_t* b, int32_t* c) = 0;
   virtual PF_Err CheckAbort() = 0;

@@ -17,8 +17,7 @@ class PluginPath_API {
   virtual PF_Err GetPathCount(const PF_PathQuerySuite1* suite, int32_t* count) = 0;
   virtual PF_Err CheckoutPath(const PF_PathQuerySuite1* suite, PF_PathID id, int32_t time, int32_t timeStep,
                               uint32_t timeScale, PF_PathOutlinePtr* path) = 0;
-  virtual PF_Err CheckinPath(const PF_PathQuerySuite1* suite, PF_PathID id, bool changed,
-                             PF_PathOutlinePtr path) = 0;
+  virtual PF_Err CheckinPath(const PF_PathQuerySuite1* suite, PF_PathID id, bool changed, PF_PathOutlinePtr path) = 0;
   virtual PF_Err GetPathId(const PF_PathQuerySuite1* suite, int32_t index, PF_PathID* id) = 0;
   virtual void PathReservedA() = 0;
   virtual void PathReservedB() = 0;

@@ -37,8 +37,8 @@ struct PluginRasterInfo {
   int32_t rowBytes;      // bytes from one row to the next
   int32_t bytesPerPixel; // 4, 8 or 16
   float pixelAspect;
-  float valueScale;      // 1.0; 2.0 or 0.5 for 16-bit images
-  uint8_t flag;          // always 0
+  float valueScale; // 1.0; 2.0 or 0.5 for 16-bit images
+  uint8_t flag;     // always 0
 };
 
 // An image held in a host handle, handed over to NewRasterFromHandle.

@@ -20,8 +20,7 @@ void NameIn(PF_ParamDef& record, const char* name) {
 
 } // namespace
 
-PluginUpdate_AE_Impl::PluginUpdate_AE_Impl(PluginHost_AE_Impl* host)
-    : host(host), writer(host->inData, host->params) {
+PluginUpdate_AE_Impl::PluginUpdate_AE_Impl(PluginHost_AE_Impl* host) : host(host), writer(host->inData, host->params) {
   std::memset(&scratch, 0, sizeof(scratch));
   const void* suite = nullptr;
   AcquireSuiteOnce(host->inData, host->outData, kPFParamUtilsSuite, kPFParamUtilsSuiteVersion2,
@@ -52,9 +51,7 @@ void PluginUpdate_AE_Impl::SetIntValueChecked(int32_t index, int32_t, int32_t va
   writer.WriteIntChecked(index, value);
 }
 
-void PluginUpdate_AE_Impl::SetPointValue(int32_t index, int32_t, double x, double y) {
-  writer.WritePoint(index, x, y);
-}
+void PluginUpdate_AE_Impl::SetPointValue(int32_t index, int32_t, double x, double y) { writer.WritePoint(index, x, y); }
 
 void PluginUpdate_AE_Impl::SetColorValue(int32_t index, int32_t, double red, double green, double blue) {
   writer.WriteColor(index, 0, UnitToByte(red), UnitToByte(green), UnitToByte(blue));

@@ -44,8 +44,7 @@ void Plot(const PluginRasterInfo& image, const MarkerPixel& px, int32_t x, int32
   std::memcpy(at, px.bytes, size_t(px.size));
 }
 
-void Bresenham(const PluginRasterInfo& image, const MarkerPixel& px, int32_t x0, int32_t y0, int32_t x1,
-               int32_t y1) {
+void Bresenham(const PluginRasterInfo& image, const MarkerPixel& px, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   const int32_t dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
   const int32_t sx = x1 < x0 ? -1 : 1, sy = y1 < y0 ? -1 : 1;
   const bool alongX = dx >= dy;
@@ -56,7 +55,10 @@ void Bresenham(const PluginRasterInfo& image, const MarkerPixel& px, int32_t x0,
     Plot(image, px, x, y);
     if (d < 0) {
       d += 2 * minor;
-      if (alongX) x += sx; else y += sy;
+      if (alongX)
+        x += sx;
+      else
+        y += sy;
     } else {
       d += 2 * (minor - major);
       x += sx;
@@ -67,8 +69,7 @@ void Bresenham(const PluginRasterInfo& image, const MarkerPixel& px, int32_t x0,
 
 } // namespace
 
-void DrawMarkerLine(const PluginRasterInfo& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                    bool opaqueAlpha) {
+void DrawMarkerLine(const PluginRasterInfo& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool opaqueAlpha) {
   MarkerPixel px{};
   if (MakeMarkerPixel(image, opaqueAlpha, &px)) Bresenham(image, px, x0, y0, x1, y1);
 }

@@ -11,8 +11,7 @@
 // pixels; 1.0 for float pixels), green and blue 0; alpha is 0 unless
 // opaqueAlpha. Images whose layout has no channel order, or whose pixel size
 // is not 4, 8 or 16 bytes, are left alone.
-void DrawMarkerLine(const PluginRasterInfo& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
-                    bool opaqueAlpha);
+void DrawMarkerLine(const PluginRasterInfo& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, bool opaqueAlpha);
 
 // The two diagonals of the image.
 void DrawMarkerCross(const PluginRasterInfo& image, bool opaqueAlpha);

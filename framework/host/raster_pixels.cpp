@@ -64,8 +64,8 @@ void ScaleAlphaOf(void* data, int32_t width, int32_t height, int32_t rowBytes, S
 
 void ConvertedCopy(const PluginRasterInfo& src, const PluginRasterInfo& dst) {
   const int32_t rows = std::min(src.height, dst.height);
-  const int64_t bytes = RowSpan(int64_t(std::min(src.width, dst.width)) * dst.bytesPerPixel, src.rowBytes,
-                                dst.rowBytes);
+  const int64_t bytes =
+      RowSpan(int64_t(std::min(src.width, dst.width)) * dst.bytesPerPixel, src.rowBytes, dst.rowBytes);
   for (int32_t y = 0; y < rows; ++y) CopyRow(dst, src, y, bytes);
 
   if (src.layout == dst.layout) return;
@@ -79,8 +79,8 @@ void ConvertedCopy(const PluginRasterInfo& src, const PluginRasterInfo& dst) {
 
 void InterleaveRows(const PluginRasterInfo& into, const PluginRasterInfo& from, bool evenRows) {
   const int32_t rows = std::min(into.height, from.height);
-  const int64_t bytes = RowSpan(int64_t(std::min(into.width, from.width)) * into.bytesPerPixel, into.rowBytes,
-                                from.rowBytes);
+  const int64_t bytes =
+      RowSpan(int64_t(std::min(into.width, from.width)) * into.bytesPerPixel, into.rowBytes, from.rowBytes);
   for (int32_t y = evenRows ? 0 : 1; y < rows; y += 2) CopyRow(into, from, y, bytes);
 }
 
@@ -88,14 +88,13 @@ void ClearRect(const PluginRasterInfo& image, const PluginRect& rect) {
   const int32_t top = std::max<int32_t>(rect.top, 0);
   const int32_t bottom = std::min<int32_t>(rect.bottom, image.height - 1);
   const int64_t begin = int64_t(std::max<int32_t>(rect.left, 0)) * image.bytesPerPixel;
-  const int64_t end = std::min(int64_t(std::min<int32_t>(rect.right, image.width)) * image.bytesPerPixel,
-                               Stride(image.rowBytes));
+  const int64_t end =
+      std::min(int64_t(std::min<int32_t>(rect.right, image.width)) * image.bytesPerPixel, Stride(image.rowBytes));
   if (rect.top > rect.bottom || end <= begin) return;
   for (int32_t y = top; y <= bottom; ++y) std::memset(RowOf(image, y) + begin, 0, size_t(end - begin));
 }
 
-void ScaleAlpha(void* data, int32_t width, int32_t height, int32_t rowBytes, AlphaKind kind, int32_t lv,
-                double level) {
+void ScaleAlpha(void* data, int32_t width, int32_t height, int32_t rowBytes, AlphaKind kind, int32_t lv, double level) {
   switch (kind) {
     case AlphaKind::Float: {
       const float f = float(level);

@@ -27,5 +27,4 @@ enum class AlphaKind { Eight, Deep, Float };
 
 // Scales the alpha of every pixel: 8-bit and 16-bit alpha = (alpha x lv) >> 8,
 // float alpha x level (in float). Colour channels stay.
-void ScaleAlpha(void* data, int32_t width, int32_t height, int32_t rowBytes, AlphaKind kind, int32_t lv,
-                double level);
+void ScaleAlpha(void* data, int32_t width, int32_t height, int32_t rowBytes, AlphaKind kind, int32_t lv, double level);

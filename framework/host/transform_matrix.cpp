@@ -20,8 +20,8 @@ PF_FloatMatrix RotateMatrix(double cosA, double sinA) {
   return PF_FloatMatrix{{{cosA, -sinA, 0}, {sinA, cosA, 0}, {0, 0, 1}}};
 }
 
-PF_FloatMatrix ScaleRotateTranslateMatrix(int32_t width, int32_t height, double tx, double ty, double sx,
-                                          double sy, double cosA, double sinA) {
+PF_FloatMatrix ScaleRotateTranslateMatrix(int32_t width, int32_t height, double tx, double ty, double sx, double sy,
+                                          double cosA, double sinA) {
   const double cx = double(width) * sx * 0.5;
   const double cy = double(height) * sy * 0.5;
   PF_FloatMatrix m = ScaleMatrix(sx, sy);

@@ -15,5 +15,5 @@ PF_FloatMatrix RotateMatrix(double cosA, double sinA); // rows (cos, -sin), (sin
 // Scales an image of width x height by (sx, sy), turns it by the angle whose
 // cosine and sine are given about the centre of the scaled image, and moves
 // it by (tx, ty): Scale, Translate(-c), Rotate, Translate(c + t).
-PF_FloatMatrix ScaleRotateTranslateMatrix(int32_t width, int32_t height, double tx, double ty, double sx,
-                                          double sy, double cosA, double sinA);
+PF_FloatMatrix ScaleRotateTranslateMatrix(int32_t width, int32_t height, double tx, double ty, double sx, double sy,
+                                          double cosA, double sinA);

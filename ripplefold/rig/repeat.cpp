@@ -35,8 +35,7 @@ class SavedSelection {
     if (!collection_) return;
     try {
       s_.Collection()->AEGP_DisposeCollection(collection_);
-    } catch (...) {
-    }
+    } catch (...) {}
   }
   SavedSelection(const SavedSelection&) = delete;
   SavedSelection& operator=(const SavedSelection&) = delete;
@@ -52,7 +51,7 @@ A_Err CaptureInstalledKey(RigSuites& s, PF_InData* in_data, RepeatInputs& in) {
   AEGP_EffectRefH self = nullptr;
   if (A_Err err = s.PFInterface()->AEGP_GetNewEffectForEffect(kNoPluginId, in_data->effect_ref, &self)) return err;
   s.Effect()->AEGP_GetInstalledKeyFromLayerEffect(self, &in.key); // result ignored
-  s.Effect()->AEGP_DisposeEffect(self);                          // result ignored
+  s.Effect()->AEGP_DisposeEffect(self);                           // result ignored
   return s.Effect()->AEGP_GetEffectMatchName(in.key, in.effectName);
 }
 
@@ -127,8 +126,7 @@ A_Err Repeat(PF_InData* in_data, PF_OutData* /*out_data*/, PF_ParamDef* params[]
   if (A_Err err = s.PFInterface()->AEGP_GetEffectLayer(in_data->effect_ref, &in.source)) return err;
   if (A_Err err = s.Layer()->AEGP_GetLayerParentComp(in.source, &in.comp)) return err;
   SavedSelection selection(s);
-  if (A_Err err = s.Comp()->AEGP_GetNewCollectionFromCompSelection(kNoPluginId, in.comp, selection.Out()))
-    return err;
+  if (A_Err err = s.Comp()->AEGP_GetNewCollectionFromCompSelection(kNoPluginId, in.comp, selection.Out())) return err;
   if (A_Err err = CaptureInstalledKey(s, in_data, in)) return err;
   if (A_Err err = CaptureSource(s, in)) return err;
   ReadParams(in_data, params, in);

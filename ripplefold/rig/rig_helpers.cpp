@@ -37,8 +37,7 @@ void ShiftStaticPosition(RigSuites& s, AEGP_StreamRefH stream, AEGP_LayerH paren
 
 // A keyframed stream: every keyframe's value less the parent's position; the
 // first error ends the walk.
-void ShiftPositionKeyframes(RigSuites& s, AEGP_StreamRefH stream, A_long count, AEGP_LayerH parent,
-                            const A_Time& now) {
+void ShiftPositionKeyframes(RigSuites& s, AEGP_StreamRefH stream, A_long count, AEGP_LayerH parent, const A_Time& now) {
   AEGP_StreamVal2 parent_pos{};
   if (s.Stream()->AEGP_GetLayerStreamValue(parent, AEGP_LayerStream_POSITION, AEGP_LTimeMode_CompTime, &now, true,
                                            &parent_pos, nullptr))

@@ -38,12 +38,11 @@ void CheckPlausible(const SndfileReader& reader) {
   // an Ogg stream that was cut off.
   if (info.frames >= SF_COUNT_MAX) FailOpen(path, "damaged or truncated: its length is unknown");
   if (info.samplerate < AudioSource::kMinRate || info.samplerate > AudioSource::kMaxRate)
-    FailOpen(path, "implausible sample rate " + std::to_string(info.samplerate) +
-                       " Hz (expected " + std::to_string(AudioSource::kMinRate) + " to " +
-                       std::to_string(AudioSource::kMaxRate) + ")");
+    FailOpen(path, "implausible sample rate " + std::to_string(info.samplerate) + " Hz (expected " +
+                       std::to_string(AudioSource::kMinRate) + " to " + std::to_string(AudioSource::kMaxRate) + ")");
   if (info.channels < 1 || info.channels > AudioSource::kMaxChannels)
-    FailOpen(path, "implausible channel count " + std::to_string(info.channels) +
-                       " (expected 1 to " + std::to_string(AudioSource::kMaxChannels) + ")");
+    FailOpen(path, "implausible channel count " + std::to_string(info.channels) + " (expected 1 to " +
+                       std::to_string(AudioSource::kMaxChannels) + ")");
 }
 
 // Decodes the first frames so that a file whose data cannot be decoded is
@@ -52,8 +51,7 @@ void CheckDecodes(SndfileReader& reader) {
   constexpr int64_t kProbeFrames = 4096;
   const int64_t want = std::min<int64_t>(kProbeFrames, reader.Info().frames);
   std::vector<double> probe(2 * want);
-  if (reader.ReadStereo(probe.data(), want) == 0)
-    FailOpen(reader.Path(), "damaged: its audio data cannot be decoded");
+  if (reader.ReadStereo(probe.data(), want) == 0) FailOpen(reader.Path(), "damaged: its audio data cannot be decoded");
 }
 
 } // namespace
@@ -87,12 +85,11 @@ void AudioSource::Fail(const std::string& what) const { FailOpen(Path(), what); 
 
 void AudioSource::ReadStereo16(int64_t first_frame, int64_t frame_count, int rate, int16_t* out) {
   if (rate < kMinRate || rate > kMaxRate)
-    Fail("cannot be read at " + std::to_string(rate) + " Hz (expected " +
-         std::to_string(kMinRate) + " to " + std::to_string(kMaxRate) + ")");
+    Fail("cannot be read at " + std::to_string(rate) + " Hz (expected " + std::to_string(kMinRate) + " to " +
+         std::to_string(kMaxRate) + ")");
   int64_t end = 0;
   if (frame_count < 0 || __builtin_add_overflow(first_frame, frame_count, &end))
-    Fail("invalid read of " + std::to_string(frame_count) + " frames from frame " +
-         std::to_string(first_frame));
+    Fail("invalid read of " + std::to_string(frame_count) + " frames from frame " + std::to_string(first_frame));
 
   // Silence where the window lies outside [0, FramesAt(rate)).
   const int64_t inside_first = std::max<int64_t>(first_frame, 0);
@@ -178,8 +175,7 @@ CacheFile& AudioSource::CacheFor(int rate) {
   if (cache) return *cache;
   // A file that cannot be decoded again is not retried on every read: the
   // first failure is the answer for that rate from then on.
-  if (const auto failed = failures_.find(rate); failed != failures_.end())
-    throw AudioError(failed->second);
+  if (const auto failed = failures_.find(rate); failed != failures_.end()) throw AudioError(failed->second);
   try {
     auto fresh = std::make_unique<CacheFile>(Path());
     auto decoder = std::make_shared<SndfileReader>(Path());

@@ -87,7 +87,9 @@ class AudioSource {
     int rate = 0;
     int64_t first = 0, count = 0;
     std::vector<int16_t> stereo;
-    bool Holds(int64_t from, int64_t n, int at) const { return at == rate && from >= first && from + n <= first + count; }
+    bool Holds(int64_t from, int64_t n, int at) const {
+      return at == rate && from >= first && from + n <= first + count;
+    }
   };
 
   std::unique_ptr<SndfileReader> reader_;

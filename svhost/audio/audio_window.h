@@ -25,7 +25,7 @@ struct AudioWindow {
 // Returns nothing for a request that names no real window: a zero scale, a
 // negative duration, or a rate that is not a positive finite number.
 std::optional<AudioWindow> MapAudioWindow(A_long start, A_long duration, A_u_long scale,
-                                          const A_Time& effect_layer_offset,
-                                          const A_Time& audio_layer_offset, double rate);
+                                          const A_Time& effect_layer_offset, const A_Time& audio_layer_offset,
+                                          double rate);
 
 } // namespace svhost

@@ -22,8 +22,7 @@ CacheFile::CacheFile(const std::string& owner) : owner_(owner) {
   if (ec) Fail("no temporary folder for the decoded audio (" + ec.message() + ")");
   std::string name = (dir / "svhost-audio-XXXXXX").string();
   fd_ = mkstemp(name.data());
-  if (fd_ < 0)
-    Fail("cannot create a temporary file in " + dir.string() + " (" + std::strerror(errno) + ")");
+  if (fd_ < 0) Fail("cannot create a temporary file in " + dir.string() + " (" + std::strerror(errno) + ")");
   unlink(name.c_str());
 }
 
@@ -31,9 +30,7 @@ CacheFile::~CacheFile() {
   if (fd_ >= 0) close(fd_);
 }
 
-void CacheFile::Fail(const std::string& what) const {
-  throw AudioError("audio file \"" + owner_ + "\": " + what);
-}
+void CacheFile::Fail(const std::string& what) const { throw AudioError("audio file \"" + owner_ + "\": " + what); }
 
 int64_t CacheFile::Frames() const {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -68,8 +65,8 @@ void CacheFile::Append(const int16_t* frames, int64_t count) {
     const ssize_t n = pwrite(fd_, bytes, static_cast<size_t>(left), at);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0)
-      Fail(std::string("cannot write the decoded audio to disk (") +
-           (n == 0 ? "disk full" : std::strerror(errno)) + ")");
+      Fail(std::string("cannot write the decoded audio to disk (") + (n == 0 ? "disk full" : std::strerror(errno)) +
+           ")");
     bytes += n;
     left -= n;
     at += n;

@@ -23,9 +23,7 @@ constexpr int64_t kBlockFrames = 1 << 16;
 // more than the frame count the cache is to hold.
 class CacheSink {
  public:
-  CacheSink(CacheFile& cache, int64_t total) : cache_(cache), total_(total) {
-    samples_.resize(2 * kBlockFrames);
-  }
+  CacheSink(CacheFile& cache, int64_t total) : cache_(cache), total_(total) { samples_.resize(2 * kBlockFrames); }
 
   void Put(const double* stereo, int64_t frames) {
     frames = std::min(frames, total_ - cache_.Frames());
@@ -39,8 +37,7 @@ class CacheSink {
 
   void PadWithSilence() {
     std::fill(samples_.begin(), samples_.end(), 0);
-    while (cache_.Frames() < total_)
-      cache_.Append(samples_.data(), std::min(kBlockFrames, total_ - cache_.Frames()));
+    while (cache_.Frames() < total_) cache_.Append(samples_.data(), std::min(kBlockFrames, total_ - cache_.Frames()));
   }
 
  private:
@@ -60,8 +57,7 @@ class StereoResampler {
     soxr_error_t error = nullptr;
     soxr_ = soxr_create(from, to, 2, &error, &io, &quality, &runtime);
     if (error != nullptr)
-      Fail("cannot resample from " + std::to_string(from) + " Hz to " + std::to_string(to) + " Hz",
-           error);
+      Fail("cannot resample from " + std::to_string(from) + " Hz to " + std::to_string(to) + " Hz", error);
     out_.resize(2 * static_cast<size_t>(std::ceil(kBlockFrames * double(to) / from) + 64));
   }
   ~StereoResampler() { soxr_delete(soxr_); }
@@ -78,16 +74,14 @@ class StereoResampler {
 
   // Ends the input and writes out what the resampler still holds.
   void Drain(CacheSink& sink) {
-    while (Process(nullptr, 0, sink).second > 0) {
-    }
+    while (Process(nullptr, 0, sink).second > 0) {}
   }
 
  private:
   std::pair<int64_t, int64_t> Process(const double* stereo, int64_t frames, CacheSink& sink) {
     size_t taken = 0, made = 0;
-    const soxr_error_t error =
-        soxr_process(soxr_, stereo, static_cast<size_t>(frames), stereo ? &taken : nullptr,
-                     out_.data(), out_.size() / 2, &made);
+    const soxr_error_t error = soxr_process(soxr_, stereo, static_cast<size_t>(frames), stereo ? &taken : nullptr,
+                                            out_.data(), out_.size() / 2, &made);
     if (error != nullptr) Fail("resampling failed", error);
     sink.Put(out_.data(), static_cast<int64_t>(made));
     return {static_cast<int64_t>(taken), static_cast<int64_t>(made)};
@@ -115,8 +109,7 @@ void DecodeToCache(SndfileReader& reader, int rate, CacheFile& cache) {
   const int source_rate = reader.Info().samplerate;
   CacheSink sink(cache, FramesAtRate(source_frames, source_rate, rate));
   std::unique_ptr<StereoResampler> resampler;
-  if (source_rate != rate)
-    resampler = std::make_unique<StereoResampler>(reader.Path(), source_rate, rate);
+  if (source_rate != rate) resampler = std::make_unique<StereoResampler>(reader.Path(), source_rate, rate);
 
   std::vector<double> block(2 * kBlockFrames);
   reader.Seek(0);

@@ -21,8 +21,8 @@ std::string Number(double value) {
 
 std::string CheckFrequency(const char* option, double hz, int rate) {
   if (hz > 0.0 && hz < rate / 2.0) return {};
-  return std::string(option) + " must be above 0 and below half the rate (" +
-         Number(rate / 2.0) + " Hz), not " + Number(hz);
+  return std::string(option) + " must be above 0 and below half the rate (" + Number(rate / 2.0) + " Hz), not " +
+         Number(hz);
 }
 
 std::string CheckKind(const SignalRequest& r) {
@@ -31,10 +31,8 @@ std::string CheckKind(const SignalRequest& r) {
     const std::string from = CheckFrequency("--from", r.from_hz, r.format.rate);
     return from.empty() ? CheckFrequency("--to", r.to_hz, r.format.rate) : from;
   }
-  if (r.kind == "clicks" && !(r.interval > 0.0))
-    return "--interval must be above 0 seconds, not " + Number(r.interval);
-  if (r.kind == "music" && !Within(r.bpm, 20.0, 400.0))
-    return "--bpm must be 20 to 400, not " + Number(r.bpm);
+  if (r.kind == "clicks" && !(r.interval > 0.0)) return "--interval must be above 0 seconds, not " + Number(r.interval);
+  if (r.kind == "music" && !Within(r.bpm, 20.0, 400.0)) return "--bpm must be 20 to 400, not " + Number(r.bpm);
   if (r.kind == "noise" || r.kind == "silence" || r.kind == "clicks" || r.kind == "music") return {};
   return "unknown signal \"" + r.kind + "\" (tone, noise, clicks, silence, sweep or music)";
 }
@@ -54,16 +52,13 @@ SignalRequest DefaultRequest(const std::string& kind) {
 std::string CheckSignalRequest(const SignalRequest& r) {
   if (r.out.empty()) return "no output file given";
   if (!(r.seconds > 0.0 && r.seconds <= kMaxSeconds))
-    return "--seconds must be above 0 and at most " + Number(kMaxSeconds) + ", not " +
-           Number(r.seconds);
+    return "--seconds must be above 0 and at most " + Number(kMaxSeconds) + ", not " + Number(r.seconds);
   if (!Within(r.format.rate, AudioSource::kMinRate, AudioSource::kMaxRate))
-    return "--rate must be " + std::to_string(AudioSource::kMinRate) + " to " +
-           std::to_string(AudioSource::kMaxRate) + " Hz, not " + std::to_string(r.format.rate);
+    return "--rate must be " + std::to_string(AudioSource::kMinRate) + " to " + std::to_string(AudioSource::kMaxRate) +
+           " Hz, not " + std::to_string(r.format.rate);
   if (!Within(r.format.channels, 1, kMaxChannels))
-    return "--channels must be 1 to " + std::to_string(kMaxChannels) + ", not " +
-           std::to_string(r.format.channels);
-  if (!Within(r.amplitude, 0.0, 1.0))
-    return "--amplitude must be 0 to 1, not " + Number(r.amplitude);
+    return "--channels must be 1 to " + std::to_string(kMaxChannels) + ", not " + std::to_string(r.format.channels);
+  if (!Within(r.amplitude, 0.0, 1.0)) return "--amplitude must be 0 to 1, not " + Number(r.amplitude);
   if (RequestFrames(r) < 1) return "--seconds is shorter than one frame";
   return CheckKind(r);
 }
@@ -79,8 +74,6 @@ std::unique_ptr<Generator> MakeGenerator(const SignalRequest& r) {
   return Silence();
 }
 
-void WriteSignal(const SignalRequest& r) {
-  WriteWav(r.out, *MakeGenerator(r), r.format, RequestFrames(r), r.type);
-}
+void WriteSignal(const SignalRequest& r) { WriteWav(r.out, *MakeGenerator(r), r.format, RequestFrames(r), r.type); }
 
 } // namespace svhost::synth

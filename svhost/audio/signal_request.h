@@ -12,17 +12,17 @@
 namespace svhost::synth {
 
 struct SignalRequest {
-  std::string kind;  // tone, noise, clicks, silence, sweep, music
+  std::string kind; // tone, noise, clicks, silence, sweep, music
   std::string out;
   double seconds = 2.0;
   Format format;
   SampleType type = SampleType::kPcm16;
   double amplitude = 0.5;
-  double frequency = 440.0;            // tone
-  uint64_t seed = 1;                   // noise
-  double interval = 0.5;               // clicks, seconds
-  double from_hz = 20.0, to_hz = 20000.0;  // sweep, over the whole length
-  double bpm = 120.0;                  // music
+  double frequency = 440.0;               // tone
+  uint64_t seed = 1;                      // noise
+  double interval = 0.5;                  // clicks, seconds
+  double from_hz = 20.0, to_hz = 20000.0; // sweep, over the whole length
+  double bpm = 120.0;                     // music
 };
 
 // The defaults for one kind of signal (music is longer and louder).

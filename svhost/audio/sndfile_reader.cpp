@@ -11,22 +11,17 @@ namespace {
 std::string OpenProblem(int code) {
   const std::string detail = sf_error_number(code);
   switch (code) {
-    case SF_ERR_UNRECOGNISED_FORMAT:
-      return "not an audio file in a format this host reads (" + detail + ")";
-    case SF_ERR_SYSTEM:
-      return "cannot be read (" + detail + ")";
-    case SF_ERR_UNSUPPORTED_ENCODING:
-      return "uses an unsupported encoding (" + detail + ")";
-    default:
-      return "damaged or truncated (" + detail + ")";
+    case SF_ERR_UNRECOGNISED_FORMAT: return "not an audio file in a format this host reads (" + detail + ")";
+    case SF_ERR_SYSTEM: return "cannot be read (" + detail + ")";
+    case SF_ERR_UNSUPPORTED_ENCODING: return "uses an unsupported encoding (" + detail + ")";
+    default: return "damaged or truncated (" + detail + ")";
   }
 }
 
 std::string FormatCodeName(int format) {
   SF_FORMAT_INFO info{};
   info.format = format;
-  if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, sizeof info) != 0 || info.name == nullptr)
-    return "unknown";
+  if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, sizeof info) != 0 || info.name == nullptr) return "unknown";
   return info.name;
 }
 
@@ -41,13 +36,10 @@ SndfileReader::~SndfileReader() {
   if (file_ != nullptr) sf_close(file_);
 }
 
-void SndfileReader::Fail(const std::string& what) const {
-  throw AudioError("audio file \"" + path_ + "\": " + what);
-}
+void SndfileReader::Fail(const std::string& what) const { throw AudioError("audio file \"" + path_ + "\": " + what); }
 
 std::string SndfileReader::FormatName() const {
-  return FormatCodeName(info_.format & SF_FORMAT_TYPEMASK) + ", " +
-         FormatCodeName(info_.format & SF_FORMAT_SUBMASK);
+  return FormatCodeName(info_.format & SF_FORMAT_TYPEMASK) + ", " + FormatCodeName(info_.format & SF_FORMAT_SUBMASK);
 }
 
 bool SndfileReader::IsUncompressed() const {
@@ -58,10 +50,8 @@ bool SndfileReader::IsUncompressed() const {
     case SF_FORMAT_PCM_24:
     case SF_FORMAT_PCM_32:
     case SF_FORMAT_FLOAT:
-    case SF_FORMAT_DOUBLE:
-      return (info_.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_FLAC;
-    default:
-      return false;
+    case SF_FORMAT_DOUBLE: return (info_.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_FLAC;
+    default: return false;
   }
 }
 
@@ -72,8 +62,7 @@ void SndfileReader::Seek(int64_t frame) {
 }
 
 template <typename Sample, typename ReadBlock, typename PutFrame>
-int64_t SndfileReader::ReadBlocks(std::vector<Sample>& scratch, int64_t frames, ReadBlock read,
-                                  PutFrame put) {
+int64_t SndfileReader::ReadBlocks(std::vector<Sample>& scratch, int64_t frames, ReadBlock read, PutFrame put) {
   constexpr int64_t kBlockSamples = 1 << 16;
   const int channels = info_.channels;
   const int64_t block = std::max<int64_t>(1, kBlockSamples / channels);
@@ -84,8 +73,8 @@ int64_t SndfileReader::ReadBlocks(std::vector<Sample>& scratch, int64_t frames, 
     const int64_t want = std::min(block, frames - done);
     const sf_count_t got = read(file_, scratch.data(), want);
     if (sf_error(file_) != SF_ERR_NO_ERROR)
-      Fail("damaged: decoding failed after frame " + std::to_string(position_ + done) + " (" +
-           sf_strerror(file_) + ")");
+      Fail("damaged: decoding failed after frame " + std::to_string(position_ + done) + " (" + sf_strerror(file_) +
+           ")");
     for (sf_count_t i = 0; i < got; ++i) put(&scratch[static_cast<size_t>(i * channels)], done + i);
     done += got;
     if (got < want) break;
@@ -96,9 +85,8 @@ int64_t SndfileReader::ReadBlocks(std::vector<Sample>& scratch, int64_t frames, 
 
 int64_t SndfileReader::ReadStereo(double* stereo, int64_t frames) {
   const int channels = info_.channels;
-  return ReadBlocks(scratch_, frames, sf_readf_double, [&](const double* frame, int64_t i) {
-    FrameToStereo(frame, channels, stereo + 2 * i);
-  });
+  return ReadBlocks(scratch_, frames, sf_readf_double,
+                    [&](const double* frame, int64_t i) { FrameToStereo(frame, channels, stereo + 2 * i); });
 }
 
 int64_t SndfileReader::ReadStereoShorts(int16_t* stereo, int64_t frames) {
@@ -119,9 +107,8 @@ int64_t SndfileReader::ReadStereo16(int16_t* stereo, int64_t frames) {
       // which is what the conversion from doubles gives too, only faster.
       // Stereo needs no rearranging: it is read straight into the output.
       if (channels == 2) return ReadStereoShorts(stereo, frames);
-      return ReadBlocks(scratch16_, frames, sf_readf_short, [&](const short* frame, int64_t i) {
-        FrameToStereo(frame, channels, stereo + 2 * i);
-      });
+      return ReadBlocks(scratch16_, frames, sf_readf_short,
+                        [&](const short* frame, int64_t i) { FrameToStereo(frame, channels, stereo + 2 * i); });
     default:
       return ReadBlocks(scratch_, frames, sf_readf_double, [&](const double* frame, int64_t i) {
         double pair[2];

@@ -26,8 +26,7 @@ struct Signal {
   CLI::App* command = nullptr;
 };
 
-Signal& AddSignal(CLI::App& app, std::list<Signal>& signals, const std::string& kind,
-                  const std::string& description) {
+Signal& AddSignal(CLI::App& app, std::list<Signal>& signals, const std::string& kind, const std::string& description) {
   Signal& signal = signals.emplace_back(Signal{svhost::synth::DefaultRequest(kind)});
   SignalRequest& r = signal.request;
   CLI::App* sub = signal.command = app.add_subcommand(kind, description);
@@ -38,8 +37,7 @@ Signal& AddSignal(CLI::App& app, std::list<Signal>& signals, const std::string& 
   sub->add_option("--format", signal.format, "sample format")
       ->check(CLI::IsMember({"pcm16", "float"}))
       ->capture_default_str();
-  if (kind != "silence")
-    sub->add_option("--amplitude", r.amplitude, "peak level, 0 to 1")->capture_default_str();
+  if (kind != "silence") sub->add_option("--amplitude", r.amplitude, "peak level, 0 to 1")->capture_default_str();
   return signal;
 }
 
@@ -50,22 +48,17 @@ int main(int argc, char** argv) {
   CLI::App app{"svgen: writes test and demo signals as WAV files"};
   app.require_subcommand(1);
   Signal& tone = AddSignal(app, signals, "tone", "a sine tone");
-  tone.command->add_option("--freq", tone.request.frequency, "frequency in Hz")
-      ->capture_default_str();
+  tone.command->add_option("--freq", tone.request.frequency, "frequency in Hz")->capture_default_str();
   Signal& noise = AddSignal(app, signals, "noise", "white noise, the same for the same seed");
   noise.command->add_option("--seed", noise.request.seed, "noise seed")->capture_default_str();
   Signal& clicks = AddSignal(app, signals, "clicks", "one-sample clicks at a fixed interval");
-  clicks.command->add_option("--interval", clicks.request.interval, "seconds between clicks")
-      ->capture_default_str();
+  clicks.command->add_option("--interval", clicks.request.interval, "seconds between clicks")->capture_default_str();
   AddSignal(app, signals, "silence", "digital silence");
   Signal& sweep = AddSignal(app, signals, "sweep", "a sine sweeping up over the whole length");
-  sweep.command->add_option("--from", sweep.request.from_hz, "start frequency in Hz")
-      ->capture_default_str();
-  sweep.command->add_option("--to", sweep.request.to_hz, "end frequency in Hz")
-      ->capture_default_str();
+  sweep.command->add_option("--from", sweep.request.from_hz, "start frequency in Hz")->capture_default_str();
+  sweep.command->add_option("--to", sweep.request.to_hz, "end frequency in Hz")->capture_default_str();
   Signal& music = AddSignal(app, signals, "music", "a kick, hi-hat and bass loop");
-  music.command->add_option("--bpm", music.request.bpm, "tempo in beats per minute")
-      ->capture_default_str();
+  music.command->add_option("--bpm", music.request.bpm, "tempo in beats per minute")->capture_default_str();
   CLI11_PARSE(app, argc, argv);
 
   for (Signal& signal : signals) {
@@ -73,8 +66,7 @@ int main(int argc, char** argv) {
     SignalRequest& request = signal.request;
     request.type = signal.format == "float" ? SampleType::kFloat : SampleType::kPcm16;
     if (const std::string problem = CheckSignalRequest(request); !problem.empty()) {
-      std::cerr << "svgen " << request.kind << ": " << problem
-                << "\nRun with --help for more information.\n";
+      std::cerr << "svgen " << request.kind << ": " << problem << "\nRun with --help for more information.\n";
       return 2;
     }
     try {

@@ -11,8 +11,7 @@ constexpr double kTwoPi = 6.283185307179586;
 // A generator whose frames are the same in every channel.
 class MonoGenerator : public Generator {
  public:
-  void Render(int64_t first_frame, int64_t frame_count, const Format& format,
-              float* out) const override {
+  void Render(int64_t first_frame, int64_t frame_count, const Format& format, float* out) const override {
     for (int64_t i = 0; i < frame_count; ++i) {
       const float v = static_cast<float>(Sample(first_frame + i, format.rate));
       std::fill(out + i * format.channels, out + (i + 1) * format.channels, v);
@@ -35,9 +34,7 @@ uint64_t Mix64(uint64_t x) {
 }
 
 // A value in [-1, 1) from a hash, on a grid of 2^-52.
-double UnitNoise(uint64_t hash) {
-  return static_cast<double>(hash >> 12) * (1.0 / 2251799813685248.0) - 1.0;
-}
+double UnitNoise(uint64_t hash) { return static_cast<double>(hash >> 12) * (1.0 / 2251799813685248.0) - 1.0; }
 
 class ToneGenerator : public MonoGenerator {
  public:
@@ -53,8 +50,7 @@ class ToneGenerator : public MonoGenerator {
 class NoiseGenerator : public Generator {
  public:
   NoiseGenerator(uint64_t seed, double amplitude) : seed_(Mix64(seed)), amplitude_(amplitude) {}
-  void Render(int64_t first_frame, int64_t frame_count, const Format& format,
-              float* out) const override {
+  void Render(int64_t first_frame, int64_t frame_count, const Format& format, float* out) const override {
     for (int64_t i = 0; i < frame_count; ++i)
       for (int c = 0; c < format.channels; ++c) {
         const uint64_t at = static_cast<uint64_t>(first_frame + i) * 64 + c;
@@ -69,8 +65,7 @@ class NoiseGenerator : public Generator {
 
 class ClickGenerator : public MonoGenerator {
  public:
-  ClickGenerator(double interval_seconds, double amplitude)
-      : interval_(interval_seconds), amplitude_(amplitude) {}
+  ClickGenerator(double interval_seconds, double amplitude) : interval_(interval_seconds), amplitude_(amplitude) {}
 
  private:
   double Sample(int64_t frame, int rate) const override {
@@ -94,9 +89,8 @@ class SweepGenerator : public MonoGenerator {
     const int64_t period_frames = std::max<int64_t>(1, std::llround(period_ * rate));
     const double t = static_cast<double>(frame % period_frames) / rate;
     // Phase in cycles: the integral of from × e^(growth × t / period).
-    const double cycles = growth_ == 0.0
-                              ? from_ * t
-                              : from_ * period_ / growth_ * (std::exp(growth_ * t / period_) - 1.0);
+    const double cycles =
+        growth_ == 0.0 ? from_ * t : from_ * period_ / growth_ * (std::exp(growth_ * t / period_) - 1.0);
     return amplitude_ * std::sin(kTwoPi * Fraction(cycles));
   }
   double from_, growth_, period_, amplitude_;
@@ -106,8 +100,7 @@ class MusicGenerator : public Generator {
  public:
   MusicGenerator(double bpm, double amplitude) : beat_(60.0 / bpm), amplitude_(amplitude) {}
 
-  void Render(int64_t first_frame, int64_t frame_count, const Format& format,
-              float* out) const override {
+  void Render(int64_t first_frame, int64_t frame_count, const Format& format, float* out) const override {
     const int64_t loop = std::max<int64_t>(1, std::llround(8 * beat_ * format.rate));
     for (int64_t i = 0; i < frame_count; ++i) {
       const int64_t local = ((first_frame + i) % loop + loop) % loop;
@@ -136,14 +129,14 @@ class MusicGenerator : public Generator {
   }
   // Differenced noise (bright, with little low end), a very short decay.
   double HiHat(double t, int64_t frame) const {
-    const double hiss = UnitNoise(Mix64(static_cast<uint64_t>(frame))) -
-                        UnitNoise(Mix64(static_cast<uint64_t>(frame - 1)));
+    const double hiss =
+        UnitNoise(Mix64(static_cast<uint64_t>(frame))) - UnitNoise(Mix64(static_cast<uint64_t>(frame - 1)));
     return 0.5 * hiss * std::exp(-60.0 * t);
   }
   // Sixteen eighth notes, a few harmonics of each, plucked.
   double Bass(double t) const {
-    static constexpr double kNotes[16] = {55.0,  55.0,  65.41, 55.0,  73.42, 55.0,  82.41, 73.42,
-                                          55.0,  55.0,  65.41, 55.0,  49.0,  49.0,  61.74, 73.42};
+    static constexpr double kNotes[16] = {55.0, 55.0, 65.41, 55.0, 73.42, 55.0, 82.41, 73.42,
+                                          55.0, 55.0, 65.41, 55.0, 49.0,  49.0, 61.74, 73.42};
     const double eighth = beat_ / 2;
     const int note = std::min(15, static_cast<int>(t / eighth));
     const double local = t - note * eighth;
@@ -168,8 +161,7 @@ std::unique_ptr<Generator> Clicks(double interval_seconds, double amplitude) {
   return std::make_unique<ClickGenerator>(interval_seconds, amplitude);
 }
 std::unique_ptr<Generator> Silence() { return std::make_unique<SilenceGenerator>(); }
-std::unique_ptr<Generator> Sweep(double from_hz, double to_hz, double period_seconds,
-                                 double amplitude) {
+std::unique_ptr<Generator> Sweep(double from_hz, double to_hz, double period_seconds, double amplitude) {
   return std::make_unique<SweepGenerator>(from_hz, to_hz, period_seconds, amplitude);
 }
 std::unique_ptr<Generator> MusicLoop(double bpm, double amplitude) {

@@ -21,8 +21,7 @@ class Generator {
   virtual ~Generator() = default;
   // Writes frames [first_frame, first_frame + frame_count) into `out`,
   // interleaved, format.channels samples a frame, full scale 1.0.
-  virtual void Render(int64_t first_frame, int64_t frame_count, const Format& format,
-                      float* out) const = 0;
+  virtual void Render(int64_t first_frame, int64_t frame_count, const Format& format, float* out) const = 0;
 };
 
 // A sine of `frequency` Hz and peak `amplitude`, phase 0 at frame 0, the
@@ -37,8 +36,7 @@ std::unique_ptr<Generator> Clicks(double interval_seconds, double amplitude);
 std::unique_ptr<Generator> Silence();
 // A sine whose frequency rises exponentially from `from_hz` to `to_hz` over
 // `period_seconds`, then starts again.
-std::unique_ptr<Generator> Sweep(double from_hz, double to_hz, double period_seconds,
-                                 double amplitude);
+std::unique_ptr<Generator> Sweep(double from_hz, double to_hz, double period_seconds, double amplitude);
 // Two bars of 4/4 at `bpm`, repeated exactly every 8 beats (rounded to
 // whole frames): a kick drum on every beat, a hi-hat on the off-beats and a
 // bass line in eighth notes; the hi-hat leans right and the bass left, mono

@@ -27,8 +27,7 @@ constexpr int64_t kBlockFrames = 1 << 14;
 class SampleGenerator : public Generator {
  public:
   explicit SampleGenerator(const std::vector<float>& samples) : samples_(samples) {}
-  void Render(int64_t first_frame, int64_t frame_count, const Format& format,
-              float* out) const override {
+  void Render(int64_t first_frame, int64_t frame_count, const Format& format, float* out) const override {
     const int64_t total = static_cast<int64_t>(samples_.size());
     for (int64_t i = 0; i < frame_count * format.channels; ++i) {
       const int64_t at = first_frame * format.channels + i;
@@ -81,8 +80,8 @@ class PendingFile {
   int fd_ = -1;
 };
 
-void WriteBlocks(SNDFILE* file, const std::string& path, const Generator& generator,
-                 const Format& format, int64_t frames, SampleType type) {
+void WriteBlocks(SNDFILE* file, const std::string& path, const Generator& generator, const Format& format,
+                 int64_t frames, SampleType type) {
   std::vector<float> block(static_cast<size_t>(kBlockFrames * format.channels));
   std::vector<int16_t> pcm(type == SampleType::kPcm16 ? block.size() : 0);
   for (int64_t done = 0; done < frames;) {
@@ -103,8 +102,8 @@ void WriteBlocks(SNDFILE* file, const std::string& path, const Generator& genera
 
 } // namespace
 
-void WriteWav(const std::string& path, const Generator& generator, const Format& format,
-              int64_t frames, SampleType type) {
+void WriteWav(const std::string& path, const Generator& generator, const Format& format, int64_t frames,
+              SampleType type) {
   if (frames < 0) Fail(path, "negative length");
   PendingFile pending(path);
   SF_INFO info{};
@@ -124,8 +123,7 @@ void WriteWav(const std::string& path, const Generator& generator, const Format&
   pending.Commit();
 }
 
-void WriteWav(const std::string& path, const std::vector<float>& interleaved,
-              const Format& format, SampleType type) {
+void WriteWav(const std::string& path, const std::vector<float>& interleaved, const Format& format, SampleType type) {
   const int64_t frames = static_cast<int64_t>(interleaved.size()) / std::max(1, format.channels);
   WriteWav(path, SampleGenerator(interleaved), format, frames, type);
 }

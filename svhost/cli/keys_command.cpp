@@ -52,8 +52,7 @@ FrameRate ParseFps(const std::string& text) {
     size_t used = 0;
     const double v = std::stod(text, &used);
     if (used == text.size() && FrameRateFromNumber(v, &rate)) return rate;
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   throw KeysError("--fps '" + text + "': a frame rate is a whole number, 23.976, 29.97 or 59.94");
 }
 
@@ -69,7 +68,8 @@ void ParseGains(const std::string& text, double gains[4]) {
   size_t start = 0;
   for (int i = 0; i < 4; ++i) {
     const size_t comma = text.find(',', start);
-    if ((i < 3) == (comma == std::string::npos)) throw KeysError("--gains '" + text + "': four numbers SUB,BASE,MID,TREBLE");
+    if ((i < 3) == (comma == std::string::npos))
+      throw KeysError("--gains '" + text + "': four numbers SUB,BASE,MID,TREBLE");
     const std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     try {
       size_t used = 0;
@@ -101,8 +101,11 @@ void CheckOutputs(const KeysCli& cli, const std::string& audio) {
 
 // NaN and infinity pass the options' range checks; no option takes them.
 void CheckFinite(const KeysCli& cli) {
-  const std::pair<const char*, std::optional<double>> numbers[] = {
-      {"--kps", cli.kps}, {"--from", cli.from}, {"--to", cli.to}, {"--scale", cli.options.scale}, {"--q", cli.options.q}};
+  const std::pair<const char*, std::optional<double>> numbers[] = {{"--kps", cli.kps},
+                                                                   {"--from", cli.from},
+                                                                   {"--to", cli.to},
+                                                                   {"--scale", cli.options.scale},
+                                                                   {"--q", cli.options.q}};
   for (const auto& [name, value] : numbers)
     if (value && !std::isfinite(*value)) throw KeysError(std::string(name) + ": a finite number is needed");
   for (const auto& [name, value] : {std::pair{"--from", cli.from}, std::pair{"--to", cli.to}})
@@ -120,9 +123,10 @@ void NoteKeyframeSpacing(const KeysOptions& o) {
   const long step = ticks > 0 ? long(double(ticks) / rate) : 0;
   if (step <= 0 || double(step) / double(ticks) == 1.0 / rate) return;
   std::ostringstream text;
-  text << "svhost keys: note: at " << std::setprecision(5) << rate << " keyframes a second the keyframes are "
-       << step << "/" << ticks << " s (" << std::fixed << std::setprecision(6) << double(step) / double(ticks) << " s) apart, slightly closer than 1/rate ("
-       << 1.0 / rate << " s): the effect counts time in truncated hundredths of a keyframe\n";
+  text << "svhost keys: note: at " << std::setprecision(5) << rate << " keyframes a second the keyframes are " << step
+       << "/" << ticks << " s (" << std::fixed << std::setprecision(6) << double(step) / double(ticks)
+       << " s) apart, slightly closer than 1/rate (" << 1.0 / rate
+       << " s): the effect counts time in truncated hundredths of a keyframe\n";
   std::cerr << text.str();
 }
 
@@ -207,7 +211,8 @@ int RunKeysCommand(KeysCli& cli) {
     if (!cli.outDir.empty()) return RunBatchFiles(cli);
     CheckOutputs(cli, cli.audio.front());
     ProgressDisplay progress = ProgressDisplay::ForStandardError();
-    RunOneFile(cli, cli.audio.front(), cli.output, [&progress](const std::string& text) { progress.Show(text); }, "");
+    RunOneFile(
+        cli, cli.audio.front(), cli.output, [&progress](const std::string& text) { progress.Show(text); }, "");
     return 0;
   } catch (const OutputError& e) {
     std::cerr << "svhost keys: " << e.what() << "\n";

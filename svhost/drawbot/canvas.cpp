@@ -29,8 +29,7 @@ uint8_t Unpremultiply(uint32_t c, uint32_t a) { return a == 0 ? 0 : uint8_t((c *
 
 } // namespace
 
-DrawbotCanvas::DrawbotCanvas(A_long left, A_long top, A_long width, A_long height,
-                             const DRAWBOT_ColorRGBA& background)
+DrawbotCanvas::DrawbotCanvas(A_long left, A_long top, A_long width, A_long height, const DRAWBOT_ColorRGBA& background)
     : width_(std::max<A_long>(width, 0)), height_(std::max<A_long>(height, 0)) {
   surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width_, height_);
   cr_ = cairo_create(surface_);
@@ -49,7 +48,9 @@ DrawbotCanvas::~DrawbotCanvas() {
   cairo_surface_destroy(surface_);
 }
 
-void DrawbotCanvas::SetSource(const DRAWBOT_ColorRGBA& c) { cairo_set_source_rgba(cr_, c.red, c.green, c.blue, c.alpha); }
+void DrawbotCanvas::SetSource(const DRAWBOT_ColorRGBA& c) {
+  cairo_set_source_rgba(cr_, c.red, c.green, c.blue, c.alpha);
+}
 
 void DrawbotCanvas::Fill(const DrawbotPath& path, const DRAWBOT_ColorRGBA& color, DRAWBOT_FillType type) {
   ReplayForFill(cr_, path);

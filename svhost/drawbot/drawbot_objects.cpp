@@ -33,8 +33,7 @@ DrawbotObjects::Release DrawbotObjects::ReleaseObject(const void* ref, DrawbotKi
   if (it == objects_.end()) return Release::Unknown;
   DrawbotObject& object = it->second;
   *kind = object.kind;
-  if (object.kind == DrawbotKind::Draw || object.kind == DrawbotKind::Supplier ||
-      object.kind == DrawbotKind::Surface)
+  if (object.kind == DrawbotKind::Draw || object.kind == DrawbotKind::Supplier || object.kind == DrawbotKind::Surface)
     return Release::NotReleasable;
   if (object.released) return Release::AlreadyReleased;
   object.released = true;
@@ -46,8 +45,8 @@ DrawbotObjects::Release DrawbotObjects::ReleaseObject(const void* ref, DrawbotKi
 std::string DrawbotObjects::Unreleased() const {
   std::map<DrawbotKind, int> counts;
   for (const auto& [number, object] : objects_) {
-    const bool ownedByHost = object.kind == DrawbotKind::Draw || object.kind == DrawbotKind::Supplier ||
-                             object.kind == DrawbotKind::Surface;
+    const bool ownedByHost =
+        object.kind == DrawbotKind::Draw || object.kind == DrawbotKind::Supplier || object.kind == DrawbotKind::Surface;
     if (!ownedByHost && !object.released) ++counts[object.kind];
   }
   std::string text;

@@ -20,9 +20,7 @@ struct Subpath {
   bool closed = false;
 };
 
-Point EndOf(const PathOp& op) {
-  return op.kind == PathOp::Curve ? Point{op.v[4], op.v[5]} : Point{op.v[0], op.v[1]};
-}
+Point EndOf(const PathOp& op) { return op.kind == PathOp::Curve ? Point{op.v[4], op.v[5]} : Point{op.v[0], op.v[1]}; }
 
 // `p` moved by `amount` along the unit direction from `from` to `to`.
 Point Along(Point p, Point from, Point to, double amount) {
@@ -112,9 +110,7 @@ void Replay(cairo_t* cr, const DrawbotPath& path, double shift) {
   flush();
 }
 
-bool IsOddWholeWidth(float width) {
-  return width > 0 && std::floor(width) == width && std::fmod(width, 2.0f) == 1.0f;
-}
+bool IsOddWholeWidth(float width) { return width > 0 && std::floor(width) == width && std::fmod(width, 2.0f) == 1.0f; }
 
 } // namespace
 

@@ -26,8 +26,7 @@ std::vector<std::string> DrawingSession::Leftovers() const {
   const std::string unreleased = objects_.Unreleased();
   if (!unreleased.empty()) problems.push_back("Drawbot objects never released: " + unreleased);
   if (canvas_.Depth() > 0)
-    problems.push_back("Drawbot surface state pushed and not popped " + std::to_string(canvas_.Depth()) +
-                       " time(s)");
+    problems.push_back("Drawbot surface state pushed and not popped " + std::to_string(canvas_.Depth()) + " time(s)");
   return problems;
 }
 

@@ -15,8 +15,7 @@ namespace svhost {
 class DrawingSession {
  public:
   // `frame` is the control's frame in window pixels (left, top, right, bottom).
-  DrawingSession(uintptr_t* nextNumber, PF_ContextH context, const PF_Rect& frame,
-                 const DRAWBOT_ColorRGBA& background);
+  DrawingSession(uintptr_t* nextNumber, PF_ContextH context, const PF_Rect& frame, const DRAWBOT_ColorRGBA& background);
   DrawingSession(const DrawingSession&) = delete;
   DrawingSession& operator=(const DrawingSession&) = delete;
 

@@ -23,7 +23,9 @@ namespace {
 constexpr long long kLoopRoundBudget = 1000000; // loop rounds one evaluation may run
 constexpr double kSecondsBudget = 1.0;          // wall time of one evaluation, nested ones included
 constexpr size_t kMaxDepth = 64;                // expressions reading expressions
-const char* const kEngineKey = "\xff" "engine";
+const char* const kEngineKey =
+    "\xff"
+    "engine";
 
 struct LoopError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -57,7 +59,8 @@ Resolved Resolve(const StreamRef& s, double comp_seconds) {
     Stream& st = it->second;
     return {st.ValueAt(t), &st.expression, &st.expressionError, st.value.size()};
   }
-  if (s.effect >= layer.effects.size()) throw std::invalid_argument("the layer has no effect " + std::to_string(s.effect + 1));
+  if (s.effect >= layer.effects.size())
+    throw std::invalid_argument("the layer has no effect " + std::to_string(s.effect + 1));
   EffectInstance& fx = *layer.effects[s.effect];
   if (s.param < 1 || s.param >= fx.params.size())
     throw std::invalid_argument("the effect has no parameter " + std::to_string(s.param));
@@ -221,8 +224,10 @@ struct ExpressionEngine::Impl {
     duk_push_number(ctx, double(f.layer->id));
     duk_push_string(ctx, f.key.c_str());
     bool ok = duk_pcall(ctx, 5) == DUK_EXEC_SUCCESS;
-    if (ok) ok = ReadResult(ctx, dims, out, error);
-    else *error = EngineTextToBytes(duk_safe_to_string(ctx, -1));
+    if (ok)
+      ok = ReadResult(ctx, dims, out, error);
+    else
+      *error = EngineTextToBytes(duk_safe_to_string(ctx, -1));
     duk_set_top(ctx, base);
     return ok;
   }
@@ -235,7 +240,8 @@ struct ExpressionEngine::Impl {
     if (auto it = values.find(memo); it != values.end()) return it->second;
     for (const auto& f : stack)
       if (f.layer == s.layer && f.key == key)
-        throw LoopError("expressions read each other in a loop (layer \"" + s.layer->DisplayName() + "\", " + key + ")");
+        throw LoopError("expressions read each other in a loop (layer \"" + s.layer->DisplayName() + "\", " + key +
+                        ")");
     if (stack.size() >= kMaxDepth) throw std::runtime_error("expressions read each other too deeply");
     std::string error;
     int slot = 0;
@@ -267,8 +273,9 @@ struct ExpressionEngine::Impl {
 
   void Tick() {
     ++rounds;
-    const bool late = (rounds & 4095) == 0 &&
-                      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() > kSecondsBudget;
+    const bool late =
+        (rounds & 4095) == 0 &&
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() > kSecondsBudget;
     if (rounds > kLoopRoundBudget || late) throw std::runtime_error("the expression ran too long and was stopped");
   }
 };
@@ -401,11 +408,16 @@ duk_ret_t NativeCompInfo(duk_context* c) {
     const Comp& comp = e.CurrentComp();
     const std::string key = ArgText(c, 0);
     double v = 0;
-    if (key == "width") v = comp.width;
-    else if (key == "height") v = comp.height;
-    else if (key == "numLayers") v = double(comp.layers.size());
-    else if (key == "duration") v = TimeToSeconds(comp.duration);
-    else v = 1.0 / comp.rate.PerSecond();
+    if (key == "width")
+      v = comp.width;
+    else if (key == "height")
+      v = comp.height;
+    else if (key == "numLayers")
+      v = double(comp.layers.size());
+    else if (key == "duration")
+      v = TimeToSeconds(comp.duration);
+    else
+      v = 1.0 / comp.rate.PerSecond();
     duk_push_number(c, v);
     return 1;
   });
@@ -448,7 +460,7 @@ ExpressionEngine::ExpressionEngine() : impl_(std::make_unique<Impl>()) {
     const char* name;
     duk_c_function fn;
     duk_idx_t args;
-  } natives[] = {{"$value", NativeValue, 3},         {"$findLayer", NativeFindLayer, 1},
+  } natives[] = {{"$value", NativeValue, 3},           {"$findLayer", NativeFindLayer, 1},
                  {"$findEffect", NativeFindEffect, 2}, {"$findParam", NativeFindParam, 3},
                  {"$layerIndex", NativeLayerIndex, 1}, {"$layerName", NativeLayerName, 1},
                  {"$compInfo", NativeCompInfo, 1},     {"$random", NativeRandom, 0},
@@ -499,7 +511,8 @@ std::string EngineTextToBytes(const std::string& text) {
   for (size_t i = 0; i < text.size();) {
     const unsigned char b = static_cast<unsigned char>(text[i]);
     size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    if (len == 1) out += char(b);
+    if (len == 1)
+      out += char(b);
     else {
       const unsigned cp = len == 2 && i + 1 < text.size()
                               ? ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu)

@@ -154,8 +154,10 @@ class Parser {
     Next();
     Expect("(");
     std::string init;
-    if (IsName("var") || IsName("let") || IsName("const")) init = Declaration();
-    else if (!Is(";")) init = Expression().text;
+    if (IsName("var") || IsName("let") || IsName("const"))
+      init = Declaration();
+    else if (!Is(";"))
+      init = Expression().text;
     Expect(";");
     std::string cond = "$tick()";
     if (!Is(";")) cond += "&&" + Expression().text;
@@ -315,7 +317,7 @@ class Parser {
     const std::string word = Peek().text;
     if (word == "function") Fail("function definitions are not supported");
     if (word == "new") Fail("'new' is not supported");
-    static const std::set<std::string> reserved = {"var", "let", "const", "if", "else", "while", "for",
+    static const std::set<std::string> reserved = {"var",    "let",   "const",    "if", "else",   "while", "for",
                                                    "return", "break", "continue", "do", "switch", "case"};
     if (reserved.count(word)) Fail("expected a value");
     Next();

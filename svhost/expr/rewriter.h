@@ -21,9 +21,9 @@
 namespace svhost::expr {
 
 struct Program {
-  std::string body;                // the rewritten statements
-  std::set<std::string> assigned;  // names assigned without a declaration (made local)
-  std::set<std::string> free;      // names read that the text neither declares nor assigns
+  std::string body;               // the rewritten statements
+  std::set<std::string> assigned; // names assigned without a declaration (made local)
+  std::set<std::string> free;     // names read that the text neither declares nor assigns
 };
 
 // Throws SyntaxError.

@@ -32,11 +32,16 @@ class Lexer {
         return out;
       }
       const char c = s_[i_];
-      if (c == '"' || c == '\'') t.kind = TokenKind::String, t.text = ReadString(c);
-      else if (Digit(c) || (c == '.' && i_ + 1 < s_.size() && Digit(s_[i_ + 1]))) t.kind = TokenKind::Number, t.text = ReadNumber();
-      else if (NameStart(c)) t.kind = TokenKind::Name, t.text = ReadName();
-      else if (c == ':') t.kind = TokenKind::Operator, t.text = ":", ++i_;
-      else t.kind = TokenKind::Operator, t.text = ReadOperator();
+      if (c == '"' || c == '\'')
+        t.kind = TokenKind::String, t.text = ReadString(c);
+      else if (Digit(c) || (c == '.' && i_ + 1 < s_.size() && Digit(s_[i_ + 1])))
+        t.kind = TokenKind::Number, t.text = ReadNumber();
+      else if (NameStart(c))
+        t.kind = TokenKind::Name, t.text = ReadName();
+      else if (c == ':')
+        t.kind = TokenKind::Operator, t.text = ":", ++i_;
+      else
+        t.kind = TokenKind::Operator, t.text = ReadOperator();
       out.push_back(std::move(t));
     }
   }
@@ -47,8 +52,10 @@ class Lexer {
     bool newline = false;
     while (i_ < s_.size()) {
       const char c = s_[i_];
-      if (c == '\n' || c == '\r') newline = true, ++i_;
-      else if (c == ' ' || c == '\t' || c == '\f' || c == '\v') ++i_;
+      if (c == '\n' || c == '\r')
+        newline = true, ++i_;
+      else if (c == ' ' || c == '\t' || c == '\f' || c == '\v')
+        ++i_;
       else if (c == '/' && i_ + 1 < s_.size() && s_[i_ + 1] == '/') {
         while (i_ < s_.size() && s_[i_] != '\n' && s_[i_] != '\r') ++i_;
       } else if (c == '/' && i_ + 1 < s_.size() && s_[i_ + 1] == '*') {
@@ -57,7 +64,8 @@ class Lexer {
         if (end == std::string::npos) throw SyntaxError("unterminated comment", start);
         if (s_.find_first_of("\r\n", i_) < end) newline = true;
         i_ = end + 2;
-      } else break;
+      } else
+        break;
     }
     return newline;
   }

@@ -30,10 +30,12 @@ void AegpClients::Forget(const LoadedPlugin& plugin) {
     const AegpClient* c = Find(id);
     return c && c->plugin == &plugin;
   };
-  hooks_.erase(std::remove_if(hooks_.begin(), hooks_.end(), [&](const IdleHook& h) { return owned_by_plugin(h.pluginId); }),
-               hooks_.end());
-  clients_.erase(std::remove_if(clients_.begin(), clients_.end(), [&](const AegpClient& c) { return c.plugin == &plugin; }),
-                 clients_.end());
+  hooks_.erase(
+      std::remove_if(hooks_.begin(), hooks_.end(), [&](const IdleHook& h) { return owned_by_plugin(h.pluginId); }),
+      hooks_.end());
+  clients_.erase(
+      std::remove_if(clients_.begin(), clients_.end(), [&](const AegpClient& c) { return c.plugin == &plugin; }),
+      clients_.end());
 }
 
 } // namespace svhost

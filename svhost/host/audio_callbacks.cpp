@@ -127,8 +127,8 @@ PF_Err CheckoutLayerAudio(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long sta
       host.Warn("checkout_layer_audio refused: the host does not deliver " + refused);
       err = PF_Err_BAD_CALLBACK_PARAM;
     } else if (source) {
-      const auto window = MapAudioWindow(start_time, duration, time_scale, ctx->instance->layer->offset,
-                                         source->offset, rate / 65536.0);
+      const auto window = MapAudioWindow(start_time, duration, time_scale, ctx->instance->layer->offset, source->offset,
+                                         rate / 65536.0);
       if (!window) {
         err = PF_Err_BAD_CALLBACK_PARAM;
       } else {
@@ -152,9 +152,8 @@ PF_Err CheckoutLayerAudio(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long sta
     }
     // Called once per keyframe of a run: the arguments are built only for a trace.
     return call.DoneLazily(err, [&] {
-      return json{{"index", index},  {"start", start_time},         {"duration", duration},
-                  {"scale", time_scale}, {"rate", rate}, {"bytes", bytes_per_sample},
-                  {"channels", num_channels}, {"signed", fmt_signed}};
+      return json{{"index", index}, {"start", start_time},       {"duration", duration},     {"scale", time_scale},
+                  {"rate", rate},   {"bytes", bytes_per_sample}, {"channels", num_channels}, {"signed", fmt_signed}};
     });
   });
 }

@@ -34,8 +34,7 @@ std::string ValidateParam(const LoadedPlugin& plugin, PF_ParamIndex index, const
   if (!def) return "null definition";
   if (index != -1 && index != PF_ParamIndex(plugin.params.size()))
     return "index " + std::to_string(index) + " is neither -1 nor the next index";
-  if (!ParamTypeName(def->param_type) || def->param_type == PF_Param_RESERVED2 ||
-      def->param_type == PF_Param_RESERVED3)
+  if (!ParamTypeName(def->param_type) || def->param_type == PF_Param_RESERVED2 || def->param_type == PF_Param_RESERVED3)
     return "unknown parameter type " + std::to_string(def->param_type);
   if (strnlen(def->name, sizeof def->name) == sizeof def->name) return "name is not NUL-terminated within 32 bytes";
   if (!GroupStackAllows(plugin, def->param_type)) return "group end without an open group";
@@ -192,15 +191,15 @@ PF_Err ResizeHandle(A_u_long size, PF_Handle* handle) noexcept {
 
 // ---------------------------------------------------------------- ANSI
 
-#define SV_ANSI1(name)                                                                      \
-  A_FpLong Ansi_##name(A_FpLong x) noexcept {                                               \
-    return Serve(kAnsiCalls, #name,                                                         \
-                 [&](HostCall& call) -> A_FpLong { return call.Done(std::name(x), {{"x", x}}); }); \
+#define SV_ANSI1(name)                                                                                                \
+  A_FpLong Ansi_##name(A_FpLong x) noexcept {                                                                         \
+    return Serve(kAnsiCalls, #name, [&](HostCall& call) -> A_FpLong { return call.Done(std::name(x), {{"x", x}}); }); \
   }
-#define SV_ANSI2(name, a, b)                                                                         \
-  A_FpLong Ansi_##name(A_FpLong a, A_FpLong b) noexcept {                                            \
-    return Serve(kAnsiCalls, #name,                                                                  \
-                 [&](HostCall& call) -> A_FpLong { return call.Done(std::name(a, b), {{#a, a}, {#b, b}}); }); \
+#define SV_ANSI2(name, a, b)                                          \
+  A_FpLong Ansi_##name(A_FpLong a, A_FpLong b) noexcept {             \
+    return Serve(kAnsiCalls, #name, [&](HostCall& call) -> A_FpLong { \
+      return call.Done(std::name(a, b), {{#a, a}, {#b, b}});          \
+    });                                                               \
   }
 SV_ANSI1(atan)
 SV_ANSI1(ceil)

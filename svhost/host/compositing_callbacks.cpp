@@ -17,7 +17,9 @@ json RectJson(const PF_Rect* r) { return r ? json{r->left, r->top, r->right, r->
 
 json ModeJson(const PF_CompositeMode* mode) {
   if (!mode) return nullptr;
-  return {{"xfer", mode->xfer}, {"opacity", mode->opacity}, {"opacitySu", mode->opacitySu},
+  return {{"xfer", mode->xfer},
+          {"opacity", mode->opacity},
+          {"opacitySu", mode->opacitySu},
           {"rgbOnly", mode->rgb_only != 0}};
 }
 
@@ -38,10 +40,14 @@ PF_Err Prepare(Host& host, PF_ProgPtr ref, const Request& r, WorldView* from, Wo
   *from = WorldView{const_cast<PF_EffectWorld*>(r.source), r.source ? host.worlds().FormatOf(*r.source) : 0};
   *to = WorldView{r.destination, r.destination ? host.worlds().FormatOf(*r.destination) : 0};
   std::string problem;
-  if (!r.mode || !from->Usable() || !to->Usable()) problem = "an image or the composite mode is missing";
-  else if (from->format != to->format) problem = "source and destination differ in depth";
-  else if (!IsImplementedTransfer(r.mode->xfer)) problem = "transfer mode " + std::to_string(r.mode->xfer) + " is not implemented";
-  else if (r.mask) problem = "masks are not implemented";
+  if (!r.mode || !from->Usable() || !to->Usable())
+    problem = "an image or the composite mode is missing";
+  else if (from->format != to->format)
+    problem = "source and destination differ in depth";
+  else if (!IsImplementedTransfer(r.mode->xfer))
+    problem = "transfer mode " + std::to_string(r.mode->xfer) + " is not implemented";
+  else if (r.mask)
+    problem = "masks are not implemented";
   if (!problem.empty()) {
     host.Warn(std::string(r.fn) + " refused: " + problem);
     return PF_Err_BAD_CALLBACK_PARAM;
@@ -64,8 +70,13 @@ PF_Err TransferRect(PF_ProgPtr ref, PF_Quality quality, PF_ModeFlags* m_flags, P
     const Request request{call.fn(), m_flags, field, src_world, comp_mode, mask_world0, dst_world};
     PF_Err err = Prepare(host, ref, request, &from, &to, &how);
     if (!err) TransferArea(from, src_rec, to, dest_x, dest_y, how);
-    return call.Done(err, {{"quality", quality}, {"flags", m_flags ? *m_flags : 0}, {"field", field}, {"rect", RectJson(src_rec)},
-                    {"mode", ModeJson(comp_mode)}, {"x", dest_x}, {"y", dest_y}});
+    return call.Done(err, {{"quality", quality},
+                           {"flags", m_flags ? *m_flags : 0},
+                           {"field", field},
+                           {"rect", RectJson(src_rec)},
+                           {"mode", ModeJson(comp_mode)},
+                           {"x", dest_x},
+                           {"y", dest_y}});
   });
 }
 
@@ -94,10 +105,16 @@ PF_Err TransformWorld(PF_ProgPtr ref, PF_Quality quality, PF_ModeFlags* m_flags,
     }
     if (!err) TransformArea(from, toSource, quality == PF_Quality_HI, dest_rect, to, how);
     json matrix = nullptr;
-    if (matrices && num_matrices > 0) matrix = json{json(matrices[0].mat[0]), json(matrices[0].mat[1]), json(matrices[0].mat[2])};
-    return call.Done(err, {{"quality", quality}, {"flags", m_flags ? *m_flags : 0}, {"field", field}, {"mode", ModeJson(comp_mode)},
-                    {"matrix", matrix}, {"matrices", num_matrices}, {"srcToDst", src2dst_matrix != 0},
-                    {"rect", RectJson(dest_rect)}});
+    if (matrices && num_matrices > 0)
+      matrix = json{json(matrices[0].mat[0]), json(matrices[0].mat[1]), json(matrices[0].mat[2])};
+    return call.Done(err, {{"quality", quality},
+                           {"flags", m_flags ? *m_flags : 0},
+                           {"field", field},
+                           {"mode", ModeJson(comp_mode)},
+                           {"matrix", matrix},
+                           {"matrices", num_matrices},
+                           {"srcToDst", src2dst_matrix != 0},
+                           {"rect", RectJson(dest_rect)}});
   });
 }
 

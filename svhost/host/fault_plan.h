@@ -18,7 +18,7 @@
 namespace svhost {
 
 struct CallFault {
-  std::string call; // "AEGP_SetLayerParent", "host_new_handle", ...
+  std::string call;  // "AEGP_SetLayerParent", "host_new_handle", ...
   long long nth = 1; // 1 is the first call
   A_Err error = 0;
 };

@@ -70,13 +70,31 @@ Host::~Host() {
 }
 
 const char* Host::CommandName(PF_Cmd cmd) {
-  static const char* const kNames[] = {
-      "ABOUT",           "GLOBAL_SETUP",    "UNUSED_0",           "GLOBAL_SETDOWN",   "PARAMS_SETUP",
-      "SEQUENCE_SETUP",  "SEQUENCE_RESETUP", "SEQUENCE_FLATTEN",  "SEQUENCE_SETDOWN", "DO_DIALOG",
-      "FRAME_SETUP",     "RENDER",          "FRAME_SETDOWN",      "USER_CHANGED_PARAM", "UPDATE_PARAMS_UI",
-      "EVENT",           "GET_EXTERNAL_DEPENDENCIES", "COMPLETELY_GENERAL", "QUERY_DYNAMIC_FLAGS",
-      "AUDIO_RENDER",    "AUDIO_SETUP",     "AUDIO_SETDOWN",      "ARBITRARY_CALLBACK", "SMART_PRE_RENDER",
-      "SMART_RENDER"};
+  static const char* const kNames[] = {"ABOUT",
+                                       "GLOBAL_SETUP",
+                                       "UNUSED_0",
+                                       "GLOBAL_SETDOWN",
+                                       "PARAMS_SETUP",
+                                       "SEQUENCE_SETUP",
+                                       "SEQUENCE_RESETUP",
+                                       "SEQUENCE_FLATTEN",
+                                       "SEQUENCE_SETDOWN",
+                                       "DO_DIALOG",
+                                       "FRAME_SETUP",
+                                       "RENDER",
+                                       "FRAME_SETDOWN",
+                                       "USER_CHANGED_PARAM",
+                                       "UPDATE_PARAMS_UI",
+                                       "EVENT",
+                                       "GET_EXTERNAL_DEPENDENCIES",
+                                       "COMPLETELY_GENERAL",
+                                       "QUERY_DYNAMIC_FLAGS",
+                                       "AUDIO_RENDER",
+                                       "AUDIO_SETUP",
+                                       "AUDIO_SETDOWN",
+                                       "ARBITRARY_CALLBACK",
+                                       "SMART_PRE_RENDER",
+                                       "SMART_RENDER"};
   if (cmd < 0 || cmd >= PF_Cmd(sizeof kNames / sizeof kNames[0])) return "UNKNOWN";
   return kNames[cmd];
 }
@@ -152,8 +170,7 @@ EffectInstance& Host::AddEffect(Layer& layer, LoadedPlugin& plugin) {
       p.def.u.td.x_value = ToFixed(FromFixed(p.def.u.td.x_dephault) / 100.0 * width);
       p.def.u.td.y_value = ToFixed(FromFixed(p.def.u.td.y_dephault) / 100.0 * height);
     }
-    if (p.def.param_type == PF_Param_LAYER)
-      p.layerId = p.def.u.ld.dephault == PF_LayerDefault_MYSELF ? layer.id : 0;
+    if (p.def.param_type == PF_Param_LAYER) p.layerId = p.def.u.ld.dephault == PF_LayerDefault_MYSELF ? layer.id : 0;
   }
   layer.effects.push_back(std::move(instance));
   return *layer.effects.back();
@@ -225,8 +242,7 @@ void Host::FillInData(CommandContext& ctx, const EffectInstance* instance) {
   in.width = has_size ? layer.source->width : comp.width;
   in.height = has_size ? layer.source->height : comp.height;
   in.extent_hint = PF_Rect{0, 0, in.width, in.height};
-  in.pixel_aspect_ratio =
-      options_.pixelAspect.value_or(PF_RationalScale{comp.pixelAspect.num, comp.pixelAspect.den});
+  in.pixel_aspect_ratio = options_.pixelAspect.value_or(PF_RationalScale{comp.pixelAspect.num, comp.pixelAspect.den});
   in.sequence_data = instance->sequenceData;
 }
 
@@ -257,16 +273,12 @@ PF_Err Host::SendGlobal(LoadedPlugin& plugin, PF_Cmd cmd) {
       }
       break;
     case PF_Cmd_ABOUT:
-      plugin.aboutText.assign(ctx.out_data.return_msg, strnlen(ctx.out_data.return_msg, sizeof ctx.out_data.return_msg));
+      plugin.aboutText.assign(ctx.out_data.return_msg,
+                              strnlen(ctx.out_data.return_msg, sizeof ctx.out_data.return_msg));
       break;
-    case PF_Cmd_PARAMS_SETUP:
-      plugin.numParams = ctx.out_data.num_params;
-      break;
-    case PF_Cmd_GLOBAL_SETDOWN:
-      plugin.globalData = ctx.out_data.global_data;
-      break;
-    default:
-      break;
+    case PF_Cmd_PARAMS_SETUP: plugin.numParams = ctx.out_data.num_params; break;
+    case PF_Cmd_GLOBAL_SETDOWN: plugin.globalData = ctx.out_data.global_data; break;
+    default: break;
   }
   return err;
 }
@@ -287,8 +299,8 @@ PF_Err Host::CallInCommand(EffectInstance& instance, PF_Cmd cmd, const CommandBo
   return SendWith(instance, cmd, output, nullptr, nullptr, &body);
 }
 
-PF_Err Host::SendWith(EffectInstance& instance, PF_Cmd cmd, PF_LayerDef* output, void* extra,
-                      const FrameWorlds* frame, const CommandBody* body) {
+PF_Err Host::SendWith(EffectInstance& instance, PF_Cmd cmd, PF_LayerDef* output, void* extra, const FrameWorlds* frame,
+                      const CommandBody* body) {
   CommandContext ctx;
   ctx.plugin = instance.plugin;
   ctx.instance = &instance;

@@ -107,7 +107,7 @@ struct IdleHookLog {
 };
 
 struct IdleLog {
-  long long calls = 0;          // hook calls made, all hooks together
+  long long calls = 0;            // hook calls made, all hooks together
   std::optional<A_long> maxSleep; // the last round's: the smallest any hook asked for
   std::vector<IdleHookLog> hooks; // in the order of their first call
 };

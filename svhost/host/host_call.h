@@ -108,8 +108,7 @@ class HostCall {
     try {
       host_.Warn(std::string("host error in ") + fn_ + ": " + what);
       Trace({{"hostError", what}}, PF_Err_INTERNAL_STRUCT_DAMAGED);
-    } catch (...) {
-    }
+    } catch (...) {}
     return FailedResult<R>(PF_Err_INTERNAL_STRUCT_DAMAGED);
   }
 

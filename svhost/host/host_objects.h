@@ -58,7 +58,7 @@ class HostObjects {
 
   Warn warn_;
   std::map<uintptr_t, Entry> live_; // by serial: leaks are reported in order
-  uintptr_t issued_ = 0; // handles 1..issued_ have been given out
+  uintptr_t issued_ = 0;            // handles 1..issued_ have been given out
 };
 
 } // namespace svhost

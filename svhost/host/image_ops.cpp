@@ -37,9 +37,8 @@ PF_Err Fill(PF_ProgPtr ref, const PF_Pixel* color, const PF_Rect* rect, PF_Effec
     const WorldView view = ViewOf(host, world);
     PF_Err err = call.Context(ref) && view.Usable() ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
     if (!err) {
-      const Rgba value = color ? Rgba{color->alpha / 255.0, color->red / 255.0, color->green / 255.0,
-                                      color->blue / 255.0}
-                               : Rgba{};
+      const Rgba value =
+          color ? Rgba{color->alpha / 255.0, color->red / 255.0, color->green / 255.0, color->blue / 255.0} : Rgba{};
       const PF_Rect r = ClipToWorld(rect, world);
       for (A_long y = r.top; y < r.bottom; ++y)
         for (A_long x = r.left; x < r.right; ++x) view.Write(x, y, value);
@@ -72,8 +71,10 @@ PF_Err Copy(PF_ProgPtr ref, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* s
           for (A_long x = clip.left; x < clip.right; ++x) {
             const A_long sx = s.left + A_long(int64_t(x - d.left) * sw / dw);
             if (!from.Contains(sx, sy)) continue;
-            if (sameFormat) std::memmove(to.At(x, y), from.At(sx, sy), bpp);
-            else to.Write(x, y, from.Read(sx, sy));
+            if (sameFormat)
+              std::memmove(to.At(x, y), from.At(sx, sy), bpp);
+            else
+              to.Write(x, y, from.Read(sx, sy));
           }
         }
       }

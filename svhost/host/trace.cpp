@@ -7,8 +7,7 @@ namespace svhost {
 Trace::~Trace() {
   try {
     Close();
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
 }
 
 void Trace::Open(const std::string& path) {

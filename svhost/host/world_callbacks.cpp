@@ -16,17 +16,16 @@ using nlohmann::json;
 // 8-bit ARGB, or 16-bit with PF_NewWorldFlag_DEEP_PIXELS; always cleared.
 PF_Err NewWorld(PF_ProgPtr ref, A_long width, A_long height, PF_NewWorldFlags flags, PF_EffectWorld* world) noexcept {
   return Serve(kUtilCalls, "new_world", [&](HostCall& call) -> PF_Err {
-    const A_long format = (flags & PF_NewWorldFlag_DEEP_PIXELS) ? A_long(PF_PixelFormat_ARGB64)
-                                                                 : A_long(PF_PixelFormat_ARGB32);
+    const A_long format =
+        (flags & PF_NewWorldFlag_DEEP_PIXELS) ? A_long(PF_PixelFormat_ARGB64) : A_long(PF_PixelFormat_ARGB32);
     const PF_Err err = NewWorldFor(call, ref, width, height, format, world);
     return call.Done(err, {{"width", width}, {"height", height}, {"flags", flags}});
   });
 }
 
 PF_Err DisposeWorld(PF_ProgPtr ref, PF_EffectWorld* world) noexcept {
-  return Serve(kUtilCalls, "dispose_world", [&](HostCall& call) -> PF_Err {
-    return call.Done(DisposeWorldFor(call, ref, world), json::object());
-  });
+  return Serve(kUtilCalls, "dispose_world",
+               [&](HostCall& call) -> PF_Err { return call.Done(DisposeWorldFor(call, ref, world), json::object()); });
 }
 
 // The world's pixels (or `pixels` when given) typed for the caller, when the

@@ -52,8 +52,7 @@ Rgba Bilinear(const WorldView& w, double u, double v) {
   const double fx = x - fx0, fy = y - fy0;
   const A_long x0 = A_long(fx0), y0 = A_long(fy0);
   const Rgba top = Sum(Scaled(SampleOrClear(w, x0, y0), 1.0 - fx), Scaled(SampleOrClear(w, x0 + 1, y0), fx));
-  const Rgba bottom =
-      Sum(Scaled(SampleOrClear(w, x0, y0 + 1), 1.0 - fx), Scaled(SampleOrClear(w, x0 + 1, y0 + 1), fx));
+  const Rgba bottom = Sum(Scaled(SampleOrClear(w, x0, y0 + 1), 1.0 - fx), Scaled(SampleOrClear(w, x0 + 1, y0 + 1), fx));
   return Sum(Scaled(top, 1.0 - fy), Scaled(bottom, fy));
 }
 

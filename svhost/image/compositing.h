@@ -11,9 +11,9 @@ namespace svhost {
 // How each source pixel meets the destination.
 struct Composite {
   PF_TransferMode xfer = PF_Xfer_COPY;
-  double opacity = 1.0;  // 0 to 1, scales the source
-  bool straight = false; // straight (unpremultiplied) alpha instead of premultiplied
-  bool rgbOnly = false;  // the destination keeps its alpha
+  double opacity = 1.0;            // 0 to 1, scales the source
+  bool straight = false;           // straight (unpremultiplied) alpha instead of premultiplied
+  bool rgbOnly = false;            // the destination keeps its alpha
   PF_Field field = PF_Field_FRAME; // UPPER writes rows 0, 2, 4 ... only, LOWER rows 1, 3, 5 ...
 };
 

@@ -43,9 +43,7 @@ bool WorldView::Usable() const {
          int64_t(world->rowbytes) >= int64_t(world->width) * bpp;
 }
 
-bool WorldView::Contains(A_long x, A_long y) const {
-  return x >= 0 && y >= 0 && x < world->width && y < world->height;
-}
+bool WorldView::Contains(A_long x, A_long y) const { return x >= 0 && y >= 0 && x < world->width && y < world->height; }
 
 unsigned char* WorldView::At(A_long x, A_long y) const {
   return reinterpret_cast<unsigned char*>(world->data) + int64_t(y) * world->rowbytes +

@@ -105,7 +105,8 @@ void Finish(const Child& child, int status, BatchOutcome& outcome) {
   close(child.outcome);
   if (WIFEXITED(status)) {
     outcome.ok = WEXITSTATUS(status) == 0;
-    if (!outcome.ok && outcome.text.empty()) outcome.text = "failed (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
+    if (!outcome.ok && outcome.text.empty())
+      outcome.text = "failed (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
   } else {
     const int sig = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     outcome.ok = false;

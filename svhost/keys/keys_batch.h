@@ -15,9 +15,9 @@
 namespace svhost {
 
 struct BatchOutcome {
-  std::string name;  // what the file was called on the command line
+  std::string name; // what the file was called on the command line
   bool ok = false;
-  std::string text;  // the summary of a finished file, or why it failed
+  std::string text; // the summary of a finished file, or why it failed
 };
 
 // Runs `work(i)` for i = 0 .. names.size() - 1, each in a child process, at

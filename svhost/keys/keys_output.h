@@ -15,7 +15,7 @@
 namespace svhost {
 
 struct RangeKeys {
-  int range;           // 1, 2 or 3
+  int range; // 1, 2 or 3
   RangeSpec spec;
   double minimum, maximum; // the output interval
   std::vector<Keyframe> keys;

@@ -150,7 +150,8 @@ const char* TypeName(int type) {
 // "range 1: bands 0-6, levels 0-1, peak; output 0..100"
 std::string LegendText(const RangeKeys& rk) {
   const RangeSpec& s = rk.spec;
-  const std::string levels = s.type == 3 ? "threshold " + Short(s.levelLo) : "levels " + Short(s.levelLo) + "-" + Short(s.levelHi);
+  const std::string levels =
+      s.type == 3 ? "threshold " + Short(s.levelLo) : "levels " + Short(s.levelLo) + "-" + Short(s.levelHi);
   return "range " + std::to_string(rk.range) + ": bands " + std::to_string(s.bandLo) + "-" + std::to_string(s.bandHi) +
          ", " + levels + ", " + TypeName(s.type) + "; output " + Short(rk.minimum) + ".." + Short(rk.maximum);
 }

@@ -20,9 +20,23 @@ constexpr int kWidth = 1920, kHeight = 1080;
 constexpr int kAudioRate = 44100; // the rate Wavecrest asks for
 constexpr int kRangeStride = 12;
 enum : int {
-  kAudioLayer = 1, kChannel = 2, kScale = 4, kQ = 5, kSubBase = 6, kActive = 12, kType = 13, kCornerA = 14,
-  kCornerB = 15, kFalloff = 16, kFalloffTime = 17, kPreset = 18, kMin = 19, kMax = 20, kOutput = 21,
-  kUseCompFps = 47, kKeyframesPerSecond = 48
+  kAudioLayer = 1,
+  kChannel = 2,
+  kScale = 4,
+  kQ = 5,
+  kSubBase = 6,
+  kActive = 12,
+  kType = 13,
+  kCornerA = 14,
+  kCornerB = 15,
+  kFalloff = 16,
+  kFalloffTime = 17,
+  kPreset = 18,
+  kMin = 19,
+  kMax = 20,
+  kOutput = 21,
+  kUseCompFps = 47,
+  kKeyframesPerSecond = 48
 };
 
 void SetInitial(Host& host, EffectInstance& fx, int index, const json& value) {
@@ -90,8 +104,8 @@ Comp& BuildComp(Host& host, const KeysOptions& o, const AudioSource& audio) {
     throw KeysError("--from/--to: the work area must lie inside the audio (0 to " +
                     std::to_string(audio.DurationSeconds()) + " s) and end after it starts");
   comp->workAreaStart = SecondsToTime(from, A_u_long(o.fps.num));
-  comp->workAreaDuration = A_Time{SecondsToTime(to, A_u_long(o.fps.num)).value - comp->workAreaStart.value,
-                                  A_u_long(o.fps.num)};
+  comp->workAreaDuration =
+      A_Time{SecondsToTime(to, A_u_long(o.fps.num)).value - comp->workAreaStart.value, A_u_long(o.fps.num)};
   Comp& ref = *comp;
   host.project().comps.push_back(std::move(comp));
   return ref;
@@ -155,8 +169,9 @@ KeysResult RunKeys(const KeysOptions& o, const std::function<void(const std::str
   }
   if (!plugin->Usable()) throw KeysError(o.plugin + ": the plug-in did not set up");
   if (!IsAudioEffect(*plugin))
-    throw KeysError(o.plugin + ": not an audio effect of the kind svhost keys drives (its first parameter is not a "
-                               "layer and it has too few parameters): give the Wavecrest library");
+    throw KeysError(o.plugin +
+                    ": not an audio effect of the kind svhost keys drives (its first parameter is not a "
+                    "layer and it has too few parameters): give the Wavecrest library");
   EffectInstance& fx = host.AddEffect(*viz, *plugin);
   SetParams(host, fx, o);
   host.SetUpInstance(fx);

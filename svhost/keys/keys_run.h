@@ -22,7 +22,7 @@ struct KeysOptions {
   double scale = 1.0;
   double q = 0x199A / 65536.0;
   double gains[4] = {1.0, 1.0, 1.0, 1.0}; // Sub Base, Base, Mid, Treble
-  std::optional<double> from, to;          // work area in seconds
+  std::optional<double> from, to;         // work area in seconds
 };
 
 // Builds a composition around the audio with a 1920 x 1080 Wavecrest layer,

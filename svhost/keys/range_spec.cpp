@@ -21,8 +21,7 @@ double Number(const std::string& text, const std::string& where) {
     size_t used = 0;
     double v = std::stod(text, &used);
     if (used == text.size() && std::isfinite(v)) return v;
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   throw KeysError(where + ": '" + text + "' is not a number");
 }
 
@@ -95,7 +94,8 @@ void ReadOut(RangeSpec& spec, const std::string& value, const std::string& where
       return;
     }
   auto [lo, hi] = Pair(value, "..", where, false);
-  if (std::fabs(lo) > 10000 || std::fabs(hi) > 10000) throw KeysError(where + ": custom outputs lie from -10000 to 10000");
+  if (std::fabs(lo) > 10000 || std::fabs(hi) > 10000)
+    throw KeysError(where + ": custom outputs lie from -10000 to 10000");
   spec.preset = 6;
   spec.customMin = lo;
   spec.customMax = hi;
@@ -139,8 +139,8 @@ RangeSpec ParseRangeSpec(const std::string& text) {
     found->read(spec, part.substr(eq + 1), where);
   }
   if (spec.type == 3 && spec.levelHi != spec.levelLo && text.find("levels=") != std::string::npos)
-    spec.warning = "--range '" + text + "': a trigger has one threshold, the lower level " +
-                   Trimmed(spec.levelLo) + "; the upper level " + Trimmed(spec.levelHi) + " is not used";
+    spec.warning = "--range '" + text + "': a trigger has one threshold, the lower level " + Trimmed(spec.levelLo) +
+                   "; the upper level " + Trimmed(spec.levelHi) + " is not used";
   if (spec.type == 3) spec.levelHi = spec.levelLo; // one threshold
   return spec;
 }

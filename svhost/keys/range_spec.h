@@ -24,10 +24,10 @@ struct RangeSpec {
   std::string text;
   int bandLo = 0, bandHi = 31;
   double levelLo = 0.0, levelHi = 1.0;
-  int type = 1;         // 1 average, 2 peak, 3 trigger
-  int falloff = 1;      // 1 instant, 2 linear, 3 exponential, 4 none
+  int type = 1;    // 1 average, 2 peak, 3 trigger
+  int falloff = 1; // 1 instant, 2 linear, 3 exponential, 4 none
   double falloffTime = 0.5;
-  int preset = 1;       // 1..5 presets, 6 custom
+  int preset = 1; // 1..5 presets, 6 custom
   double customMin = 0.0, customMax = 100.0;
   std::string warning; // input the range drops (a trigger's upper level)
 };

@@ -40,9 +40,9 @@ class ElfFile {
 
   Section At(unsigned i) const {
     const uint64_t at = shoff_ + uint64_t(i) * shentsize_;
-    return {r_.U32(at, "section name"),         r_.U32(at + 4, "section type"),
-            r_.U32(at + 0x28, "section link"),  r_.U64(at + 0x18, "section offset"),
-            r_.U64(at + 0x20, "section size"),  r_.U64(at + 0x38, "section entry size")};
+    return {r_.U32(at, "section name"),        r_.U32(at + 4, "section type"),
+            r_.U32(at + 0x28, "section link"), r_.U64(at + 0x18, "section offset"),
+            r_.U64(at + 0x20, "section size"), r_.U64(at + 0x38, "section entry size")};
   }
 
   // The name of a section, "" when it points outside the names.
@@ -70,7 +70,10 @@ class ElfFile {
 } // namespace
 
 bool LooksLikeElf(const std::vector<uint8_t>& bytes) {
-  return bytes.size() >= 4 && std::memcmp(bytes.data(), "\x7f" "ELF", 4) == 0;
+  return bytes.size() >= 4 && std::memcmp(bytes.data(),
+                                          "\x7f"
+                                          "ELF",
+                                          4) == 0;
 }
 
 std::optional<std::vector<uint8_t>> ElfSection(const std::vector<uint8_t>& bytes, const std::string& file,
@@ -79,7 +82,8 @@ std::optional<std::vector<uint8_t>> ElfSection(const std::vector<uint8_t>& bytes
   for (unsigned i = 0; i < elf.Count(); ++i) {
     const Section s = elf.At(i);
     if (elf.Name(s) != section) continue;
-    if (!elf.Reader().Has(s.offset, s.size)) elf.Reader().Fail("section table is damaged (section " + section + " lies outside the file)");
+    if (!elf.Reader().Has(s.offset, s.size))
+      elf.Reader().Fail("section table is damaged (section " + section + " lies outside the file)");
     return elf.Reader().Bytes(s.offset, s.size, "section");
   }
   return std::nullopt;

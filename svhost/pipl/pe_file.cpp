@@ -52,7 +52,8 @@ class PeFile {
       // A file cut short loses the end of its last sections: refused as a
       // whole, as the system's loader does, not only where it is read.
       const std::vector<uint8_t> name = r_.Bytes(at, 8, "section name");
-      r_.Require(s.rawOffset, s.rawSize, "section " + std::string(name.begin(), std::find(name.begin(), name.end(), 0)));
+      r_.Require(s.rawOffset, s.rawSize,
+                 "section " + std::string(name.begin(), std::find(name.begin(), name.end(), 0)));
       sections_.push_back(s);
     }
   }
@@ -100,7 +101,9 @@ class PeFile {
 class ResourceTree {
  public:
   ResourceTree(const PeFile& pe, Directory directory)
-      : pe_(pe), r_(pe.Reader()), root_(pe.Offset(directory.rva, kResourceEntriesAt, "resource directory")),
+      : pe_(pe),
+        r_(pe.Reader()),
+        root_(pe.Offset(directory.rva, kResourceEntriesAt, "resource directory")),
         size_(directory.size) {}
 
   // The entry of the table at `table` whose key matches; nothing when none.
@@ -113,8 +116,7 @@ class ResourceTree {
       const uint64_t entry = at + kResourceEntriesAt + i * kResourceEntrySize;
       const uint32_t key = r_.U32(entry, "resource entry");
       const uint32_t child = r_.U32(entry + 4, "resource entry");
-      const bool matches = name ? (key & kHighBit) && SameName(key & ~kHighBit, *name)
-                                : !(key & kHighBit) && key == id;
+      const bool matches = name ? (key & kHighBit) && SameName(key & ~kHighBit, *name) : !(key & kHighBit) && key == id;
       if (matches) return child;
     }
     return std::nullopt;
@@ -187,7 +189,8 @@ std::optional<std::vector<uint8_t>> PeResource(const std::vector<uint8_t>& bytes
   if (node && ResourceTree::IsTable(*node)) node = tree.First(ResourceTree::TableOffset(*node));
   if (!node) return std::nullopt;
   // Three levels down, the entry must be a leaf (data), never a further table.
-  if (ResourceTree::IsTable(*node)) pe.Reader().Fail("resource tree is deeper than " + std::to_string(kResourceLevels) + " levels");
+  if (ResourceTree::IsTable(*node))
+    pe.Reader().Fail("resource tree is deeper than " + std::to_string(kResourceLevels) + " levels");
   return tree.Data(*node);
 }
 

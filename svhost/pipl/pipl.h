@@ -34,16 +34,16 @@ struct PiplError : std::runtime_error {
 };
 
 struct PiplProperty {
-  std::string key;           // four characters
-  std::string text;          // string-valued keys and "kind"
-  uint32_t number = 0;       // integer and version keys
+  std::string key;     // four characters
+  std::string text;    // string-valued keys and "kind"
+  uint32_t number = 0; // integer and version keys
 };
 
 struct Pipl {
   std::vector<PiplProperty> properties;
 
   const PiplProperty* Find(const std::string& key) const;
-  std::string Text(const std::string& key) const;          // "" when absent
+  std::string Text(const std::string& key) const; // "" when absent
   std::optional<uint32_t> Number(const std::string& key) const;
 };
 

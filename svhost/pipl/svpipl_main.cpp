@@ -37,8 +37,7 @@ std::string ResourceScript(const std::vector<uint8_t>& bytes) {
   for (size_t i = 0; i < bytes.size(); i += 2) {
     out << (i % 16 == 0 ? "\n  " : " ");
     char hex[16];
-    std::snprintf(hex, sizeof hex, "0x%04x%s", unsigned(bytes[i] | bytes[i + 1] << 8),
-                  i + 2 < bytes.size() ? "," : "");
+    std::snprintf(hex, sizeof hex, "0x%04x%s", unsigned(bytes[i] | bytes[i + 1] << 8), i + 2 < bytes.size() ? "," : "");
     out << hex;
   }
   out << "\nEND\n";

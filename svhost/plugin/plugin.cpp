@@ -64,10 +64,10 @@ ParamState CopyDeclaredParam(const PF_ParamDef& def) {
 }
 
 const char* ParamTypeName(PF_ParamType type) {
-  static const char* const kNames[] = {"LAYER",          "SLIDER",      "FIX_SLIDER",  "ANGLE",     "CHECKBOX",
-                                       "COLOR",          "POINT",       "POPUP",       "CUSTOM",    "NO_DATA",
-                                       "FLOAT_SLIDER",   "ARBITRARY_DATA", "PATH",     "GROUP_START", "GROUP_END",
-                                       "BUTTON",         "RESERVED2",   "RESERVED3",   "POINT_3D"};
+  static const char* const kNames[] = {"LAYER",        "SLIDER",         "FIX_SLIDER", "ANGLE",       "CHECKBOX",
+                                       "COLOR",        "POINT",          "POPUP",      "CUSTOM",      "NO_DATA",
+                                       "FLOAT_SLIDER", "ARBITRARY_DATA", "PATH",       "GROUP_START", "GROUP_END",
+                                       "BUTTON",       "RESERVED2",      "RESERVED3",  "POINT_3D"};
   if (type < 0 || type >= PF_ParamType(sizeof kNames / sizeof kNames[0])) return nullptr;
   return kNames[type];
 }

@@ -18,7 +18,7 @@ struct LoadedPlugin {
   PluginLibrary library;
   PF_EffectEntry entry = nullptr;
   Pipl pipl;
-  int owner = 0; // handle owner id of the plug-in's global commands
+  int owner = 0;           // handle owner id of the plug-in's global commands
   A_long installedKey = 0; // the host's key for the installed effect, from 1
 
   PF_Err globalSetupResult = PF_Err_NONE;
@@ -29,8 +29,8 @@ struct LoadedPlugin {
   std::string aboutText; // return_msg of the last PF_Cmd_ABOUT
 
   PF_Err paramsSetupResult = PF_Err_NONE;
-  A_long numParams = 0;            // out_data->num_params of parameter setup
-  std::vector<ParamState> params;  // declared, index 0 the input layer
+  A_long numParams = 0;           // out_data->num_params of parameter setup
+  std::vector<ParamState> params; // declared, index 0 the input layer
   std::optional<PF_CustomUIInfo> customUI;
   bool paramsSetUp = false;
 

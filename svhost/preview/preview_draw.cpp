@@ -232,8 +232,10 @@ void DrawCamera(cairo_t* cr, std::vector<Shown>& shown, const Comp& comp, bool g
 void DrawTop(cairo_t* cr, std::vector<Shown>& shown, const Comp& comp, bool guides) {
   std::vector<Vector3> points;
   for (const auto& s : shown) {
-    if (s.null) points.push_back(Apply(s.world, s.anchor));
-    else for (const auto& c : Corners(s)) points.push_back(c);
+    if (s.null)
+      points.push_back(Apply(s.world, s.anchor));
+    else
+      for (const auto& c : Corners(s)) points.push_back(c);
   }
   const TopView top(points, comp.width, comp.width, comp.height);
   // The composition's frame at z = 0, for orientation.
@@ -272,8 +274,10 @@ void WritePreview(Host& host, Comp& comp, const A_Time& comp_time, const Preview
   Context cr(cairo_create(surface.get()), cairo_destroy);
   cairo_set_source_rgba(cr.get(), 0, 0, 0, 1);
   cairo_paint(cr.get());
-  if (options.view == PreviewView::Camera) DrawCamera(cr.get(), shown, comp, options.guides);
-  else DrawTop(cr.get(), shown, comp, options.guides);
+  if (options.view == PreviewView::Camera)
+    DrawCamera(cr.get(), shown, comp, options.guides);
+  else
+    DrawTop(cr.get(), shown, comp, options.guides);
   cairo_surface_flush(surface.get());
   WriteOutputFile(path, EncodePng(SurfaceToRgba(surface.get())));
 }

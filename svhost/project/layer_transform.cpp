@@ -24,10 +24,14 @@ double Component(const Layer& layer, const char* stream, size_t i, double second
 Transform2 TransformAt(const Layer& layer, double comp_seconds) {
   const double t = comp_seconds - TimeToSeconds(layer.offset); // streams are keyed in layer time
   const double angle = Component(layer, "rotationZ", 0, t, 0.0) * kPi / 180.0;
-  return Transform2{Component(layer, "anchorPoint", 0, t, 0.0),  Component(layer, "anchorPoint", 1, t, 0.0),
-                    Component(layer, "scale", 0, t, 100.0) / 100.0, Component(layer, "scale", 1, t, 100.0) / 100.0,
-                    std::cos(angle),                               std::sin(angle),
-                    Component(layer, "position", 0, t, 0.0),     Component(layer, "position", 1, t, 0.0)};
+  return Transform2{Component(layer, "anchorPoint", 0, t, 0.0),
+                    Component(layer, "anchorPoint", 1, t, 0.0),
+                    Component(layer, "scale", 0, t, 100.0) / 100.0,
+                    Component(layer, "scale", 1, t, 100.0) / 100.0,
+                    std::cos(angle),
+                    std::sin(angle),
+                    Component(layer, "position", 0, t, 0.0),
+                    Component(layer, "position", 1, t, 0.0)};
 }
 
 } // namespace

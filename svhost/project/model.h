@@ -102,7 +102,7 @@ struct EffectInstance {
   PF_Handle sequenceData = nullptr;
   A_long installedKey = 0;
   int uiRefreshes = 0; // commands that asked the panel to refresh (PF_OutFlag_REFRESH_UI)
-  int serial = 0; // unique per host, names the instance in messages
+  int serial = 0;      // unique per host, names the instance in messages
 };
 
 struct Layer {

@@ -40,7 +40,8 @@ std::optional<ImageNamePattern> ImageNamePattern::Parse(const std::string& text,
     const bool zero = j < text.size() && text[j] == '0';
     if (zero) ++j;
     int width = 0;
-    while (j < text.size() && text[j] >= '0' && text[j] <= '9' && width <= kMaxWidth) width = width * 10 + (text[j++] - '0');
+    while (j < text.size() && text[j] >= '0' && text[j] <= '9' && width <= kMaxWidth)
+      width = width * 10 + (text[j++] - '0');
     if (j >= text.size() || text[j] != 'd' || width > kMaxWidth) {
       *problem = "only %d (or a width such as %04d) and %% may follow a percent sign";
       return std::nullopt;

@@ -44,8 +44,8 @@ class Encoder {
     if (!png_ || !info_) return Fail("out of memory");
     if (setjmp(png_jmpbuf(png_))) return false;
     png_set_write_fn(png_, out_, Append, nullptr);
-    png_set_IHDR(png_, info_, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png_, info_, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png_, info_);
     png_write_image(png_, rows);
     png_write_end(png_, info_);

@@ -134,29 +134,42 @@ std::vector<std::string> SplitItems(const std::string& list) {
 json ParamJson(const ParamState& p, size_t index) {
   const PF_ParamDef& d = p.def;
   const char* type = ParamTypeName(d.param_type);
-  json out = {{"index", index},          {"id", d.uu.id},
+  json out = {{"index", index},
+              {"id", d.uu.id},
               {"type", type ? type : "UNKNOWN"},
               {"nameHex", HexBytes(p.nameBytes)},
               {"name", GbkToUtf8(p.nameBytes)},
-              {"flags", d.flags},        {"uiFlags", d.ui_flags},
-              {"uiWidth", d.ui_width},   {"uiHeight", d.ui_height}};
+              {"flags", d.flags},
+              {"uiFlags", d.ui_flags},
+              {"uiWidth", d.ui_width},
+              {"uiHeight", d.ui_height}};
   const PF_ParamDefUnion& u = d.u;
   switch (d.param_type) {
     case PF_Param_FIX_SLIDER:
-      out.update({{"value", u.fd.value}, {"default", u.fd.dephault}, {"validMin", u.fd.valid_min},
-                  {"validMax", u.fd.valid_max}, {"sliderMin", u.fd.slider_min}, {"sliderMax", u.fd.slider_max},
-                  {"precision", u.fd.precision}, {"displayFlags", u.fd.display_flags}});
+      out.update({{"value", u.fd.value},
+                  {"default", u.fd.dephault},
+                  {"validMin", u.fd.valid_min},
+                  {"validMax", u.fd.valid_max},
+                  {"sliderMin", u.fd.slider_min},
+                  {"sliderMax", u.fd.slider_max},
+                  {"precision", u.fd.precision},
+                  {"displayFlags", u.fd.display_flags}});
       break;
     case PF_Param_FLOAT_SLIDER:
-      out.update({{"value", u.fs_d.value}, {"default", u.fs_d.dephault}, {"validMin", u.fs_d.valid_min},
-                  {"validMax", u.fs_d.valid_max}, {"sliderMin", u.fs_d.slider_min}, {"sliderMax", u.fs_d.slider_max},
-                  {"precision", u.fs_d.precision}, {"displayFlags", u.fs_d.display_flags}});
+      out.update({{"value", u.fs_d.value},
+                  {"default", u.fs_d.dephault},
+                  {"validMin", u.fs_d.valid_min},
+                  {"validMax", u.fs_d.valid_max},
+                  {"sliderMin", u.fs_d.slider_min},
+                  {"sliderMax", u.fs_d.slider_max},
+                  {"precision", u.fs_d.precision},
+                  {"displayFlags", u.fs_d.display_flags}});
       break;
     case PF_Param_POPUP: {
       json items = json::array();
       for (const auto& item : SplitItems(p.popupItems)) items.push_back(GbkToUtf8(item));
-      out.update({{"value", u.pd.value}, {"default", u.pd.dephault}, {"items", items},
-                  {"itemsHex", HexBytes(p.popupItems)}});
+      out.update(
+          {{"value", u.pd.value}, {"default", u.pd.dephault}, {"items", items}, {"itemsHex", HexBytes(p.popupItems)}});
       break;
     }
     case PF_Param_CHECKBOX:
@@ -167,24 +180,23 @@ json ParamJson(const ParamState& p, size_t index) {
                   {"default", {u.td.x_dephault, u.td.y_dephault}},
                   {"restrict", u.td.restrict_bounds}});
       break;
-    case PF_Param_LAYER:
-      out.update({{"value", u.ld.dephault}, {"default", u.ld.dephault}});
-      break;
-    default:
-      out.update({{"value", nullptr}, {"default", nullptr}});
-      break;
+    case PF_Param_LAYER: out.update({{"value", u.ld.dephault}, {"default", u.ld.dephault}}); break;
+    default: out.update({{"value", nullptr}, {"default", nullptr}}); break;
   }
   return out;
 }
 
 json CustomUiJson(const PF_CustomUIInfo& ui) {
   json out = {{"events", ui.events}};
-  const std::pair<const char*, A_long> rest[] = {
-      {"compWidth", ui.comp_ui_width},       {"compHeight", ui.comp_ui_height},
-      {"compAlignment", ui.comp_ui_alignment}, {"layerWidth", ui.layer_ui_width},
-      {"layerHeight", ui.layer_ui_height},   {"layerAlignment", ui.layer_ui_alignment},
-      {"previewWidth", ui.preview_ui_width}, {"previewHeight", ui.preview_ui_height},
-      {"previewAlignment", ui.preview_ui_alignment}};
+  const std::pair<const char*, A_long> rest[] = {{"compWidth", ui.comp_ui_width},
+                                                 {"compHeight", ui.comp_ui_height},
+                                                 {"compAlignment", ui.comp_ui_alignment},
+                                                 {"layerWidth", ui.layer_ui_width},
+                                                 {"layerHeight", ui.layer_ui_height},
+                                                 {"layerAlignment", ui.layer_ui_alignment},
+                                                 {"previewWidth", ui.preview_ui_width},
+                                                 {"previewHeight", ui.preview_ui_height},
+                                                 {"previewAlignment", ui.preview_ui_alignment}};
   for (const auto& [key, value] : rest)
     if (value) out[key] = value;
   return out;
@@ -243,8 +255,9 @@ std::string PluginInfoText(const json& info) {
   if (info.contains("params")) {
     o << "Parameters (" << info["numParams"] << " with the input layer):\n";
     for (const auto& param : info["params"]) {
-      o << "  " << param["index"] << "  " << param["type"].get<std::string>() << "  \"" << param["name"].get<std::string>()
-        << "\" [" << param["nameHex"].get<std::string>() << "] flags " << param["flags"] << " ui " << param["uiFlags"];
+      o << "  " << param["index"] << "  " << param["type"].get<std::string>() << "  \""
+        << param["name"].get<std::string>() << "\" [" << param["nameHex"].get<std::string>() << "] flags "
+        << param["flags"] << " ui " << param["uiFlags"];
       if (param.contains("value") && !param["value"].is_null()) o << " value " << param["value"].dump();
       if (param.contains("items")) o << " items " << param["items"].dump();
       o << "\n";

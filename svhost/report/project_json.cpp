@@ -17,9 +17,7 @@ using nlohmann::json;
 
 namespace {
 
-json TimeJson(const A_Time& t) {
-  return {{"value", t.value}, {"scale", t.scale}, {"seconds", TimeToSeconds(t)}};
-}
+json TimeJson(const A_Time& t) { return {{"value", t.value}, {"scale", t.scale}, {"seconds", TimeToSeconds(t)}}; }
 
 } // namespace
 
@@ -120,9 +118,7 @@ json IdleJson(const IdleLog& log) {
                      {"calls", h.calls},
                      {"maxSleep", h.maxSleep},
                      {"result", h.result}});
-  return {{"calls", log.calls},
-          {"maxSleep", log.maxSleep ? json(*log.maxSleep) : json(nullptr)},
-          {"hooks", hooks}};
+  return {{"calls", log.calls}, {"maxSleep", log.maxSleep ? json(*log.maxSleep) : json(nullptr)}, {"hooks", hooks}};
 }
 
 } // namespace
@@ -133,13 +129,14 @@ json ProjectToJson(const Host& host) {
   for (const auto& comp : h.project().comps) {
     json layers = json::array();
     for (size_t i = 0; i < comp->layers.size(); ++i) layers.push_back(LayerJson(*comp->layers[i], i));
-    comps.push_back({{"id", comp->id},
-                     {"width", comp->width},
-                     {"height", comp->height},
-                     {"fps", {comp->rate.num, comp->rate.den}},
-                     {"duration", TimeJson(comp->duration)},
-                     {"workArea", {{"start", TimeJson(comp->workAreaStart)}, {"duration", TimeJson(comp->workAreaDuration)}}},
-                     {"layers", layers}});
+    comps.push_back(
+        {{"id", comp->id},
+         {"width", comp->width},
+         {"height", comp->height},
+         {"fps", {comp->rate.num, comp->rate.den}},
+         {"duration", TimeJson(comp->duration)},
+         {"workArea", {{"start", TimeJson(comp->workAreaStart)}, {"duration", TimeJson(comp->workAreaDuration)}}},
+         {"layers", layers}});
   }
   const InfoPanel& info = h.project().info;
   json doc = {{"items", ItemsJson(h.project())},

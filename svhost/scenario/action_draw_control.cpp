@@ -25,9 +25,10 @@ ActionRun ParseDrawControlAction(const ActionSource& src) {
   int zoom = 1;
   ReadOptional(src.spec, src.path, "zoom", 1, 64, &zoom);
   const PanelFrame& panel = src.host.project().panel;
-  const std::string too_large = ImageSizeProblem(int64_t(panel.right - panel.left) * zoom,
-                                                 int64_t(panel.bottom - panel.top) * zoom);
-  if (!too_large.empty()) throw ScenarioError(src.path, "the panel's control frame times the zoom is too large: " + too_large);
+  const std::string too_large =
+      ImageSizeProblem(int64_t(panel.right - panel.left) * zoom, int64_t(panel.bottom - panel.top) * zoom);
+  if (!too_large.empty())
+    throw ScenarioError(src.path, "the panel's control frame times the zoom is too large: " + too_large);
   return [fx, name, zoom, time](ActionContext& ctx) {
     ctx.host.SetCurrentTime(time);
     std::unique_ptr<DrawingSession> drawn = DrawControl(ctx.host, *fx);

@@ -63,11 +63,13 @@ ActionRun ParsePreviewAction(const ActionSource& src) {
   options.view = ReadView(src);
   ReadOptional(src.spec, src.path, "guides", &options.guides);
   const Member times = RequireMember(src.spec, src.path, "times");
-  auto job = std::make_shared<PreviewJob>(PreviewJob{&comp, ReadActionTimes(*times, times.path, comp.rate), *pattern, options});
+  auto job = std::make_shared<PreviewJob>(
+      PreviewJob{&comp, ReadActionTimes(*times, times.path, comp.rate), *pattern, options});
   return [job](ActionContext& ctx) {
     ctx.host.expressions().ForgetValues(); // earlier actions may have changed the project
     for (size_t i = 0; i < job->times.size(); ++i) {
-      const std::filesystem::path file = std::filesystem::path(ctx.outDir) / job->pattern.Name(static_cast<long long>(i));
+      const std::filesystem::path file =
+          std::filesystem::path(ctx.outDir) / job->pattern.Name(static_cast<long long>(i));
       std::filesystem::create_directories(file.parent_path());
       WritePreview(ctx.host, *job->comp, job->times[i], job->options, file.string());
     }

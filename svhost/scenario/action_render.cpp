@@ -90,15 +90,14 @@ ActionRun ParseRenderAction(const ActionSource& src) {
   EffectInstance& effect = ActionEffect(src);
   const Layer& layer = *effect.layer;
   if (!layer.source || !HasPicture(*layer.source))
-    throw ScenarioError(KeyPath(src.path, "layer"), "the layer's source has no picture to render",
-                        layer.DisplayName());
+    throw ScenarioError(KeyPath(src.path, "layer"), "the layer's source has no picture to render", layer.DisplayName());
   A_long width = 0, height = 0;
   SourceSize(*layer.source, &width, &height);
   std::string too_large = ImageSizeProblem(width, height);
   if (too_large.empty()) too_large = ImageSizeProblem(layer.comp->width, layer.comp->height);
   if (!too_large.empty()) throw ScenarioError(KeyPath(src.path, "layer"), too_large, layer.DisplayName());
-  auto job = std::make_shared<RenderJob>(RenderJob{&effect, ReadRenderTimes(src, layer.comp->rate),
-                                                   ReadPattern(src), ReadResolution(src)});
+  auto job = std::make_shared<RenderJob>(
+      RenderJob{&effect, ReadRenderTimes(src, layer.comp->rate), ReadPattern(src), ReadResolution(src)});
   return [job](ActionContext& ctx) {
     for (size_t i = 0; i < job->times.size(); ++i) RenderOne(ctx, *job, i);
   };

@@ -19,9 +19,8 @@ ActionRun ParseSetAction(const ActionSource& src) {
   std::string problem = ParamFromJson(*value, fx.params[size_t(index)], src.host.project(), &def, &layer_id);
   if (!problem.empty()) throw ScenarioError(value.path, problem, *value);
   EffectInstance* target = &fx;
-  return [target, index, def, layer_id](ActionContext& ctx) {
-    ctx.host.ChangeParam(*target, int(index), def, layer_id);
-  };
+  return
+      [target, index, def, layer_id](ActionContext& ctx) { ctx.host.ChangeParam(*target, int(index), def, layer_id); };
 }
 
 ActionRun ParseReloadAction(const ActionSource& src) {

@@ -7,20 +7,11 @@ namespace svhost {
 
 const std::vector<ActionKind>& ActionKinds() {
   static const std::vector<ActionKind> kinds = {
-      {"set", ParseSetAction},
-      {"reload", ParseReloadAction},
-      {"render", ParseRenderAction},
-      {"idle", ParseIdleAction},
-      {"press", ParsePressAction},
-      {"drag", ParseDragAction},
-      {"release", ParseReleaseAction},
-      {"click", ParseClickAction},
-      {"drawControl", ParseDrawControlAction},
-      {"sample", ParseSampleAction},
-      {"preview", ParsePreviewAction},
-      {"select", ParseSelectAction},
-      {"activate", ParseActivateAction},
-      {"setFlag", ParseSetFlagAction},
+      {"set", ParseSetAction},           {"reload", ParseReloadAction},   {"render", ParseRenderAction},
+      {"idle", ParseIdleAction},         {"press", ParsePressAction},     {"drag", ParseDragAction},
+      {"release", ParseReleaseAction},   {"click", ParseClickAction},     {"drawControl", ParseDrawControlAction},
+      {"sample", ParseSampleAction},     {"preview", ParsePreviewAction}, {"select", ParseSelectAction},
+      {"activate", ParseActivateAction}, {"setFlag", ParseSetFlagAction},
   };
   return kinds;
 }

@@ -36,9 +36,7 @@ std::string KeyPath(const std::string& parent, const std::string& key) {
   return parent.empty() ? key : parent + "." + key;
 }
 
-std::string IndexPath(const std::string& parent, size_t index) {
-  return parent + "[" + std::to_string(index) + "]";
-}
+std::string IndexPath(const std::string& parent, size_t index) { return parent + "[" + std::to_string(index) + "]"; }
 
 const json& RequireObject(const json& v, const std::string& path) {
   if (!v.is_object()) throw ScenarioError(path, "an object is expected", v);

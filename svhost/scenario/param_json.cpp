@@ -12,12 +12,13 @@ using nlohmann::json;
 namespace {
 
 std::string RangeProblem(double v, double lo, double hi) {
-  if (std::isnan(v) || v < lo || v > hi)
-    return "outside the valid range " + NumberText(lo) + " to " + NumberText(hi);
+  if (std::isnan(v) || v < lo || v > hi) return "outside the valid range " + NumberText(lo) + " to " + NumberText(hi);
   return "";
 }
 
-bool IsWhole(const json& v) { return v.is_number_integer() || (v.is_number() && std::floor(v.get<double>()) == v.get<double>()); }
+bool IsWhole(const json& v) {
+  return v.is_number_integer() || (v.is_number() && std::floor(v.get<double>()) == v.get<double>());
+}
 
 } // namespace
 
@@ -77,8 +78,7 @@ std::string ParamFromJson(const json& value, const ParamState& param, const Proj
       *layer_id = layer->id;
       return "";
     }
-    default:
-      return "this parameter has no value to set";
+    default: return "this parameter has no value to set";
   }
 }
 

@@ -145,8 +145,10 @@ void BuildComp(const json& spec, const std::string& path, Project& project, std:
     ReadDuration(*m, m.path, "duration", comp->rate, &comp->workAreaDuration);
     const int64_t end = int64_t(comp->workAreaStart.value) + comp->workAreaDuration.value;
     if (comp->workAreaStart.value < 0 || end > comp->duration.value)
-      throw ScenarioError(m.path, "the work area must lie within the composition (0 to " +
-                                      NumberText(TimeToSeconds(comp->duration)) + " s)", *m);
+      throw ScenarioError(
+          m.path,
+          "the work area must lie within the composition (0 to " + NumberText(TimeToSeconds(comp->duration)) + " s)",
+          *m);
   }
   for (const auto& c : project.comps)
     if (c->id == comp->id) throw ScenarioError(id.path, "two compositions have this id", comp->id);
@@ -169,7 +171,8 @@ void ApplyInitialParams(Host& host, EffectInstance& fx, const json& params, cons
     // Only the plain decimal form: " 2", "+2" or "02" would be a second
     // spelling of one parameter.
     if (used != key.size() || key != std::to_string(index) || index < 1 || size_t(index) >= fx.params.size())
-      throw ScenarioError(p, "not a parameter index of this effect (1 to " + std::to_string(fx.params.size() - 1) + ")");
+      throw ScenarioError(p,
+                          "not a parameter index of this effect (1 to " + std::to_string(fx.params.size() - 1) + ")");
     if (value.is_object()) {
       LoadParamStream(value, p, fx.params[size_t(index)], host.project(), fx.layer->comp->rate);
       continue;

@@ -26,8 +26,8 @@ struct ScenarioError : std::runtime_error {
 
 struct ActionContext {
   Host& host;
-  std::string scenarioDir; // relative paths in the scenario start here
-  std::string outDir;      // where images and project.json go
+  std::string scenarioDir;         // relative paths in the scenario start here
+  std::string outDir;              // where images and project.json go
   const RunFiles* files = nullptr; // the run's inputs and outputs, when known
   // Set (by a signal handler) to stop before the next action.
   const volatile std::sig_atomic_t* interrupted = nullptr;

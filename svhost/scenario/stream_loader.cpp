@@ -31,7 +31,8 @@ std::vector<Keyframe> ReadKeyframes(const json& list, const std::string& path, c
   for (size_t i = 0; i < list.size(); ++i) {
     const std::string kp = IndexPath(path, i);
     if (!list[i].is_array() || list[i].size() != 2) throw ScenarioError(kp, "a keyframe is [time, value]", list[i]);
-    SetKeyframe(keys, Keyframe{ReadTime(list[i][0], IndexPath(kp, 0), rate, false), read(list[i][1], IndexPath(kp, 1))});
+    SetKeyframe(keys,
+                Keyframe{ReadTime(list[i][0], IndexPath(kp, 0), rate, false), read(list[i][1], IndexPath(kp, 1))});
   }
   return keys;
 }
@@ -78,8 +79,8 @@ void LoadTransform(const json& spec, const std::string& path, Layer& layer) {
     CheckKeys(v, sp, {"value", "keyframes", "expression"});
     if (const Member m = FindMember(v, sp, "value")) stream.value = ReadStreamValue(*m, m.path, dims);
     if (const Member m = FindMember(v, sp, "keyframes"))
-      stream.keyframes = ReadKeyframes(*m, m.path, rate,
-                                       [dims](const json& k, const std::string& p) { return ReadStreamValue(k, p, dims); });
+      stream.keyframes = ReadKeyframes(
+          *m, m.path, rate, [dims](const json& k, const std::string& p) { return ReadStreamValue(k, p, dims); });
     if (const Member m = FindMember(v, sp, "expression")) stream.expression = ReadExpression(*m, m.path);
   }
 }
@@ -100,13 +101,12 @@ void LoadParamStream(const json& spec, const std::string& path, ParamState& para
     RepointParamTexts(param);
   }
   if (const Member m = FindMember(spec, path, "keyframes"))
-    param.keyframes = ReadKeyframes(*m, m.path, rate,
-                                    [&](const json& k, const std::string& p) {
-                                      PF_ParamDef def;
-                                      A_long layer_id = 0;
-                                      read(k, p, &def, &layer_id);
-                                      return ParamNumbers(def, layer_id);
-                                    });
+    param.keyframes = ReadKeyframes(*m, m.path, rate, [&](const json& k, const std::string& p) {
+      PF_ParamDef def;
+      A_long layer_id = 0;
+      read(k, p, &def, &layer_id);
+      return ParamNumbers(def, layer_id);
+    });
   if (const Member m = FindMember(spec, path, "expression")) param.expression = ReadExpression(*m, m.path);
 }
 

@@ -31,9 +31,7 @@ PF_Err InfoDrawText(const A_char* line1Z0, const A_char* line2Z0) noexcept {
 }
 
 PF_Err Unsupported(const char* fn) noexcept {
-  return Serve(kSite, fn, [&](HostCall& call) -> PF_Err {
-    return call.Done(PF_Err_INVALID_CALLBACK, json::object());
-  });
+  return Serve(kSite, fn, [&](HostCall& call) -> PF_Err { return call.Done(PF_Err_INVALID_CALLBACK, json::object()); });
 }
 
 // A captureless generic lambda converts to any of the table's signatures.

@@ -21,7 +21,7 @@ Layer* LayerOf(Host& host, AEGP_LayerH handle, const char* fn) {
   for (const auto& comp : host.project().comps)
     for (const auto& layer : comp->layers)
       if (LayerHandle(layer.get()) == handle) return layer.get();
-  const char* problem = !handle ? "null layer handle"
+  const char* problem = !handle                                          ? "null layer handle"
                         : Contains(host.project().removedLayers, handle) ? "the layer was deleted"
                                                                          : "not a layer of the project";
   host.Warn(std::string(fn) + ": " + problem);
@@ -31,7 +31,7 @@ Layer* LayerOf(Host& host, AEGP_LayerH handle, const char* fn) {
 Item* ItemOf(Host& host, AEGP_ItemH handle, const char* fn) {
   for (const auto& item : host.project().items)
     if (ItemHandle(item.get()) == handle) return item.get();
-  const char* problem = !handle ? "null item handle"
+  const char* problem = !handle                                         ? "null item handle"
                         : Contains(host.project().removedItems, handle) ? "the item was deleted"
                                                                         : "not an item of the project";
   host.Warn(std::string(fn) + ": " + problem);

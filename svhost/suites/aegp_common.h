@@ -48,7 +48,7 @@ struct StreamRefObject : HostObjects::Object {
 // apart from the project until the batch is ended with add = TRUE.
 struct KeyframeBatchObject : HostObjects::Object {
   struct Slot {
-    A_Time time; // layer time
+    A_Time time;               // layer time
     std::vector<double> value; // empty until SetAddKeyframe
   };
   EffectInstance* instance = nullptr;

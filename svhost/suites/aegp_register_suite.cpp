@@ -16,16 +16,15 @@ constexpr int kVersion = kAEGPRegisterSuiteVersion6;
 constexpr CallSite kSite = SuiteSite(kSuite, kVersion);
 
 A_Err Unsupported(const char* fn) noexcept {
-  return Serve(kSite, fn, [&](HostCall& call) -> A_Err {
-    return call.Done(PF_Err_INVALID_CALLBACK, json::object());
-  });
+  return Serve(kSite, fn, [&](HostCall& call) -> A_Err { return call.Done(PF_Err_INVALID_CALLBACK, json::object()); });
 }
 
 // Refused for a plug-in ID the host never handed out, and for no function.
 A_Err RegisterIdleHook(AEGP_PluginID plugin_id, AEGP_IdleHook idle_hook_func, AEGP_IdleRefcon refcon) noexcept {
   return Serve(kSite, "AEGP_RegisterIdleHook", [&](HostCall& call) -> A_Err {
     Host& host = call.host();
-    const A_Err err = host.aegp().AddIdleHook(plugin_id, idle_hook_func, refcon) ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
+    const A_Err err =
+        host.aegp().AddIdleHook(plugin_id, idle_hook_func, refcon) ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
     return call.Done(err, {{"pluginId", plugin_id}});
   });
 }
@@ -40,7 +39,9 @@ const AEGP_RegisterSuite6 kTable = {
     [](void*, void*, const A_char*, const A_char*, void*) noexcept { return Unsupported("AEGP_RegisterArtisan"); },
     [](AEGP_PluginID, void*, const void*, const void*) noexcept { return Unsupported("AEGP_RegisterIO"); },
     RegisterIdleHook,
-    [](void*, void*, const A_char*, const A_char*, void*) noexcept { return Unsupported("AEGP_RegisterInteractiveArtisan"); },
+    [](void*, void*, const A_char*, const A_char*, void*) noexcept {
+      return Unsupported("AEGP_RegisterInteractiveArtisan");
+    },
     [](const A_char*, const A_char*) noexcept { return Unsupported("AEGP_RegisterPresetLocalizationString"); },
 };
 

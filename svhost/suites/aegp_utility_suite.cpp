@@ -16,9 +16,7 @@ constexpr int kVersion = kAEGPUtilitySuiteVersion3;
 constexpr CallSite kSite = SuiteSite(kSuite, kVersion);
 
 A_Err Unsupported(const char* fn) noexcept {
-  return Serve(kSite, fn, [&](HostCall& call) -> A_Err {
-    return call.Done(PF_Err_INVALID_CALLBACK, json::object());
-  });
+  return Serve(kSite, fn, [&](HostCall& call) -> A_Err { return call.Done(PF_Err_INVALID_CALLBACK, json::object()); });
 }
 
 // The client belongs to the plug-in that is calling: registration happens
@@ -46,9 +44,8 @@ A_Err StartUndoGroup(const A_char* undo_name) noexcept {
 }
 
 A_Err EndUndoGroup() noexcept {
-  return Serve(kSite, "AEGP_EndUndoGroup", [&](HostCall& call) -> A_Err {
-    return call.Done(PF_Err_NONE, json::object());
-  });
+  return Serve(kSite, "AEGP_EndUndoGroup",
+               [&](HostCall& call) -> A_Err { return call.Done(PF_Err_NONE, json::object()); });
 }
 
 const AEGP_UtilitySuite3 kTable = {

@@ -16,9 +16,7 @@ constexpr int kVersion = kPFAppSuiteVersion6;
 constexpr CallSite kSite = SuiteSite(kSuite, kVersion);
 
 PF_Err Unsupported(const char* fn) noexcept {
-  return Serve(kSite, fn, [&](HostCall& call) -> PF_Err {
-    return call.Done(PF_Err_INVALID_CALLBACK, json::object());
-  });
+  return Serve(kSite, fn, [&](HostCall& call) -> PF_Err { return call.Done(PF_Err_INVALID_CALLBACK, json::object()); });
 }
 
 json ColorJson(const PF_App_Color& c) { return json{c.red, c.green, c.blue}; }
@@ -72,7 +70,8 @@ PF_Err InvalidateRect(const void* context, const PF_Rect* rect) noexcept {
   return Serve(kSite, "PF_InvalidateRect", [&](HostCall& call) -> PF_Err {
     UiState& ui = call.host().ui();
     ui.invalidations.push_back({context, rect ? std::optional<PF_Rect>(*rect) : std::nullopt});
-    return call.Done(PF_Err_NONE, {{"rect", rect ? json{rect->left, rect->top, rect->right, rect->bottom} : json(nullptr)}});
+    return call.Done(PF_Err_NONE,
+                     {{"rect", rect ? json{rect->left, rect->top, rect->right, rect->bottom} : json(nullptr)}});
   });
 }
 

@@ -25,7 +25,8 @@ A_Err ReadComp(const char* fn, AEGP_CompH compH, T* out, T (*read)(const Comp&))
     Comp* comp = CompOf(call, compH);
     A_Err err = comp && out ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
     if (!err) *out = read(*comp);
-    return call.Done(err, {{"comp", comp ? json(comp->id) : json(nullptr)}, {"value", err ? json(nullptr) : ValueArg(*out)}});
+    return call.Done(
+        err, {{"comp", comp ? json(comp->id) : json(nullptr)}, {"value", err ? json(nullptr) : ValueArg(*out)}});
   });
 }
 
@@ -54,8 +55,8 @@ A_Err GetCompWorkAreaDuration(AEGP_CompH compH, A_Time* durationPT) noexcept {
 A_Err SetCompWorkAreaStartAndDuration(AEGP_CompH compH, const A_Time* startPT, const A_Time* durationPT) noexcept {
   return Serve(kSite, "AEGP_SetCompWorkAreaStartAndDuration", [&](HostCall& call) -> A_Err {
     Comp* comp = CompOf(call, compH);
-    A_Err err = comp && startPT && durationPT && startPT->scale && durationPT->scale ? PF_Err_NONE
-                                                                                     : PF_Err_BAD_CALLBACK_PARAM;
+    A_Err err =
+        comp && startPT && durationPT && startPT->scale && durationPT->scale ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
     if (!err && durationPT->value <= 0) err = PF_Err_BAD_CALLBACK_PARAM;
     if (!err) {
       const A_u_long scale = A_u_long(comp->rate.num);
@@ -63,13 +64,13 @@ A_Err SetCompWorkAreaStartAndDuration(AEGP_CompH compH, const A_Time* startPT, c
       comp->workAreaDuration = Rescale(*durationPT, scale);
     }
     return call.Done(err, {{"comp", comp ? json(comp->id) : json(nullptr)},
-                    {"start", startPT ? TimeArg(*startPT) : json(nullptr)},
-                    {"duration", durationPT ? TimeArg(*durationPT) : json(nullptr)}});
+                           {"start", startPT ? TimeArg(*startPT) : json(nullptr)},
+                           {"duration", durationPT ? TimeArg(*durationPT) : json(nullptr)}});
   });
 }
 
-const AEGP_CompSuite4 kTable = {GetCompFramerate, GetCompFrameDuration, GetCompWorkAreaStart,
-                                GetCompWorkAreaDuration, SetCompWorkAreaStartAndDuration};
+const AEGP_CompSuite4 kTable = {GetCompFramerate, GetCompFrameDuration, GetCompWorkAreaStart, GetCompWorkAreaDuration,
+                                SetCompWorkAreaStartAndDuration};
 
 constexpr int kVersion9 = kAEGPCompSuiteVersion9;
 constexpr CallSite kSite9 = SuiteSite(kSuite, kVersion9);

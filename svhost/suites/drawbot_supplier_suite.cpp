@@ -22,7 +22,8 @@ DrawingSession* SessionOf(DRAWBOT_SupplierRef supplier) {
 
 // Makes an object for the supplier's draw event into *out; null on failure.
 template <typename Out>
-PF_Err Make(const char* fn, DRAWBOT_SupplierRef supplier, Out* out, bool valid, DrawbotObject object, json args) noexcept {
+PF_Err Make(const char* fn, DRAWBOT_SupplierRef supplier, Out* out, bool valid, DrawbotObject object,
+            json args) noexcept {
   return Serve(kSite, fn, [&](HostCall& call) -> PF_Err {
     DrawingSession* session = SessionOf(supplier);
     PF_Err err = session && out && valid ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
@@ -52,8 +53,7 @@ PF_Err NewBrush(DRAWBOT_SupplierRef supplier, const DRAWBOT_ColorRGBA* color, DR
 }
 
 PF_Err NewDefaultFont(DRAWBOT_SupplierRef supplier, float size, DRAWBOT_FontRef* font) noexcept {
-  return Make("NewDefaultFont", supplier, font, size > 0, Coloured(DrawbotKind::Font, nullptr, size),
-              {{"size", size}});
+  return Make("NewDefaultFont", supplier, font, size > 0, Coloured(DrawbotKind::Font, nullptr, size), {{"size", size}});
 }
 
 PF_Err NewPath(DRAWBOT_SupplierRef supplier, DRAWBOT_PathRef* path) noexcept {
@@ -112,8 +112,16 @@ PF_Err ReleaseObject(DRAWBOT_ObjectRef object) noexcept {
 }
 
 const DRAWBOT_SupplierSuite1 kTable = {
-    NewPen,           NewBrush, SupportsText,          GetDefaultFontSize,     NewDefaultFont,
-    NewImageFromBuffer, NewPath, SupportsPixelLayoutBGRA, PrefersPixelLayoutBGRA, ReleaseObject,
+    NewPen,
+    NewBrush,
+    SupportsText,
+    GetDefaultFontSize,
+    NewDefaultFont,
+    NewImageFromBuffer,
+    NewPath,
+    SupportsPixelLayoutBGRA,
+    PrefersPixelLayoutBGRA,
+    ReleaseObject,
 };
 
 } // namespace

@@ -28,7 +28,8 @@ PF_Err OnSurface(const char* fn, DRAWBOT_SurfaceRef surface, json args, Draw dra
 DrawbotObject* Find(DrawingSession& s, const void* ref, DrawbotKind kind) { return s.Objects().Find(ref, kind); }
 
 PF_Err PushStateStack(DRAWBOT_SurfaceRef surface) noexcept {
-  return OnSurface("PushStateStack", surface, json::object(), [](DrawingSession& s) { return s.Canvas().Push(), true; });
+  return OnSurface("PushStateStack", surface, json::object(),
+                   [](DrawingSession& s) { return s.Canvas().Push(), true; });
 }
 
 PF_Err PopStateStack(DRAWBOT_SurfaceRef surface) noexcept {
@@ -44,7 +45,8 @@ PF_Err PaintRect(DRAWBOT_SurfaceRef surface, const DRAWBOT_ColorRGBA* color, con
                    });
 }
 
-PF_Err FillPath(DRAWBOT_SurfaceRef surface, DRAWBOT_BrushRef brush, DRAWBOT_PathRef path, DRAWBOT_FillType type) noexcept {
+PF_Err FillPath(DRAWBOT_SurfaceRef surface, DRAWBOT_BrushRef brush, DRAWBOT_PathRef path,
+                DRAWBOT_FillType type) noexcept {
   return OnSurface("FillPath", surface, {{"brush", RefJson(brush)}, {"path", RefJson(path)}, {"fillType", type}},
                    [&](DrawingSession& s) {
                      DrawbotObject* b = Find(s, brush, DrawbotKind::Brush);
@@ -67,13 +69,12 @@ PF_Err StrokePath(DRAWBOT_SurfaceRef surface, DRAWBOT_PenRef pen, DRAWBOT_PathRe
 }
 
 PF_Err Clip(DRAWBOT_SurfaceRef surface, DRAWBOT_SupplierRef supplier, DRAWBOT_PathRef path) noexcept {
-  return OnSurface("Clip", surface, {{"supplier", RefJson(supplier)}, {"path", RefJson(path)}},
-                   [&](DrawingSession& s) {
-                     DrawbotObject* p = Find(s, path, DrawbotKind::Path);
-                     if (!p || supplier != s.SupplierRef()) return false;
-                     s.Canvas().Clip(p->path);
-                     return true;
-                   });
+  return OnSurface("Clip", surface, {{"supplier", RefJson(supplier)}, {"path", RefJson(path)}}, [&](DrawingSession& s) {
+    DrawbotObject* p = Find(s, path, DrawbotKind::Path);
+    if (!p || supplier != s.SupplierRef()) return false;
+    s.Canvas().Clip(p->path);
+    return true;
+  });
 }
 
 PF_Err GetClipBounds(DRAWBOT_SurfaceRef surface, DRAWBOT_Rect32* bounds) noexcept {
@@ -85,9 +86,10 @@ PF_Err GetClipBounds(DRAWBOT_SurfaceRef surface, DRAWBOT_Rect32* bounds) noexcep
 }
 
 PF_Err Transform(DRAWBOT_SurfaceRef surface, const DRAWBOT_MatrixF32* m) noexcept {
-  json args = m ? json{{"matrix", {{m->mat[0][0], m->mat[0][1], m->mat[0][2]},
-                                   {m->mat[1][0], m->mat[1][1], m->mat[1][2]},
-                                   {m->mat[2][0], m->mat[2][1], m->mat[2][2]}}}}
+  json args = m ? json{{"matrix",
+                        {{m->mat[0][0], m->mat[0][1], m->mat[0][2]},
+                         {m->mat[1][0], m->mat[1][1], m->mat[1][2]},
+                         {m->mat[2][0], m->mat[2][1], m->mat[2][2]}}}}
                 : json{{"matrix", nullptr}};
   return OnSurface("Transform", surface, args, [&](DrawingSession& s) {
     if (!m) return false;
@@ -101,8 +103,13 @@ PF_Err DrawString(DRAWBOT_SurfaceRef surface, DRAWBOT_BrushRef brush, DRAWBOT_Fo
                   DRAWBOT_TextTruncation truncation, float truncationWidth) noexcept {
   const std::string utf8 = text ? Utf16ToUtf8(text) : std::string();
   return OnSurface("DrawString", surface,
-                   {{"brush", RefJson(brush)}, {"font", RefJson(font)}, {"text", utf8}, {"origin", PointJson(origin)},
-                    {"alignment", alignment}, {"truncation", truncation}, {"truncationWidth", truncationWidth}},
+                   {{"brush", RefJson(brush)},
+                    {"font", RefJson(font)},
+                    {"text", utf8},
+                    {"origin", PointJson(origin)},
+                    {"alignment", alignment},
+                    {"truncation", truncation},
+                    {"truncationWidth", truncationWidth}},
                    [&](DrawingSession& s) {
                      DrawbotObject* b = Find(s, brush, DrawbotKind::Brush);
                      DrawbotObject* f = Find(s, font, DrawbotKind::Font);
@@ -115,7 +122,8 @@ PF_Err DrawString(DRAWBOT_SurfaceRef surface, DRAWBOT_BrushRef brush, DRAWBOT_Fo
                    });
 }
 
-PF_Err DrawImage(DRAWBOT_SurfaceRef surface, DRAWBOT_ImageRef image, const DRAWBOT_PointF32* origin, float alpha) noexcept {
+PF_Err DrawImage(DRAWBOT_SurfaceRef surface, DRAWBOT_ImageRef image, const DRAWBOT_PointF32* origin,
+                 float alpha) noexcept {
   return OnSurface("DrawImage", surface, {{"image", RefJson(image)}, {"origin", PointJson(origin)}, {"alpha", alpha}},
                    [&](DrawingSession& s) {
                      DrawbotObject* i = Find(s, image, DrawbotKind::Image);
@@ -160,9 +168,21 @@ PF_Err Flush(DRAWBOT_SurfaceRef surface) noexcept {
 }
 
 const DRAWBOT_SurfaceSuite1 kTable = {
-    PushStateStack,         PopStateStack,      PaintRect,          FillPath,  StrokePath,
-    Clip,                   GetClipBounds,      Transform,          DrawString, DrawImage,
-    SetInterpolationPolicy, GetInterpolationPolicy, SetAntiAliasPolicy, GetAntiAliasPolicy, Flush,
+    PushStateStack,
+    PopStateStack,
+    PaintRect,
+    FillPath,
+    StrokePath,
+    Clip,
+    GetClipBounds,
+    Transform,
+    DrawString,
+    DrawImage,
+    SetInterpolationPolicy,
+    GetInterpolationPolicy,
+    SetAntiAliasPolicy,
+    GetAntiAliasPolicy,
+    Flush,
 };
 
 } // namespace

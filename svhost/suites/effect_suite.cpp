@@ -25,7 +25,8 @@ A_Err GetLayerNumEffects(AEGP_LayerH layerH, A_long* num_effectsPL) noexcept {
   });
 }
 
-A_Err GetLayerEffectByIndex(AEGP_PluginID plugin_id, AEGP_LayerH layerH, A_long index, AEGP_EffectRefH* effectPH) noexcept {
+A_Err GetLayerEffectByIndex(AEGP_PluginID plugin_id, AEGP_LayerH layerH, A_long index,
+                            AEGP_EffectRefH* effectPH) noexcept {
   return Serve(kSite, "AEGP_GetLayerEffectByIndex", [&](HostCall& call) -> A_Err {
     Host& host = call.host();
     Layer* layer = LayerOf(call, layerH);
@@ -38,7 +39,9 @@ A_Err GetLayerEffectByIndex(AEGP_PluginID plugin_id, AEGP_LayerH layerH, A_long 
       handle = NewHostObject<AEGP_EffectRefH>(host, std::move(object), kEffectHandle);
     }
     if (effectPH) *effectPH = handle;
-    return call.Done(err, {{"pluginId", plugin_id}, {"layer", layer ? layer->id : 0}, {"index", index}, {"effect", HandleArg(handle)}});
+    return call.Done(
+        err,
+        {{"pluginId", plugin_id}, {"layer", layer ? layer->id : 0}, {"index", index}, {"effect", HandleArg(handle)}});
   });
 }
 
@@ -112,7 +115,9 @@ A_Err ApplyEffect(AEGP_PluginID plugin_id, AEGP_LayerH layerH, AEGP_InstalledEff
       handle = NewHostObject<AEGP_EffectRefH>(host, std::move(object), kEffectHandle);
     }
     if (effectPH) *effectPH = handle;
-    return call.Done(err, {{"pluginId", plugin_id}, {"layer", layer ? json(layer->id) : json(nullptr)}, {"key", key},
+    return call.Done(err, {{"pluginId", plugin_id},
+                           {"layer", layer ? json(layer->id) : json(nullptr)},
+                           {"key", key},
                            {"effect", HandleArg(handle)}});
   });
 }
@@ -131,9 +136,15 @@ A_Err DeleteLayerEffect(AEGP_EffectRefH effectH) noexcept {
   });
 }
 
-const AEGP_EffectSuite1 kTable = {GetLayerNumEffects,     GetLayerEffectByIndex, GetInstalledKeyFromLayerEffect,
-                                  DisposeEffect,          GetNumInstalledEffects, GetNextInstalledEffect,
-                                  GetEffectMatchName,     ApplyEffect,           DeleteLayerEffect};
+const AEGP_EffectSuite1 kTable = {GetLayerNumEffects,
+                                  GetLayerEffectByIndex,
+                                  GetInstalledKeyFromLayerEffect,
+                                  DisposeEffect,
+                                  GetNumInstalledEffects,
+                                  GetNextInstalledEffect,
+                                  GetEffectMatchName,
+                                  ApplyEffect,
+                                  DeleteLayerEffect};
 
 } // namespace
 

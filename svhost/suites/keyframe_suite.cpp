@@ -44,7 +44,8 @@ A_Err GetStreamNumKFs(AEGP_StreamRefH streamH, A_long* num_kfsPL) noexcept {
   });
 }
 
-A_Err GetKeyframeTime(AEGP_StreamRefH streamH, AEGP_KeyframeIndex index, AEGP_LTimeMode time_mode, A_Time* timePT) noexcept {
+A_Err GetKeyframeTime(AEGP_StreamRefH streamH, AEGP_KeyframeIndex index, AEGP_LTimeMode time_mode,
+                      A_Time* timePT) noexcept {
   return Serve(kSite, "AEGP_GetKeyframeTime", [&](HostCall& call) -> A_Err {
     StreamRefObject* stream = StreamOf(streamH, call.fn());
     A_Err err = stream && timePT ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
@@ -54,8 +55,10 @@ A_Err GetKeyframeTime(AEGP_StreamRefH streamH, AEGP_KeyframeIndex index, AEGP_LT
       err = PF_Err_BAD_CALLBACK_PARAM;
     if (!err)
       *timePT = time_mode == AEGP_LTimeMode_CompTime ? LayerToCompTime(*stream->instance->layer, key->time) : key->time;
-    return call.Done(err, {{"stream", HandleArg(streamH)}, {"index", index}, {"timeMode", time_mode},
-           {"time", err ? json(nullptr) : TimeArg(*timePT)}});
+    return call.Done(err, {{"stream", HandleArg(streamH)},
+                           {"index", index},
+                           {"timeMode", time_mode},
+                           {"time", err ? json(nullptr) : TimeArg(*timePT)}});
   });
 }
 
@@ -70,8 +73,10 @@ A_Err GetNewKeyframeValue(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, AEGP
       valueP->streamH = streamH;
       ToStreamVal(ParamOf(*stream->instance, stream->paramIndex).def.param_type, key->value, &valueP->val);
     }
-    return call.Done(err, {{"pluginId", plugin_id}, {"stream", HandleArg(streamH)}, {"index", index},
-           {"value", err ? json(nullptr) : json(key->value)}});
+    return call.Done(err, {{"pluginId", plugin_id},
+                           {"stream", HandleArg(streamH)},
+                           {"index", index},
+                           {"value", err ? json(nullptr) : json(key->value)}});
   });
 }
 
@@ -111,9 +116,11 @@ A_Err AddKeyframes(AEGP_AddKeyframesInfoH akH, AEGP_LTimeMode time_mode, const A
       *indexPL = AEGP_KeyframeIndex(batch->slots.size() - 1);
     }
     return call.DoneLazily(err, [&]() -> json {
-          return {{"batch", HandleArg(akH)}, {"timeMode", time_mode}, {"time", timePT ? TimeArg(*timePT) : json(nullptr)},
-                  {"index", err ? json(nullptr) : json(*indexPL)}};
-        });
+      return {{"batch", HandleArg(akH)},
+              {"timeMode", time_mode},
+              {"time", timePT ? TimeArg(*timePT) : json(nullptr)},
+              {"index", err ? json(nullptr) : json(*indexPL)}};
+    });
   });
 }
 
@@ -139,10 +146,10 @@ A_Err SetAddKeyframe(AEGP_AddKeyframesInfoH akH, AEGP_KeyframeIndex index, const
           FromStreamVal(ParamOf(*batch->instance, batch->paramIndex).def.param_type, valueP->val);
     }
     return call.DoneLazily(err, [&]() -> json {
-          return {{"batch", HandleArg(akH)},
-                  {"index", index},
-                  {"value", err ? json(nullptr) : json(batch->slots[size_t(index)].value)}};
-        });
+      return {{"batch", HandleArg(akH)},
+              {"index", index},
+              {"value", err ? json(nullptr) : json(batch->slots[size_t(index)].value)}};
+    });
   });
 }
 
@@ -201,8 +208,8 @@ A_Err EndAddKeyframes(A_Boolean addB, AEGP_AddKeyframesInfoH akH) noexcept {
   });
 }
 
-const AEGP_KeyframeSuite4 kTable = {GetStreamNumKFs,   GetKeyframeTime, GetNewKeyframeValue, StartAddKeyframes,
-                                    AddKeyframes,      SetAddKeyframe,  EndAddKeyframes};
+const AEGP_KeyframeSuite4 kTable = {GetStreamNumKFs, GetKeyframeTime, GetNewKeyframeValue, StartAddKeyframes,
+                                    AddKeyframes,    SetAddKeyframe,  EndAddKeyframes};
 
 } // namespace
 

@@ -45,7 +45,9 @@ A_Err GetKeyframeTime(AEGP_StreamRefH streamH, AEGP_KeyframeIndex index, AEGP_LT
       const A_Time key = stream->keyframes[size_t(index)].time;
       *timePT = time_mode == AEGP_LTimeMode_CompTime ? LayerToCompTime(*layer, key) : key;
     }
-    return call.Done(err, {{"stream", HandleArg(streamH)}, {"index", index}, {"timeMode", time_mode},
+    return call.Done(err, {{"stream", HandleArg(streamH)},
+                           {"index", index},
+                           {"timeMode", time_mode},
                            {"time", err ? json(nullptr) : TimeArg(*timePT)}});
   });
 }
@@ -62,7 +64,9 @@ A_Err GetNewKeyframeValue(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, AEGP
       valueP->streamH = streamH;
       ToTransformVal(which, stream->keyframes[size_t(index)].value, &valueP->val);
     }
-    return call.Done(err, {{"pluginId", plugin_id}, {"stream", HandleArg(streamH)}, {"index", index},
+    return call.Done(err, {{"pluginId", plugin_id},
+                           {"stream", HandleArg(streamH)},
+                           {"index", index},
                            {"value", err ? json(nullptr) : json(stream->keyframes[size_t(index)].value)}});
   });
 }
@@ -75,7 +79,8 @@ A_Err SetKeyframeValue(AEGP_StreamRefH streamH, AEGP_KeyframeIndex index, const 
     A_Err err = KeyOf(call, streamH, index, &stream, &layer, &which);
     if (!err && !valueP) err = PF_Err_BAD_CALLBACK_PARAM;
     if (!err) stream->keyframes[size_t(index)].value = FromTransformVal(which, valueP->val);
-    return call.Done(err, {{"stream", HandleArg(streamH)}, {"index", index},
+    return call.Done(err, {{"stream", HandleArg(streamH)},
+                           {"index", index},
                            {"value", err ? json(nullptr) : json(stream->keyframes[size_t(index)].value)}});
   });
 }

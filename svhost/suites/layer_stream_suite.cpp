@@ -46,7 +46,9 @@ A_Err GetNewLayerStream(AEGP_PluginID plugin_id, AEGP_LayerH layerH, AEGP_LayerS
       handle = NewHostObject<AEGP_StreamRefH>(call.host(), std::move(object), kLayerStreamHandle);
     }
     if (streamPH) *streamPH = handle;
-    return call.Done(err, {{"pluginId", plugin_id}, {"layer", IdArg(layer)}, {"stream", name ? json(name) : json(which)},
+    return call.Done(err, {{"pluginId", plugin_id},
+                           {"layer", IdArg(layer)},
+                           {"stream", name ? json(name) : json(which)},
                            {"handle", HandleArg(handle)}});
   });
 }
@@ -76,9 +78,12 @@ A_Err GetNewStreamValue(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, AEGP_L
       valueP->streamH = streamH;
       ToTransformVal(which, value, &valueP->val);
     }
-    return call.Done(err, {{"pluginId", plugin_id}, {"stream", HandleArg(streamH)}, {"timeMode", time_mode},
+    return call.Done(err, {{"pluginId", plugin_id},
+                           {"stream", HandleArg(streamH)},
+                           {"timeMode", time_mode},
                            {"time", timePT ? TimeArg(*timePT) : json(nullptr)},
-                           {"preExpression", bool(pre_expressionB)}, {"value", err ? json(nullptr) : json(value)}});
+                           {"preExpression", bool(pre_expressionB)},
+                           {"value", err ? json(nullptr) : json(value)}});
   });
 }
 
@@ -101,7 +106,8 @@ A_Err SetStreamValue(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, AEGP_Stre
       err = PF_Err_BAD_CALLBACK_PARAM;
     }
     if (!err) stream->value = FromTransformVal(which, valueP->val);
-    return call.Done(err, {{"pluginId", plugin_id}, {"stream", HandleArg(streamH)},
+    return call.Done(err, {{"pluginId", plugin_id},
+                           {"stream", HandleArg(streamH)},
                            {"value", err ? json(nullptr) : json(stream->value)}});
   });
 }
@@ -115,9 +121,12 @@ A_Err GetLayerStreamValue(AEGP_LayerH layerH, AEGP_LayerStream which, AEGP_LTime
     std::vector<double> value;
     if (!err) err = ValueAt(*layer, layer->transform.at(name), time_mode, timePT, &value);
     if (!err) ToTransformVal(which, value, valP);
-    return call.Done(err, {{"layer", IdArg(layer)}, {"stream", name ? json(name) : json(which)},
-                           {"timeMode", time_mode}, {"time", timePT ? TimeArg(*timePT) : json(nullptr)},
-                           {"preExpression", bool(pre_expressionB)}, {"value", err ? json(nullptr) : json(value)}});
+    return call.Done(err, {{"layer", IdArg(layer)},
+                           {"stream", name ? json(name) : json(which)},
+                           {"timeMode", time_mode},
+                           {"time", timePT ? TimeArg(*timePT) : json(nullptr)},
+                           {"preExpression", bool(pre_expressionB)},
+                           {"value", err ? json(nullptr) : json(value)}});
   });
 }
 
@@ -131,13 +140,14 @@ A_Err SetExpression(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, const A_ch
       stream->expression = std::string(expressionP);
       stream->expressionError.reset();
     }
-    return call.Done(err, {{"pluginId", plugin_id}, {"stream", HandleArg(streamH)},
+    return call.Done(err, {{"pluginId", plugin_id},
+                           {"stream", HandleArg(streamH)},
                            {"bytes", expressionP ? json(std::strlen(expressionP)) : json(nullptr)}});
   });
 }
 
-const AEGP_StreamSuite4 kTable = {GetNewLayerStream,   DisposeStream,       GetNewStreamValue, DisposeStreamValue,
-                                  SetStreamValue,      GetLayerStreamValue, SetExpression};
+const AEGP_StreamSuite4 kTable = {GetNewLayerStream, DisposeStream,       GetNewStreamValue, DisposeStreamValue,
+                                  SetStreamValue,    GetLayerStreamValue, SetExpression};
 
 } // namespace
 

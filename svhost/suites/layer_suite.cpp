@@ -73,8 +73,8 @@ A_Err GetLayerSourceItem(AEGP_LayerH layerH, AEGP_ItemH* itemPH) noexcept {
     Layer* layer = LayerOf(call, layerH);
     A_Err err = layer ? RequireOut(itemPH) : PF_Err_BAD_CALLBACK_PARAM;
     if (itemPH) *itemPH = err ? nullptr : ItemHandle(layer->source);
-    return call.Done(err, {{"layer", IdArg(layer)},
-                           {"item", err || !layer->source ? json(nullptr) : json(layer->source->id)}});
+    return call.Done(
+        err, {{"layer", IdArg(layer)}, {"item", err || !layer->source ? json(nullptr) : json(layer->source->id)}});
   });
 }
 
@@ -251,8 +251,8 @@ A_Err DuplicateLayer(AEGP_LayerH layerH, AEGP_LayerH* duplicatePH) noexcept {
 
 // Both directions of time conversion: `convert` maps the given time.
 template <int V>
-A_Err ConvertTime(const char* fn, A_Time (*convert)(const Layer&, const A_Time&), AEGP_LayerH layerH,
-                  const A_Time* inP, A_Time* outP) noexcept {
+A_Err ConvertTime(const char* fn, A_Time (*convert)(const Layer&, const A_Time&), AEGP_LayerH layerH, const A_Time* inP,
+                  A_Time* outP) noexcept {
   return Serve(kSite<V>, fn, [&](HostCall& call) -> A_Err {
     Layer* layer = LayerOf(call, layerH);
     A_Err err = layer && inP && outP ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
@@ -274,16 +274,16 @@ A_Err ConvertLayerToCompTime(AEGP_LayerH layerH, const A_Time* layer_timeP, A_Ti
 }
 
 constexpr int V5 = kAEGPLayerSuiteVersion5;
-const AEGP_LayerSuite5 kTable5 = {GetCompNumLayers<V5>, GetCompLayerByIndex<V5>, GetLayerIndex<V5>,
-                                  GetLayerParentComp<V5>, GetLayerName<V5>,      GetLayerID<V5>,
-                                  GetLayerOffset<V5>,    ConvertCompToLayerTime, ConvertLayerToCompTime};
+const AEGP_LayerSuite5 kTable5 = {GetCompNumLayers<V5>,   GetCompLayerByIndex<V5>, GetLayerIndex<V5>,
+                                  GetLayerParentComp<V5>, GetLayerName<V5>,        GetLayerID<V5>,
+                                  GetLayerOffset<V5>,     ConvertCompToLayerTime,  ConvertLayerToCompTime};
 
 template <int V>
 constexpr AEGP_LayerSuite8 Table8() {
-  return AEGP_LayerSuite8{GetCompNumLayers<V>, GetCompLayerByIndex<V>, GetActiveLayer<V>,  GetLayerIndex<V>,
-                          GetLayerSourceItem<V>, GetLayerParentComp<V>, GetLayerName<V>,  SetLayerName<V>,
-                          GetLayerFlags<V>,    SetLayerFlag<V>,        GetLayerID<V>,      GetLayerOffset<V>,
-                          SetLayerOffset<V>,   ReorderLayer<V>,        GetLayerParent<V>,  SetLayerParent<V>,
+  return AEGP_LayerSuite8{GetCompNumLayers<V>,   GetCompLayerByIndex<V>, GetActiveLayer<V>, GetLayerIndex<V>,
+                          GetLayerSourceItem<V>, GetLayerParentComp<V>,  GetLayerName<V>,   SetLayerName<V>,
+                          GetLayerFlags<V>,      SetLayerFlag<V>,        GetLayerID<V>,     GetLayerOffset<V>,
+                          SetLayerOffset<V>,     ReorderLayer<V>,        GetLayerParent<V>, SetLayerParent<V>,
                           DeleteLayer<V>};
 }
 

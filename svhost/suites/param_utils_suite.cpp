@@ -28,14 +28,14 @@ PF_Err UpdateParamUI(PF_ProgPtr ref, PF_ParamIndex index, const PF_ParamDef* def
     } else {
       ctx->instance->params[size_t(index)].uiFlags = def->ui_flags;
     }
-    return call.Done(err, {{"index", index}, {"uiFlags", def ? def->ui_flags : 0}, {"name", def ? std::string(def->name, strnlen(def->name, sizeof def->name)) : ""}});
+    return call.Done(err, {{"index", index},
+                           {"uiFlags", def ? def->ui_flags : 0},
+                           {"name", def ? std::string(def->name, strnlen(def->name, sizeof def->name)) : ""}});
   });
 }
 
 PF_Err Unsupported(const char* fn) noexcept {
-  return Serve(kSite, fn, [&](HostCall& call) -> PF_Err {
-    return call.Done(PF_Err_INVALID_CALLBACK, json::object());
-  });
+  return Serve(kSite, fn, [&](HostCall& call) -> PF_Err { return call.Done(PF_Err_INVALID_CALLBACK, json::object()); });
 }
 
 PF_Err GetKeyframeCount(PF_ProgPtr ref, PF_ParamIndex index, PF_KeyIndex* count) noexcept {
@@ -52,8 +52,12 @@ PF_Err GetKeyframeCount(PF_ProgPtr ref, PF_ParamIndex index, PF_KeyIndex* count)
 
 const PF_ParamUtilsSuite2 kTable = {
     UpdateParamUI,
-    [](PF_ProgPtr, PF_ParamIndex, const A_Time*, const A_Time*, PF_State*) noexcept { return Unsupported("PF_GetCurrentState"); },
-    [](PF_ProgPtr, const PF_State*, const PF_State*, A_Boolean*) noexcept { return Unsupported("PF_AreStatesIdentical"); },
+    [](PF_ProgPtr, PF_ParamIndex, const A_Time*, const A_Time*, PF_State*) noexcept {
+      return Unsupported("PF_GetCurrentState");
+    },
+    [](PF_ProgPtr, const PF_State*, const PF_State*, A_Boolean*) noexcept {
+      return Unsupported("PF_AreStatesIdentical");
+    },
     [](PF_ProgPtr, PF_ParamIndex, A_long, A_long, A_u_long, A_long, A_long, A_u_long, A_Boolean*) noexcept {
       return Unsupported("PF_IsIdenticalCheckout");
     },
@@ -65,7 +69,9 @@ const PF_ParamUtilsSuite2 kTable = {
       return Unsupported("PF_CheckoutKeyframe");
     },
     [](PF_ProgPtr, PF_ParamDef*) noexcept { return Unsupported("PF_CheckinKeyframe"); },
-    [](PF_ProgPtr, PF_ParamIndex, PF_KeyIndex, A_long*, A_u_long*) noexcept { return Unsupported("PF_KeyIndexToTime"); },
+    [](PF_ProgPtr, PF_ParamIndex, PF_KeyIndex, A_long*, A_u_long*) noexcept {
+      return Unsupported("PF_KeyIndexToTime");
+    },
 };
 
 } // namespace

@@ -44,7 +44,8 @@ A_Err GetNewEffectForEffect(AEGP_PluginID plugin_id, PF_ProgPtr effect_ref, AEGP
   });
 }
 
-A_Err ConvertEffectToCompTime(PF_ProgPtr effect_ref, A_long what_time, A_u_long time_scale, A_Time* comp_timePT) noexcept {
+A_Err ConvertEffectToCompTime(PF_ProgPtr effect_ref, A_long what_time, A_u_long time_scale,
+                              A_Time* comp_timePT) noexcept {
   return Serve(kSite, "AEGP_ConvertEffectToCompTime", [&](HostCall& call) -> A_Err {
     Host& host = call.host();
     EffectInstance* fx = InstanceOf(host, effect_ref, call.fn());

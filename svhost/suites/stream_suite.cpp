@@ -40,7 +40,9 @@ A_Err GetNewEffectStreamByIndex(AEGP_PluginID plugin_id, AEGP_EffectRefH effectH
       handle = NewHostObject<AEGP_StreamRefH>(host, std::move(object), kStreamHandle);
     }
     if (streamPH) *streamPH = handle;
-    return call.Done(err, {{"pluginId", plugin_id}, {"effect", HandleArg(effectH)}, {"index", index}, {"stream", HandleArg(handle)}});
+    return call.Done(
+        err,
+        {{"pluginId", plugin_id}, {"effect", HandleArg(effectH)}, {"index", index}, {"stream", HandleArg(handle)}});
   });
 }
 
@@ -71,7 +73,8 @@ A_Err GetNewStreamValue(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, AEGP_L
     auto* stream = call.Object<StreamRefObject>(streamH, kStreamHandle);
     A_Err err = stream && timePT && valueP ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
     A_Time layer_time{};
-    if (!err && !ToLayerTime(*stream->instance->layer, time_mode, *timePT, &layer_time)) err = PF_Err_BAD_CALLBACK_PARAM;
+    if (!err && !ToLayerTime(*stream->instance->layer, time_mode, *timePT, &layer_time))
+      err = PF_Err_BAD_CALLBACK_PARAM;
     json value = nullptr;
     if (!err) {
       const PF_ParamDef def = host.ParamAt(*stream->instance, stream->paramIndex, layer_time);
@@ -84,11 +87,11 @@ A_Err GetNewStreamValue(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, AEGP_L
       }
     }
     return call.Done(err, {{"pluginId", plugin_id},
-           {"stream", HandleArg(streamH)},
-           {"timeMode", time_mode},
-           {"time", timePT ? TimeArg(*timePT) : json(nullptr)},
-           {"preExpression", bool(pre_expressionB)},
-           {"value", value}});
+                           {"stream", HandleArg(streamH)},
+                           {"timeMode", time_mode},
+                           {"time", timePT ? TimeArg(*timePT) : json(nullptr)},
+                           {"preExpression", bool(pre_expressionB)},
+                           {"value", value}});
   });
 }
 

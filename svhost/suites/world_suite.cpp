@@ -26,14 +26,14 @@ PF_Err NewWorld(PF_ProgPtr ref, A_long width, A_long height, PF_Boolean clear, P
                 PF_EffectWorld* world) noexcept {
   return Serve(kSite, "PF_NewWorld", [&](HostCall& call) -> PF_Err {
     const PF_Err err = NewWorldFor(call, ref, width, height, format, world);
-    return call.Done(err, {{"width", width}, {"height", height}, {"clear", clear != 0}, {"format", FormatName(format)}});
+    return call.Done(err,
+                     {{"width", width}, {"height", height}, {"clear", clear != 0}, {"format", FormatName(format)}});
   });
 }
 
 PF_Err DisposeWorld(PF_ProgPtr ref, PF_EffectWorld* world) noexcept {
-  return Serve(kSite, "PF_DisposeWorld", [&](HostCall& call) -> PF_Err {
-    return call.Done(DisposeWorldFor(call, ref, world), json::object());
-  });
+  return Serve(kSite, "PF_DisposeWorld",
+               [&](HostCall& call) -> PF_Err { return call.Done(DisposeWorldFor(call, ref, world), json::object()); });
 }
 
 PF_Err GetPixelFormat(const PF_EffectWorld* world, PF_PixelFormat* format) noexcept {

@@ -65,15 +65,13 @@ PF_Err FrameToSourceCb(void*, PF_ContextH, PF_FixedPoint* pt) noexcept {
 }
 
 PF_Err Comp2LayerXformCb(void*, PF_ContextH, A_long, A_long, A_long*, void*) noexcept {
-  return Serve(kEventCalls, "get_comp2layer_xform", [&](HostCall& call) -> PF_Err {
-    return call.Done(PF_Err_INVALID_CALLBACK, json::object());
-  });
+  return Serve(kEventCalls, "get_comp2layer_xform",
+               [&](HostCall& call) -> PF_Err { return call.Done(PF_Err_INVALID_CALLBACK, json::object()); });
 }
 
 PF_Err Layer2CompXformCb(void*, PF_ContextH, A_long, A_long, void*) noexcept {
-  return Serve(kEventCalls, "get_layer2comp_xform", [&](HostCall& call) -> PF_Err {
-    return call.Done(PF_Err_INVALID_CALLBACK, json::object());
-  });
+  return Serve(kEventCalls, "get_layer2comp_xform",
+               [&](HostCall& call) -> PF_Err { return call.Done(PF_Err_INVALID_CALLBACK, json::object()); });
 }
 
 PF_Err InfoDrawColorCb(void*, PF_Pixel color) noexcept {
@@ -115,8 +113,9 @@ ControlEvent::ControlEvent(Host& host, EffectInstance& fx, PF_EventType type, co
   extra_.effect_win.index = index;
   extra_.effect_win.area = frame;
   extra_.effect_win.current_frame = frame;
-  extra_.cbs = PF_EventCallbacks{&refcon_,        LayerToCompCb,   CompToLayerCb,   Comp2LayerXformCb, Layer2CompXformCb,
-                                 SourceToFrameCb, FrameToSourceCb, InfoDrawColorCb, InfoDrawTextCb};
+  extra_.cbs =
+      PF_EventCallbacks{&refcon_,        LayerToCompCb,   CompToLayerCb,   Comp2LayerXformCb, Layer2CompXformCb,
+                        SourceToFrameCb, FrameToSourceCb, InfoDrawColorCb, InfoDrawTextCb};
 }
 
 } // namespace svhost

@@ -18,8 +18,8 @@ PF_Rect PanelRect(Host& host) {
 }
 
 DRAWBOT_ColorRGBA BackgroundRgba(const UiState& ui) {
-  return DRAWBOT_ColorRGBA{ui.background.red / 65535.0f, ui.background.green / 65535.0f,
-                           ui.background.blue / 65535.0f, 1.0f};
+  return DRAWBOT_ColorRGBA{ui.background.red / 65535.0f, ui.background.green / 65535.0f, ui.background.blue / 65535.0f,
+                           1.0f};
 }
 
 std::string Who(const EffectInstance& fx, const char* event) {

@@ -37,8 +37,8 @@ Matrix4 LocalMatrix(const TransformValues& v, bool three_d) {
   }
   m = Multiply(m, ScaleBy(At(v, "scale", 0, 100) / 100.0, At(v, "scale", 1, 100) / 100.0,
                           three_d ? At(v, "scale", 2, 100) / 100.0 : 1.0));
-  return Multiply(m, Translate(-At(v, "anchorPoint", 0, 0), -At(v, "anchorPoint", 1, 0),
-                               -z * At(v, "anchorPoint", 2, 0)));
+  return Multiply(m,
+                  Translate(-At(v, "anchorPoint", 0, 0), -At(v, "anchorPoint", 1, 0), -z * At(v, "anchorPoint", 2, 0)));
 }
 
 Matrix4 WorldMatrix(ExpressionEngine& engine, Layer& layer, double comp_seconds) {

@@ -179,8 +179,8 @@ TEST(GuiDrawUtils, LinesAndOutlinesCoverExactPixels) {
 
 TEST(GuiDrawUtils, FillsAndImagesLandOnTheirRectangle) {
   GuiHarness h(PF_Rect{100, 50, 140, 70});
-  uint8_t opaque[2 * 4] = {255, 0, 0, 0, 0, 255, 0, 0};        // blue, green; alpha bytes ignored
-  uint8_t premul[2 * 4] = {0, 0, 128, 128, 0, 0, 0, 0};        // half-covered red, nothing
+  uint8_t opaque[2 * 4] = {255, 0, 0, 0, 0, 255, 0, 0}; // blue, green; alpha bytes ignored
+  uint8_t premul[2 * 4] = {0, 0, 128, 128, 0, 0, 0, 0}; // half-covered red, nothing
   DrawEvent(h, [&](PluginGui_AE_Impl& s) {
     GuiFillRect(PluginRect{52, 102, 55, 106}, PluginColor{0, 0xFFFF, 0});
     PluginGuiImage a{2, 1, nullptr, opaque};

@@ -44,7 +44,7 @@ struct GuiHarness {
     event.e_type = PF_Event_DRAW;
     const DRAWBOT_ColorRGBA bg{0.0f, 0.0f, 0.0f, 1.0f};
     session = std::make_unique<svhost::DrawingSession>(&host.ui().nextDrawbotNumber, &context,
-                                                        event.effect_win.current_frame, bg);
+                                                       event.effect_win.current_frame, bg);
     host.ui().drawing = session.get();
   }
 

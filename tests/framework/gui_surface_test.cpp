@@ -155,11 +155,11 @@ TEST(GuiSurface, BeginDrawPreparesTheSurfaceAndEndDrawRestoresIt) {
     EXPECT_EQ(surface.stateGuard, nullptr);
   }
   const std::vector<std::string> expected = {
-      "AcquireSuite DRAWBOT Draw Suite",          "AcquireSuite DRAWBOT Supplier Suite",
-      "AcquireSuite DRAWBOT Surface Suite",       "AcquireSuite DRAWBOT Path Suite",
-      "AcquireSuite PF Effect Custom UI Suite",   "ReleaseSuite PF Effect Custom UI Suite",
-      "ReleaseSuite DRAWBOT Draw Suite",          "ReleaseSuite DRAWBOT Supplier Suite",
-      "ReleaseSuite DRAWBOT Surface Suite",       "ReleaseSuite DRAWBOT Path Suite"};
+      "AcquireSuite DRAWBOT Draw Suite",        "AcquireSuite DRAWBOT Supplier Suite",
+      "AcquireSuite DRAWBOT Surface Suite",     "AcquireSuite DRAWBOT Path Suite",
+      "AcquireSuite PF Effect Custom UI Suite", "ReleaseSuite PF Effect Custom UI Suite",
+      "ReleaseSuite DRAWBOT Draw Suite",        "ReleaseSuite DRAWBOT Supplier Suite",
+      "ReleaseSuite DRAWBOT Surface Suite",     "ReleaseSuite DRAWBOT Path Suite"};
   EXPECT_EQ(h.SuiteTraffic(), expected);
 }
 
@@ -219,7 +219,8 @@ TEST(GuiSurface, SurfaceOfAClickReleasesNoSuite) {
     PluginGui_AE_Impl surface(h.hostObject.get(), &h.event);
     EXPECT_EQ(surface.InvalidateUI(), 0);
   }
-  EXPECT_EQ(h.SuiteTraffic(), (std::vector<std::string>{"AcquireSuite PF AE App Suite", "ReleaseSuite PF AE App Suite"}));
+  EXPECT_EQ(h.SuiteTraffic(),
+            (std::vector<std::string>{"AcquireSuite PF AE App Suite", "ReleaseSuite PF AE App Suite"}));
   EXPECT_EQ(h.CallsOf("PF_InvalidateRect").size(), 1u);
   EXPECT_EQ(h.host.ui().invalidations.size(), 1u);
 }
@@ -327,7 +328,10 @@ TEST(GuiSurface, ConversionsGoThroughTheLayerOnlyInTheCompositionPanel) {
     std::vector<std::string> toWindow, toLayer;
   } cases[] = {
       {PF_Window_EFFECT, 1920.0, 1080.0, {"source_to_frame"}, {"frame_to_source"}},
-      {PF_Window_COMP, 2120.0, 1180.0, {"layer_to_comp 15/30", "source_to_frame"},
+      {PF_Window_COMP,
+       2120.0,
+       1180.0,
+       {"layer_to_comp 15/30", "source_to_frame"},
        {"frame_to_source", "comp_to_layer 15/30"}},
   };
   for (const auto& c : cases) {

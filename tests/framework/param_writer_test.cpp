@@ -33,10 +33,8 @@ struct FloatCase {
 
 TEST(ParamWriter, FloatWriteStoresFixedOnKeyGOrWhenForced) {
   const FloatCase cases[] = {
-      {PF_FourCC("FXTC"), false, 1.5, false, 1.5, 0},
-      {PF_FourCC("KeyG"), false, 1.5, true, 0, 98304},
-      {PF_FourCC("FXTC"), true, 2.5, true, 0, 163840},
-      {PF_FourCC("KeyG"), true, -0.5, true, 0, -32768},
+      {PF_FourCC("FXTC"), false, 1.5, false, 1.5, 0},     {PF_FourCC("KeyG"), false, 1.5, true, 0, 98304},
+      {PF_FourCC("FXTC"), true, 2.5, true, 0, 163840},    {PF_FourCC("KeyG"), true, -0.5, true, 0, -32768},
       {PF_FourCC("PrMr"), false, -0.25, false, -0.25, 0},
   };
   for (const FloatCase& c : cases) {

@@ -45,8 +45,8 @@ TEST(PixelLayout, ChannelPositionsPerOrder) {
 
 TEST(PixelLayout, EightBitLayouts) {
   for (int32_t code = 0; code < 25; ++code) {
-    const bool eight = code == 0 || code == 1 || code == 2 || code == 12 || code == 15 || code == 16 ||
-                       code == 19 || code > 20;
+    const bool eight =
+        code == 0 || code == 1 || code == 2 || code == 12 || code == 15 || code == 16 || code == 19 || code > 20;
     EXPECT_EQ(IsEightBitLayout(code), eight) << "code " << code;
   }
 }

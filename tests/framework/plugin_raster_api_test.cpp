@@ -26,8 +26,8 @@ TEST(PluginRasterApi, BaseExtentsCoverTheWholeImage) {
   EXPECT_EQ(raster.GetExtentBottom(), 9);
   EXPECT_EQ(raster.GetExtentRight(), 6);
   EXPECT_EQ(raster.GetCustomDescription(), nullptr);
-  EXPECT_EQ(raster.RasterReservedE() + raster.RasterReservedF() + raster.RasterReservedG() +
-                raster.RasterReservedH(), 0);
+  EXPECT_EQ(raster.RasterReservedE() + raster.RasterReservedF() + raster.RasterReservedG() + raster.RasterReservedH(),
+            0);
 }
 
 } // namespace

@@ -184,8 +184,8 @@ TEST(RasterCopies, CopiesConvertToTheHostsPixelOrder) {
       }
       const double want[4] = {255, 37, 21, 7};
       for (int i = 0; i < 4; ++i) {
-        const double expected = c.scaleTo == 1 ? double(float(want[i] / 255.0))
-                                               : std::round(want[i] * c.scaleTo / 255.0);
+        const double expected =
+            c.scaleTo == 1 ? double(float(want[i] / 255.0)) : std::round(want[i] * c.scaleTo / 255.0);
         EXPECT_EQ(argb[i], expected) << "channel " << i;
       }
       h.ReleaseRaster(copy);
@@ -205,11 +205,11 @@ TEST(RasterCopies, ProgressiveFrameTime) {
     A_long current, localStep;
     int checkedOutAt;
   } kCases[] = {
-      {5, 4, 2, 10},     // (5 - 2) x 2 + 4
-      {2.6, 3, 2, 5},    // (2.6 - 1.5) x 2 + 3 = 5.2
-      {0, 7, 3, 0},      // (0 - 7/3) x 3 + 7
-      {1.5, 0, 1, 1},    // 1.5 truncated
-      {-1.5, 0, 1, 0},   // -1 clamped to the composition's start
+      {5, 4, 2, 10},   // (5 - 2) x 2 + 4
+      {2.6, 3, 2, 5},  // (2.6 - 1.5) x 2 + 3 = 5.2
+      {0, 7, 3, 0},    // (0 - 7/3) x 3 + 7
+      {1.5, 0, 1, 1},  // 1.5 truncated
+      {-1.5, 0, 1, 0}, // -1 clamped to the composition's start
   };
   svtest::HostedEffect fx;
   for (const auto& c : kCases) {
@@ -389,13 +389,15 @@ TEST(RasterCopies, SliderReadersByMode) {
     SCOPED_TRACE(c.name);
     svtest::HostedEffect fx;
     fx.Retype(4, c.type);
-    if (c.type == PF_Param_FLOAT_SLIDER) fx.effect().params[4].def.u.fs_d.value = 0.1; // not a float32 value
-    else fx.effect().params[4].def.u.fd.value = -147456;                               // -2.25 in 16.16
+    if (c.type == PF_Param_FLOAT_SLIDER)
+      fx.effect().params[4].def.u.fs_d.value = 0.1; // not a float32 value
+    else
+      fx.effect().params[4].def.u.fd.value = -147456; // -2.25 in 16.16
     const PluginTime at{3, 1, 30};
     double value = 0;
     fx.Run([&](PluginHost_AE_Impl& h) {
-      const PF_Err err = c.mode == INT32_MIN ? h.ReadFloatParam(4, 0, &at, &value)
-                                             : h.ReadSliderParam(4, c.mode, &at, &value);
+      const PF_Err err =
+          c.mode == INT32_MIN ? h.ReadFloatParam(4, 0, &at, &value) : h.ReadSliderParam(4, c.mode, &at, &value);
       EXPECT_EQ(err, PF_Err_NONE);
     });
     EXPECT_EQ(value, c.expected);
@@ -534,9 +536,9 @@ TEST(RasterCopies, BlendLaysTheOldBOverA) {
       h.inData->utils->fill(h.inData->effect_ref, &red, nullptr, &ImageOf(a));
       h.inData->utils->fill(h.inData->effect_ref, &blue, nullptr, &ImageOf(b));
       EXPECT_EQ(h.BlendRasters(PF_Xfer_IN_FRONT, c.opacity, 1.0, a, b), PF_Err_NONE);
-      EXPECT_EQ(svtest::Picture8(ImageOf(b),
-                                 [&](const PF_Pixel& p) { return std::memcmp(&p, &c.result, sizeof p) == 0; }),
-                "XX|XX");
+      EXPECT_EQ(
+          svtest::Picture8(ImageOf(b), [&](const PF_Pixel& p) { return std::memcmp(&p, &c.result, sizeof p) == 0; }),
+          "XX|XX");
       EXPECT_EQ(Pixel8(ImageOf(a), 1, 1).red, 255) << "a is left alone";
       h.ReleaseRaster(a);
       h.ReleaseRaster(b);
@@ -576,14 +578,10 @@ TEST(RasterCopies, DisposalGoesToTheHostOnlyForImagesItMadeForTheRaster) {
     int32_t result;
     size_t disposeWorld, worldSuiteDispose;
   } kCases[] = {
-      {"8-bit", kEight, 0, 1, 0},
-      {"16-bit", kDeep, 0, 1, 0},
-      {"float", kFloat, 0, 0, 1},
-      {"image the host refused", kRefused, 0, 0, 0},
-      {"parameter image", kParam, 1, 0, 0},
-      {"output image", kOutput, 1, 0, 0},
-      {"no raster", kNone, 0, 0, 0},
-      {"disposed before", kTwice, 0, 0, 0},
+      {"8-bit", kEight, 0, 1, 0},           {"16-bit", kDeep, 0, 1, 0},
+      {"float", kFloat, 0, 0, 1},           {"image the host refused", kRefused, 0, 0, 0},
+      {"parameter image", kParam, 1, 0, 0}, {"output image", kOutput, 1, 0, 0},
+      {"no raster", kNone, 0, 0, 0},        {"disposed before", kTwice, 0, 0, 0},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -595,7 +593,8 @@ TEST(RasterCopies, DisposalGoesToTheHostOnlyForImagesItMadeForTheRaster) {
           int32_t err = 0;
           PluginRaster_API* raster = nullptr;
           switch (c.make) {
-            case kEight: case kTwice: raster = h.NewRaster(2, 2, 0, &err, 0); break;
+            case kEight:
+            case kTwice: raster = h.NewRaster(2, 2, 0, &err, 0); break;
             case kDeep: raster = h.NewRaster(2, 2, 1, &err, 0); break;
             case kFloat: raster = h.NewRaster(2, 2, 4, &err, 0); break;
             case kRefused: raster = h.NewRaster(-1, 2, 0, &err, 0); break;

@@ -39,7 +39,8 @@ TEST(ClearRect, DeepAndFloatPixelsClearWholePixels) {
     TestImage image(3, 2, bpp == 8 ? 3 : 9, bpp, 0, 0xCD);
     ClearRect(image.info, PluginRect{1, 1, 1, 2});
     const auto allZero = [bpp](const uint8_t* p) {
-      for (int i = 0; i < bpp; ++i) if (p[i]) return false;
+      for (int i = 0; i < bpp; ++i)
+        if (p[i]) return false;
       return true;
     };
     EXPECT_EQ(image.Picture(allZero), "...|.X.") << bpp;
@@ -108,9 +109,7 @@ TEST(InterleaveRows, TakesEvenOrOddRowsFromTheOtherImage) {
     int32_t otherHeight;
     const char* fromOther;
   } cases[] = {
-      {true, 4, "X|.|X|."},
-      {false, 4, ".|X|.|X"},
-      {false, 3, ".|X|.|."}, // only the rows both images have
+      {true, 4, "X|.|X|."}, {false, 4, ".|X|.|X"}, {false, 3, ".|X|.|."}, // only the rows both images have
   };
   for (const auto& c : cases) {
     TestImage into(1, 4, 0, 4, 0, 0xAA), from(1, c.otherHeight, 0, 4, 0, 0xBB);

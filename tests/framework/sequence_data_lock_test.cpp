@@ -58,8 +58,7 @@ TEST(SequenceDataLock, UnlocksExactlyWhatItLocked) {
       EXPECT_EQ(lock.Get() != nullptr, c.expectRecord);
       if (lock.Get()) EXPECT_EQ(lock.Get(), &FakeHandles::record);
       if (c.throws) throw std::runtime_error("leaves the call");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     EXPECT_EQ(FakeHandles::locks, c.expectLocks);
     EXPECT_EQ(FakeHandles::unlocks, c.expectUnlocks);
   }

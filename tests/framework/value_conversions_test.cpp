@@ -21,8 +21,8 @@ TEST(Fixed, RoundsHalfAwayFromZeroAndSaturates) {
       {1.5, 98304},
       {2.5, 163840},
       {-0.5, -32768},
-      {0.5 / 65536, 1},           // half a unit rounds up...
-      {-0.5 / 65536, -1},         // ...and down for negatives
+      {0.5 / 65536, 1},   // half a unit rounds up...
+      {-0.5 / 65536, -1}, // ...and down for negatives
       {0.49 / 65536, 0},
       {-0.49 / 65536, 0},
       {32767.0 + 65535.0 / 65536, INT32_MAX}, // the largest 16.16 value

@@ -155,7 +155,8 @@ TEST(RipplefoldIdleHook, IdleActionRecordsCallsAndMaxSleepInProjectJson) {
        {{{"id", "main"},
          {"width", 64},
          {"height", 32},
-         {"layers", {{{"name", "Source"}, {"source", "plate"}, {"effects", {{{"plugin", svtest::RipplefoldPlugin()}}}}}}}}}},
+         {"layers",
+          {{{"name", "Source"}, {"source", "plate"}, {"effects", {{{"plugin", svtest::RipplefoldPlugin()}}}}}}}}}},
       {"actions", {{{"do", "idle"}, {"count", 3}}, {{"do", "reload"}}, {{"do", "idle"}}}}};
   const svtest::ProcessResult r = svtest::RunProcess(
       {svtest::SvhostExe(), "run", svtest::WriteJson(dir + "/scenario.json", scenario), "--out", dir + "/out"});

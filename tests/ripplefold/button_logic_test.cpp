@@ -20,9 +20,8 @@ TEST(CommandButtons, HitRangesAroundTheFrameMiddle) {
   struct Case {
     int h;
     bool repeat, clean;
-  } cases[] = {{135, false, false}, {136, true, false}, {184, true, false}, {185, false, false},
-               {186, false, false}, {187, false, false}, {188, false, true}, {236, false, true},
-               {237, false, false}, {20, false, false}};
+  } cases[] = {{135, false, false}, {136, true, false}, {184, true, false}, {185, false, false}, {186, false, false},
+               {187, false, false}, {188, false, true}, {236, false, true}, {237, false, false}, {20, false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE("h = " + std::to_string(c.h));
     EXPECT_EQ(InHitRangeH(row.repeat, c.h), c.repeat);
@@ -81,6 +80,7 @@ struct Expect {
 TEST(CommandButtons, StateMachineAsTheTableSays) {
   const ButtonRow row = LayoutButtons(PF_Rect{0, 0, 300, 15}); // Repeat 125..175, Clean 177..227
   constexpr int kIn = 7, kAbove = 0;
+  // clang-format off
   struct Case {
     const char* name;
     std::vector<Step> steps;
@@ -116,6 +116,7 @@ TEST(CommandButtons, StateMachineAsTheTableSays) {
       {"drag with nothing tracked", {{Step::Click, 10, kIn}, {Step::Release, 150, kIn}},
        {kTrackNone, kButtonUp, kButtonUp}, ButtonRun::None, false},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ReplicaSequenceData d = Fresh();

@@ -21,8 +21,8 @@ size_t NullItems(svhost::Host& host) {
 
 TEST(RipplefoldClean, RemovesOnlyTheMatchingSetAndItsNullItems) {
   // Two sources (IDs 1 and 2), each with a rig of two copies.
-  svtest::ScenarioRun run = svtest::RunScenario(CompScenario(
-      {Source("A", {{"2", 2}}), Source("B", {{"2", 2}})}, {Click("A", kRepeatX), Click("B", kRepeatX)}));
+  svtest::ScenarioRun run = svtest::RunScenario(
+      CompScenario({Source("A", {{"2", 2}}), Source("B", {{"2", 2}})}, {Click("A", kRepeatX), Click("B", kRepeatX)}));
   ASSERT_EQ(run.error, "");
   svhost::Host& host = *run.host;
   EXPECT_EQ(NullItems(host), 8u);
@@ -32,7 +32,7 @@ TEST(RipplefoldClean, RemovesOnlyTheMatchingSetAndItsNullItems) {
   EXPECT_EQ(LayerNames(host), (std::vector<std::string>{"A", "kept copy", "B", "[001]2", "[002]2", "[000]2Null",
                                                         "[001]2Null", "[002]2Null", "Main[2]"}));
   EXPECT_EQ(NullItems(host), 4u);
-  EXPECT_EQ(Named(host, "A").parent, nullptr);        // its base null is gone
+  EXPECT_EQ(Named(host, "A").parent, nullptr);         // its base null is gone
   EXPECT_EQ(Named(host, "kept copy").parent, nullptr); // so is its copy null
   EXPECT_EQ(Named(host, "B").parent, &Named(host, "[000]2Null"));
   // The cursor waited while Clean ran.
@@ -40,8 +40,8 @@ TEST(RipplefoldClean, RemovesOnlyTheMatchingSetAndItsNullItems) {
 }
 
 TEST(RipplefoldClean, AfterRepeatLeavesTheSourceAlone) {
-  svtest::ScenarioRun run = svtest::RunScenario(
-      CompScenario({Source("A", {{"2", 3}})}, {Click("A", kRepeatX), Click("A", kCleanX)}));
+  svtest::ScenarioRun run =
+      svtest::RunScenario(CompScenario({Source("A", {{"2", 3}})}, {Click("A", kRepeatX), Click("A", kCleanX)}));
   ASSERT_EQ(run.error, "");
   EXPECT_TRUE(run.Messages().empty()) << run.Messages().front();
   EXPECT_EQ(LayerNames(*run.host), (std::vector<std::string>{"A"}));
@@ -63,8 +63,9 @@ TEST(RipplefoldButtons, PressDragReleaseRunsAsTheStatesSay) {
   } cases[] = {
       {"press Repeat, release inside", {{"press", 150, 7}, {"release", 150, 7}}, 5},
       {"press Repeat, drag out, release outside", {{"press", 150, 7}, {"drag", 250, 7}, {"release", 250, 7}}, 1},
-      {"press Repeat, drag out and back, release", {{"press", 150, 7}, {"drag", 150, 30}, {"drag", 140, 7},
-                                                    {"release", 140, 7}}, 5},
+      {"press Repeat, drag out and back, release",
+       {{"press", 150, 7}, {"drag", 150, 30}, {"drag", 140, 7}, {"release", 140, 7}},
+       5},
       {"press Repeat, release above the row", {{"press", 150, 7}, {"release", 150, 1}}, 1},
       {"press between the buttons", {{"press", 176, 7}, {"release", 150, 7}}, 1},
       {"press Clean, release on Repeat", {{"press", 200, 7}, {"release", 150, 7}}, 1},
@@ -107,8 +108,8 @@ TEST(RipplefoldButtons, PicturesOfBothButtonsUpAndPressed) {
     std::unique_ptr<svhost::DrawingSession> drawn = svhost::DrawControl(host, fx);
     expect_pixel(*drawn, 5, 7, bg, "background");
     expect_pixel(*drawn, 130, 5, face, "Repeat face");
-    expect_pixel(*drawn, 150, 1, look.repeatTop, "Repeat top edge");          // (x, y) to (r + 2, y), y = 1
-    expect_pixel(*drawn, 150, 14, look.repeatBottom, "Repeat bottom edge");   // (x + 1, b) to (r, b), b = 14
+    expect_pixel(*drawn, 150, 1, look.repeatTop, "Repeat top edge");        // (x, y) to (r + 2, y), y = 1
+    expect_pixel(*drawn, 150, 14, look.repeatBottom, "Repeat bottom edge"); // (x + 1, b) to (r, b), b = 14
     expect_pixel(*drawn, 200, 1, look.cleanTop, "Clean top edge");
     expect_pixel(*drawn, 200, 14, look.cleanBottom, "Clean bottom edge");
     if (look.pressX) svhost::ReleaseControl(host, fx, PF_Point{0, 40}); // release outside: nothing runs
@@ -142,8 +143,10 @@ TEST(RipplefoldFollow, CopiesFollowTheSourceVideoSwitchWhenAsked) {
     ASSERT_EQ(run.error, "");
     EXPECT_TRUE(run.Messages().empty()) << run.Messages().front();
     svhost::Host& host = *run.host;
-    for (const char* copy : {"[001]1", "[002]1", "Main[1]"}) EXPECT_EQ(Named(host, copy).flags.video, c.copiesVisible) << copy;
-    for (const char* null : {"[000]1Null", "[001]1Null", "[002]1Null"}) EXPECT_FALSE(Named(host, null).flags.video) << null;
+    for (const char* copy : {"[001]1", "[002]1", "Main[1]"})
+      EXPECT_EQ(Named(host, copy).flags.video, c.copiesVisible) << copy;
+    for (const char* null : {"[000]1Null", "[001]1Null", "[002]1Null"})
+      EXPECT_FALSE(Named(host, null).flags.video) << null;
     const svhost::IdleLog& idle = host.idleLog();
     ASSERT_EQ(idle.hooks.size(), 1u);
     EXPECT_EQ(idle.hooks[0].result, 0);
@@ -163,8 +166,8 @@ TEST(RipplefoldFollow, ALayerNamedLikeACopyFollowsToo) {
 }
 
 TEST(RipplefoldFollow, AMissingSuiteMakesTheHookAnswerOneAndSleepLong) {
-  svtest::ScenarioRun run = svtest::RunScenario(
-      CompScenario({Source("A", {{"2", 0}})}, {{{"do", "activate"}, {"layer", "A"}}}));
+  svtest::ScenarioRun run =
+      svtest::RunScenario(CompScenario({Source("A", {{"2", 0}})}, {{{"do", "activate"}, {"layer", "A"}}}));
   ASSERT_EQ(run.error, "");
   svhost::Host& host = *run.host;
   host.suites().Remove(kAEGPStreamSuite, kAEGPStreamSuiteVersion7);
@@ -200,7 +203,8 @@ TEST(RipplefoldRepeat, AHostRefusalInTheMiddleIsReportedWithTheButtonsUp) {
               host.project().comps[0]->selection == std::vector<svhost::Layer*>{&Named(host, "A")});
   // The user is told, once, with the host's error code.
   size_t told = 0;
-  for (const auto& m : run.Messages()) told += m.find("Repeat stopped: the host refused a step (error 7)") != std::string::npos;
+  for (const auto& m : run.Messages())
+    told += m.find("Repeat stopped: the host refused a step (error 7)") != std::string::npos;
   EXPECT_EQ(told, 1u);
   EXPECT_EQ(host.LastOutData().out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE, 0); // the redraw after it is clean
   // Both buttons are up and nothing is tracked.

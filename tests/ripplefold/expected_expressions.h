@@ -13,15 +13,18 @@ inline const std::string kTd = "\xd7\xaa\xbb\xbb\xd1\xd3\xb3\xd9        [sec]"; 
 // The copy null's four for copy 3, in the order they are set.
 inline std::string NullZRotate3() {
   return "thisComp.layer(\"Src\").effect(\"sv Ripplefold\")(\"Z Rotate\").valueAtTime(time-3*thisComp.layer(\"Src\")"
-         ".effect(\"sv Ripplefold\")(\"" + kRd + "\"))*3";
+         ".effect(\"sv Ripplefold\")(\"" +
+         kRd + "\"))*3";
 }
 inline std::string NullXRotate3() {
   return "thisComp.layer(\"Src\").effect(\"sv Ripplefold\")(\"X Rotate\").valueAtTime(time-3*thisComp.layer(\"Src\")"
-         ".effect(\"sv Ripplefold\")(\"" + kRd + "\"))*3";
+         ".effect(\"sv Ripplefold\")(\"" +
+         kRd + "\"))*3";
 }
 inline std::string NullYRotate3() {
   return "thisComp.layer(\"Src\").effect(\"sv Ripplefold\")(\"Y Rotate\").valueAtTime(time-3*thisComp.layer(\"Src\")"
-         ".effect(\"sv Ripplefold\")(\"" + kRd + "\"))*3";
+         ".effect(\"sv Ripplefold\")(\"" +
+         kRd + "\"))*3";
 }
 inline std::string NullPosition3() {
   return "src=thisComp.layer(\"Src\"); t=time-3*src.effect(\"sv Ripplefold\")(\"" + kRd +

@@ -37,10 +37,17 @@ void ExpectSingle(const json& info, const char* key, float expected) {
 } // namespace
 
 TEST(RipplefoldInfo, PiplAndGlobalSetupPerHost) {
-  const json pipl = {{"kind", "eFKT"},         {"name", "Ripplefold"},   {"category", "Solvane"},
-                     {"matchName", "sv Ripplefold"}, {"entryPoint", "EntryPointFunc"}, {"specVersion", {2, 0}},
-                     {"buildVersion", {13, 0}}, {"version", 560640},     {"info", 0},
-                     {"outFlags", 0x04008001}, {"aeFlags", 0}}; // no outFlags2: the PiPL has none
+  const json pipl = {{"kind", "eFKT"},
+                     {"name", "Ripplefold"},
+                     {"category", "Solvane"},
+                     {"matchName", "sv Ripplefold"},
+                     {"entryPoint", "EntryPointFunc"},
+                     {"specVersion", {2, 0}},
+                     {"buildVersion", {13, 0}},
+                     {"version", 560640},
+                     {"info", 0},
+                     {"outFlags", 0x04008001},
+                     {"aeFlags", 0}}; // no outFlags2: the PiPL has none
   struct Case {
     const char* hostId;
     json globalSetup;

@@ -31,8 +31,8 @@ TEST(EffectIdentity, AboutTextFitsTheReturnMessage) {
   EXPECT_EQ(std::strpbrk(kAboutDescription, "\r\n"), nullptr) << "the description is one line";
 
   PF_OutData out = {};
-  const int written = std::snprintf(out.return_msg, sizeof out.return_msg, kAboutFormat, kEffectName,
-                                    kMajorVersion, kMinorVersion, kBugVersion, kAboutDescription);
+  const int written = std::snprintf(out.return_msg, sizeof out.return_msg, kAboutFormat, kEffectName, kMajorVersion,
+                                    kMinorVersion, kBugVersion, kAboutDescription);
   ASSERT_LT(written, static_cast<int>(sizeof out.return_msg));
   EXPECT_EQ(std::string(out.return_msg), std::string("3Dediv, v1.1.1\r") + kAboutDescription);
 }

@@ -116,15 +116,15 @@ TEST(RipplefoldRefusals, ParameterSetupStopsAtTheFirstRefusal) {
     ParamsHost::uiError = c.uiError;
     PF_Err result = -1;
     A_long numParams = 0;
-    f.host.CallInCommand(fx, PF_Cmd_PARAMS_SETUP, [&](PF_InData* in, PF_OutData* out, PF_ParamDef** params,
-                                                      PF_LayerDef* output) {
-      in->inter.add_param = ParamsHost::AddParam;
-      in->inter.register_ui = ParamsHost::RegisterUi;
-      out->num_params = kUntouched;
-      result = fx.plugin->entry(PF_Cmd_PARAMS_SETUP, in, out, params, output, nullptr);
-      numParams = out->num_params;
-      return PF_Err_NONE;
-    });
+    f.host.CallInCommand(fx, PF_Cmd_PARAMS_SETUP,
+                         [&](PF_InData* in, PF_OutData* out, PF_ParamDef** params, PF_LayerDef* output) {
+                           in->inter.add_param = ParamsHost::AddParam;
+                           in->inter.register_ui = ParamsHost::RegisterUi;
+                           out->num_params = kUntouched;
+                           result = fx.plugin->entry(PF_Cmd_PARAMS_SETUP, in, out, params, output, nullptr);
+                           numParams = out->num_params;
+                           return PF_Err_NONE;
+                         });
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(ParamsHost::calls, c.addCalls);
     EXPECT_EQ(ParamsHost::uiCalls, c.uiCalls);

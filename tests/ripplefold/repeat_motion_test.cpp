@@ -14,8 +14,7 @@ namespace {
 // A 3D source "Card" moving 100 px a second along x, with the effect set to
 // `params`; Repeat is pressed, then the layers are sampled at `times`.
 svtest::ScenarioRun RepeatAndSample(const json& params, const json& times) {
-  const json plate = {{"id", "plate"},
-                      {"solid", {{"width", 200}, {"height", 100}, {"color", {255, 200, 40, 40}}}}};
+  const json plate = {{"id", "plate"}, {"solid", {{"width", 200}, {"height", 100}, {"color", {255, 200, 40, 40}}}}};
   const json motion = {{"keyframes", {{0, {100, 200, 0}}, {4, {500, 200, 0}}}}};
   const json effect = {{"plugin", svtest::RipplefoldPlugin()}, {"params", params}};
   const json card = {{"name", "Card"},
@@ -23,13 +22,12 @@ svtest::ScenarioRun RepeatAndSample(const json& params, const json& times) {
                      {"flags", {{"threeD", true}}},
                      {"transform", {{"position", motion}}},
                      {"effects", json::array({effect})}};
-  const json comp = {{"id", "main"}, {"width", 1920}, {"height", 1080}, {"fps", 30},
-                     {"duration", 10}, {"layers", json::array({card})}};
+  const json comp = {{"id", "main"}, {"width", 1920},  {"height", 1080},
+                     {"fps", 30},    {"duration", 10}, {"layers", json::array({card})}};
   const json click = {{"do", "click"}, {"layer", "Card"}, {"x", 150}, {"y", 7}};
   const json sample = {{"do", "sample"}, {"times", times}};
-  const json doc = {{"items", json::array({plate})},
-                    {"comps", json::array({comp})},
-                    {"actions", json::array({click, sample})}};
+  const json doc = {
+      {"items", json::array({plate})}, {"comps", json::array({comp})}, {"actions", json::array({click, sample})}};
   return svtest::RunScenario(doc);
 }
 

@@ -100,7 +100,8 @@ TEST(RipplefoldRepeat, ThreeCopiesOfAKeyframedLayer) {
   EXPECT_EQ(Expression(null3, "rotationX"), NullXRotate3());
   EXPECT_EQ(Expression(null3, "rotationY"), NullYRotate3());
   EXPECT_EQ(Expression(null3, "position"), NullPosition3());
-  for (const char* none : {"anchorPoint", "scale", "orientation", "opacity"}) EXPECT_EQ(Expression(null3, none), "(none)");
+  for (const char* none : {"anchorPoint", "scale", "orientation", "opacity"})
+    EXPECT_EQ(Expression(null3, none), "(none)");
   const svhost::Layer& copy3 = Named(host, "[003]1");
   EXPECT_EQ(Expression(copy3, "scale"), CopyScale3());
   EXPECT_EQ(Expression(copy3, "opacity"), CopyOpacity3());
@@ -139,12 +140,20 @@ TEST(RipplefoldRepeat, CopyCountsAndDelays) {
   } cases[] = {
       {"one copy", 1, 0.5, {"Src", "[001]1", "[000]1Null", "[001]1Null", "Main[1]"}, {45}},
       {"no copies", 0, 0.5, {"Src", "[000]1Null", "Main[1]"}, {}},
-      {"2.5 rounds to 3, offsets truncated", 2.5, 0.25, {"Src", "[001]1", "[002]1", "[003]1", "[000]1Null",
-                                                         "[001]1Null", "[002]1Null", "[003]1Null", "Main[1]"},
+      {"2.5 rounds to 3, offsets truncated",
+       2.5,
+       0.25,
+       {"Src", "[001]1", "[002]1", "[003]1", "[000]1Null", "[001]1Null", "[002]1Null", "[003]1Null", "Main[1]"},
        {37, 45, 52}},
-      {"2.49 rounds to 2", 2.49, 0, {"Src", "[001]1", "[002]1", "[000]1Null", "[001]1Null", "[002]1Null", "Main[1]"},
+      {"2.49 rounds to 2",
+       2.49,
+       0,
+       {"Src", "[001]1", "[002]1", "[000]1Null", "[001]1Null", "[002]1Null", "Main[1]"},
        {30, 30}},
-      {"negative delay", 2, -0.5, {"Src", "[001]1", "[002]1", "[000]1Null", "[001]1Null", "[002]1Null", "Main[1]"},
+      {"negative delay",
+       2,
+       -0.5,
+       {"Src", "[001]1", "[002]1", "[000]1Null", "[001]1Null", "[002]1Null", "Main[1]"},
        {15, 0}},
   };
   for (const auto& c : cases) {
@@ -169,7 +178,7 @@ TEST(RipplefoldRepeat, TwoInstancesOnOneLayerEitherBuildsASetWithoutInstances) {
     ASSERT_EQ(run.error, "");
     EXPECT_TRUE(run.Messages().empty()) << run.Messages().front();
     EXPECT_EQ(LayerNames(*run.host), (std::vector<std::string>{"Src", "[001]1", "[002]1", "[000]1Null", "[001]1Null",
-                                                              "[002]1Null", "Main[1]"}));
+                                                               "[002]1Null", "Main[1]"}));
     EXPECT_TRUE(Named(*run.host, "[001]1").effects.empty());
     EXPECT_TRUE(Named(*run.host, "[002]1").effects.empty());
     EXPECT_EQ(Named(*run.host, "Src").effects.size(), 2u);

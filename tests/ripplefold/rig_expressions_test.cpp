@@ -48,7 +48,8 @@ json Rig(const json& params, const json& source_transform) {
   return {{"items",
            {{{"id", "plate"}, {"solid", {{"width", 200}, {"height", 100}, {"color", {255, 200, 40, 40}}}}},
             {{"id", "nullsolid"}, {"solid", {{"width", 100}, {"height", 100}, {"color", {255, 0, 0, 0}}}}}}},
-          {"comps", {{{"id", "main"}, {"width", 1920}, {"height", 1080}, {"fps", 30}, {"duration", 10}, {"layers", layers}}}},
+          {"comps",
+           {{{"id", "main"}, {"width", 1920}, {"height", 1080}, {"fps", 30}, {"duration", 10}, {"layers", layers}}}},
           {"actions", json::array()}};
 }
 
@@ -82,25 +83,39 @@ TEST(RigExpressions, TheTwelveTemplatesComputeWhatTheEffectPromises) {
       {"rd 0 and td 0.5: copy 2 shows where the source was one second earlier",
        {{"21", 0}, {"22", 0.5}},
        {{"position", Keys({{0, {0, 0, 0}}, {2, {200, 100, 50}}})}},
-       "Copy 2", 1.5, {{"position", {50, 25, 12.5}}}},
+       "Copy 2",
+       1.5,
+       {{"position", {50, 25, 12.5}}}},
       {"both delays 0: copies follow the source at the same time",
        {{"21", 0}, {"22", 0}},
        {{"position", Keys({{0, {0, 0, 0}}, {2, {200, 100, 50}}})}},
-       "Copy 3", 1.5, {{"position", {150, 75, 37.5}}}},
+       "Copy 3",
+       1.5,
+       {{"position", {150, 75, 37.5}}}},
       {"null k's rotations are k times the effect's at time - k rd",
        {{"21", 0.25}, {"13", Keys({{0, 0}, {2, 20}})}, {"11", 7}, {"12", Keys({{0, 0}, {2, -40}})}},
-       json::object(), "Null 2", 1.5, {{"rotationZ", {20}}, {"rotationX", {14}}, {"rotationY", {-40}}}},
+       json::object(),
+       "Null 2",
+       1.5,
+       {{"rotationZ", {20}}, {"rotationX", {14}}, {"rotationY", {-40}}}},
       {"null k's position is k offset steps at time - k rd",
        {{"21", 0.5}, {"8", Keys({{0, 0}, {2, 100}})}, {"9", -5}, {"10", 30}},
-       json::object(), "Null 3", 2.0, {{"position", {75, -15, 90}}}},
+       json::object(),
+       "Null 3",
+       2.0,
+       {{"position", {75, -15, 90}}}},
       {"copy scale: the source's at time - k td plus k Scale steps at time - k rd",
        {{"21", 0.25}, {"22", 0.5}, {"14", Keys({{0, 0}, {2, 10}})}},
        {{"scale", Keys({{0, {100, 100, 100}}, {2, {200, 300, 100}}})}},
-       "Copy 2", 2.0, {{"scale", {165, 215, 115}}}},
+       "Copy 2",
+       2.0,
+       {{"scale", {165, 215, 115}}}},
       {"copy opacity: the source's at time - k td plus k Opacity steps",
        {{"22", 0.25}, {"15", -10}},
        {{"opacity", Keys({{0, 100}, {2, 0}})}},
-       "Copy 3", 1.5, {{"opacity", {32.5}}}},
+       "Copy 3",
+       1.5,
+       {{"opacity", {32.5}}}},
       {"copy anchor point, orientation and rotations follow the source late by k td",
        {{"22", 0.5}},
        {{"anchorPoint", Keys({{0, {0, 0, 0}}, {2, {20, 40, 60}}})},
@@ -108,8 +123,12 @@ TEST(RigExpressions, TheTwelveTemplatesComputeWhatTheEffectPromises) {
         {"rotationX", Keys({{0, 0}, {2, 8}})},
         {"rotationY", Keys({{0, 0}, {2, -8}})},
         {"rotationZ", Keys({{0, 0}, {2, 90}})}},
-       "Copy 2", 2.0,
-       {{"anchorPoint", {10, 20, 30}}, {"orientation", {5, 10, 15}}, {"rotationX", {4}}, {"rotationY", {-4}},
+       "Copy 2",
+       2.0,
+       {{"anchorPoint", {10, 20, 30}},
+        {"orientation", {5, 10, 15}},
+        {"rotationX", {4}},
+        {"rotationY", {-4}},
         {"rotationZ", {45}}}},
   };
   for (const auto& c : cases) {
@@ -126,7 +145,8 @@ TEST(RigExpressions, TheTwelveTemplatesComputeWhatTheEffectPromises) {
     }
     for (const auto& comp : run.host->project().comps)
       for (const auto& l : comp->layers)
-        for (const auto& [name, st] : l->transform) EXPECT_FALSE(st.expressionError) << l->name << " " << name << ": " << *st.expressionError;
+        for (const auto& [name, st] : l->transform)
+          EXPECT_FALSE(st.expressionError) << l->name << " " << name << ": " << *st.expressionError;
   }
 }
 

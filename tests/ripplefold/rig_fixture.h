@@ -29,7 +29,8 @@ inline json RipplefoldEffect(const json& params = json::object()) {
 inline json CompScenario(const std::vector<json>& layers_in, const std::vector<json>& actions_in) {
   const json layers = layers_in, actions = actions_in;
   return {{"items", {{{"id", "plate"}, {"solid", {{"width", 200}, {"height", 100}, {"color", {255, 30, 30, 30}}}}}}},
-          {"comps", {{{"id", "main"}, {"width", 1920}, {"height", 1080}, {"fps", 30}, {"duration", 10}, {"layers", layers}}}},
+          {"comps",
+           {{{"id", "main"}, {"width", 1920}, {"height", 1080}, {"fps", 30}, {"duration", 10}, {"layers", layers}}}},
           {"actions", actions}};
 }
 

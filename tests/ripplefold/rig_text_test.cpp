@@ -66,8 +66,8 @@ TEST(RigNames, MatchReplicaNameAsTheSchemeSays) {
 
 std::string Fill(const ExpressionTemplate& t, const std::string& source, int k) {
   std::string out;
-  EXPECT_TRUE(FillTemplate(t, ExpressionFills{source, "sv Ripplefold", RepeatDelayLabel(), TransformDelayLabel(), k},
-                           &out));
+  EXPECT_TRUE(
+      FillTemplate(t, ExpressionFills{source, "sv Ripplefold", RepeatDelayLabel(), TransformDelayLabel(), k}, &out));
   return out;
 }
 
@@ -136,8 +136,8 @@ TEST(ExpressionTemplates, AQuoteInTheSourceNameIsEscapedInEveryPlace) {
 TEST(ExpressionTemplates, ATextThatCannotFitIsRefusedNotCut) {
   std::string out = "old";
   const std::string huge(1000, '"'); // 2000 bytes once escaped
-  EXPECT_FALSE(FillTemplate(kNullTemplates[3],
-                            ExpressionFills{huge, "sv Ripplefold", RepeatDelayLabel(), TransformDelayLabel(), 1}, &out));
+  EXPECT_FALSE(FillTemplate(
+      kNullTemplates[3], ExpressionFills{huge, "sv Ripplefold", RepeatDelayLabel(), TransformDelayLabel(), 1}, &out));
   EXPECT_TRUE(out.empty());
   // The longest real fill (a 31-byte name of quotes) still fits.
   const std::string longest(31, '"');

@@ -49,8 +49,8 @@ inline void ReferenceBandLevels(const int16_t* frames, size_t n, int channel, do
 
 // Zone weighting of levels from ReferenceBandLevels; entries that were not
 // requested (`request[j]` exactly 0.0) stay 0.0.
-inline void ReferenceZoneWeighting(const double request[32], double subBase, double base, double mid,
-                                   double treble, double levels[32]) {
+inline void ReferenceZoneWeighting(const double request[32], double subBase, double base, double mid, double treble,
+                                   double levels[32]) {
   for (int j = 0; j < 32; ++j) {
     if (request[j] == 0.0) continue;
     double wSub = 0, wBase = 0, wMid = 0, wTreble = 0;

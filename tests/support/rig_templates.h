@@ -63,15 +63,16 @@ struct RigTexts {
     const std::string ks = std::to_string(k);
     return FillTemplate(std::string("src=thisComp.layer(\"%s\"); rt=time-%d*src.effect(\"%s\")(\"%s\"); "
                                     "lt=time-%d*src.effect(\"%s\")(\"%s\"); src.") +
-                            stream + ".valueAtTime(lt) + src.effect(\"%s\")(\"" + param + "\").valueAtTime(rt)*%d" + tail,
+                            stream + ".valueAtTime(lt) + src.effect(\"%s\")(\"" + param + "\").valueAtTime(rt)*%d" +
+                            tail,
                         {kRigSource, ks, kRigEffect, rd, ks, kRigEffect, td, kRigEffect, ks});
   }
 
   // CopyAnchorPointExpr, CopyPositionExpr, CopyOrientationExpr,
   // CopyRotationXExpr, CopyRotationYExpr, CopyRotationExpr.
   std::string CopyFollow(const char* stream, int k) const {
-    return FillTemplate(std::string("src=thisComp.layer(\"%s\"); lt=time-%d*src.effect(\"%s\")(\"%s\"); src.") + stream +
-                            ".valueAtTime(lt)",
+    return FillTemplate(std::string("src=thisComp.layer(\"%s\"); lt=time-%d*src.effect(\"%s\")(\"%s\"); src.") +
+                            stream + ".valueAtTime(lt)",
                         {kRigSource, std::to_string(k), kRigEffect, td});
   }
 };
@@ -90,14 +91,10 @@ inline std::vector<StreamText> NullStreams(const RigTexts& r, int k) {
 }
 
 inline std::vector<StreamText> CopyStreams(const RigTexts& r, int k) {
-  return {{"scale", r.CopySum("scale", "Scale", "*[1,1,1]", k)},
-          {"opacity", r.CopySum("opacity", "Opacity", "", k)},
-          {"anchorPoint", r.CopyFollow("anchorPoint", k)},
-          {"position", r.CopyFollow("position", k)},
-          {"orientation", r.CopyFollow("orientation", k)},
-          {"rotationX", r.CopyFollow("rotationX", k)},
-          {"rotationY", r.CopyFollow("rotationY", k)},
-          {"rotationZ", r.CopyFollow("rotation", k)}};
+  return {{"scale", r.CopySum("scale", "Scale", "*[1,1,1]", k)}, {"opacity", r.CopySum("opacity", "Opacity", "", k)},
+          {"anchorPoint", r.CopyFollow("anchorPoint", k)},       {"position", r.CopyFollow("position", k)},
+          {"orientation", r.CopyFollow("orientation", k)},       {"rotationX", r.CopyFollow("rotationX", k)},
+          {"rotationY", r.CopyFollow("rotationY", k)},           {"rotationZ", r.CopyFollow("rotation", k)}};
 }
 
 } // namespace svtest

@@ -14,7 +14,9 @@ inline std::string WriteText(const std::string& path, const std::string& text) {
   return path;
 }
 
-inline std::string WriteJson(const std::string& path, const nlohmann::json& doc) { return WriteText(path, doc.dump(2)); }
+inline std::string WriteJson(const std::string& path, const nlohmann::json& doc) {
+  return WriteText(path, doc.dump(2));
+}
 
 // The whole content of a file, as bytes ("" when it cannot be read).
 inline std::string ReadAll(const std::string& path) {

@@ -54,8 +54,12 @@ class AegpTest : public ::testing::Test {
       get(kAEGPKeyframeSuite, 4, s.keyframe);
       get(kPFAdvAppSuite, 1, s.info);
       body(in, s);
-      for (auto [name, version] : {std::pair{kAEGPPFInterfaceSuite, 1}, {kAEGPLayerSuite, 5}, {kAEGPCompSuite, 4},
-                                   {kAEGPEffectSuite, 1}, {kAEGPStreamSuite, 7}, {kAEGPKeyframeSuite, 4},
+      for (auto [name, version] : {std::pair{kAEGPPFInterfaceSuite, 1},
+                                   {kAEGPLayerSuite, 5},
+                                   {kAEGPCompSuite, 4},
+                                   {kAEGPEffectSuite, 1},
+                                   {kAEGPStreamSuite, 7},
+                                   {kAEGPKeyframeSuite, 4},
                                    {kPFAdvAppSuite, 1}})
         basic->ReleaseSuite(name, version);
       return PF_Err_NONE;

@@ -75,9 +75,9 @@ TEST_F(EffectSurroundings, CompToLayerTimeKeepsTheScaleOfTheTimeGiven) {
       {{30, 30}, {0, 1000}, {-1000, 1000}},
       {{15, 30}, {2500, 1000}, {2000, 1000}},
       {{-45, 30}, {10, 100}, {160, 100}},
-      {{1001, 30000}, {0, 1000}, {-33, 1000}},    // 33.37 ms: to the nearest unit
-      {{1001, 30000}, {300, 2997}, {200, 2997}},  // 100.0 ticks of 1/2997 s
-      {{1001, 30000}, {7, 60}, {5, 60}},          // 2.002 units: nearest
+      {{1001, 30000}, {0, 1000}, {-33, 1000}},   // 33.37 ms: to the nearest unit
+      {{1001, 30000}, {300, 2997}, {200, 2997}}, // 100.0 ticks of 1/2997 s
+      {{1001, 30000}, {7, 60}, {5, 60}},         // 2.002 units: nearest
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.offset.value) + "/" + std::to_string(c.offset.scale) + " at " +
@@ -89,9 +89,9 @@ TEST_F(EffectSurroundings, CompToLayerTimeKeepsTheScaleOfTheTimeGiven) {
       A_Time layer_time{}, back{}, from_effect{};
       ASSERT_EQ(s.layer->AEGP_ConvertCompToLayerTime(layer, &c.compTime, &layer_time), PF_Err_NONE);
       ASSERT_EQ(s.layer->AEGP_ConvertLayerToCompTime(layer, &layer_time, &back), PF_Err_NONE);
-      ASSERT_EQ(s.pfInterface->AEGP_ConvertEffectToCompTime(in->effect_ref, layer_time.value, layer_time.scale,
-                                                            &from_effect),
-                PF_Err_NONE);
+      ASSERT_EQ(
+          s.pfInterface->AEGP_ConvertEffectToCompTime(in->effect_ref, layer_time.value, layer_time.scale, &from_effect),
+          PF_Err_NONE);
       EXPECT_EQ(layer_time.value, c.layerTime.value);
       EXPECT_EQ(layer_time.scale, c.layerTime.scale);
       EXPECT_EQ(back.value, c.compTime.value);

@@ -37,11 +37,29 @@ const BadRequest kBadRequests[] = {
     {"tone_above_nyquist", [](SignalRequest& r) { r.frequency = 22050; },
      "--freq must be above 0 and below half the rate (22050 Hz), not 22050"},
     {"tone_zero", [](SignalRequest& r) { r.frequency = 0; }, "--freq must be above 0"},
-    {"sweep_from", [](SignalRequest& r) { r.kind = "sweep"; r.from_hz = -1; }, "--from must"},
-    {"sweep_to", [](SignalRequest& r) { r.kind = "sweep"; r.to_hz = 30000; }, "--to must"},
-    {"clicks_interval", [](SignalRequest& r) { r.kind = "clicks"; r.interval = 0; },
+    {"sweep_from",
+     [](SignalRequest& r) {
+       r.kind = "sweep";
+       r.from_hz = -1;
+     },
+     "--from must"},
+    {"sweep_to",
+     [](SignalRequest& r) {
+       r.kind = "sweep";
+       r.to_hz = 30000;
+     },
+     "--to must"},
+    {"clicks_interval",
+     [](SignalRequest& r) {
+       r.kind = "clicks";
+       r.interval = 0;
+     },
      "--interval must be above 0"},
-    {"music_tempo", [](SignalRequest& r) { r.kind = "music"; r.bpm = 1000; },
+    {"music_tempo",
+     [](SignalRequest& r) {
+       r.kind = "music";
+       r.bpm = 1000;
+     },
      "--bpm must be 20 to 400, not 1000"},
 };
 

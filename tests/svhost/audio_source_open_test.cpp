@@ -26,7 +26,7 @@ enum class Kind { kBytes, kMissing, kFolder };
 struct BadFileCase {
   const char* name;
   Kind kind;
-  std::string bytes;  // the file's content, for Kind::kBytes
+  std::string bytes; // the file's content, for Kind::kBytes
   const char* problem;
 };
 
@@ -43,16 +43,12 @@ std::vector<BadFileCase> BadFiles() {
       {"header_cut_in_fmt", Kind::kBytes, full.substr(0, 22), "damaged or truncated"},
       {"header_cut_before_data", Kind::kBytes, full.substr(0, 36), "damaged or truncated"},
       {"zero_frames", Kind::kBytes, svtest::WavBytes(44100, 2, 0, 0), "holds no audio frames"},
-      {"rate_too_low", Kind::kBytes, svtest::WavBytes(5, 2, 400, 400),
-       "implausible sample rate 5 Hz"},
-      {"rate_too_high", Kind::kBytes, svtest::WavBytes(2000000, 2, 400, 400),
-       "implausible sample rate 2000000 Hz"},
-      {"rate_wraps_negative", Kind::kBytes, svtest::WavBytes(4000000000u, 2, 400, 400),
-       "damaged or truncated"},
+      {"rate_too_low", Kind::kBytes, svtest::WavBytes(5, 2, 400, 400), "implausible sample rate 5 Hz"},
+      {"rate_too_high", Kind::kBytes, svtest::WavBytes(2000000, 2, 400, 400), "implausible sample rate 2000000 Hz"},
+      {"rate_wraps_negative", Kind::kBytes, svtest::WavBytes(4000000000u, 2, 400, 400), "damaged or truncated"},
       {"rate_zero", Kind::kBytes, svtest::WavBytes(0, 2, 400, 400), "damaged or truncated"},
       {"no_channels", Kind::kBytes, svtest::WavBytes(44100, 0, 400, 400), "damaged or truncated"},
-      {"too_many_channels", Kind::kBytes, svtest::WavBytes(44100, 300, 6000, 6000),
-       "implausible channel count 300"},
+      {"too_many_channels", Kind::kBytes, svtest::WavBytes(44100, 300, 6000, 6000), "implausible channel count 300"},
   };
 }
 
@@ -89,8 +85,7 @@ TEST(AudioSourceOpenTest, ReadsWhatACutOffWavHolds) {
 class DamagedCompressedFileTest : public ::testing::Test {
  protected:
   std::string Encode(int format, const std::string& name) {
-    const std::vector<float> tone =
-        synth::RenderFrames(*synth::Tone(441.0, 0.5), {44100, 2}, 441000);
+    const std::vector<float> tone = synth::RenderFrames(*synth::Tone(441.0, 0.5), {44100, 2}, 441000);
     const std::string path = svtest::ScratchDir() + "/" + name;
     svtest::WriteSamples(path, format, 44100, 2, tone);
     std::ifstream in(path, std::ios::binary);
@@ -188,8 +183,7 @@ TEST_P(AudioFormatTest, DecodesTheTone) {
   // of the left channel, 441 a second, over the middle 0.4 s.
   ASSERT_GE(source->Frames(), frames) << source->FormatName();
   int crossings = 0;
-  for (int64_t i = 2205; i < 2205 + 17640; ++i)
-    crossings += read[2 * i] < 0 && read[2 * i + 2] >= 0;
+  for (int64_t i = 2205; i < 2205 + 17640; ++i) crossings += read[2 * i] < 0 && read[2 * i + 2] >= 0;
   EXPECT_NEAR(crossings, 176, 1);
 }
 

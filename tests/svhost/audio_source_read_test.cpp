@@ -52,15 +52,13 @@ TEST(AudioSourceReadTest, PassesMatching16BitThroughSampleForSample) {
   const std::vector<int16_t> expected(pcm.begin(), pcm.end());
 
   EXPECT_EQ(ReadAll(*source, 44100), expected);
-  for (const auto& [first, count] : std::vector<std::pair<int64_t, int64_t>>{
-           {0, 1}, {1, 6615}, {12345, 777}, {49999, 1}, {20000, 30000}})
-    EXPECT_EQ(Read(*source, first, count, 44100), Slice(expected, first, count))
-        << first << "+" << count;
+  for (const auto& [first, count] :
+       std::vector<std::pair<int64_t, int64_t>>{{0, 1}, {1, 6615}, {12345, 777}, {49999, 1}, {20000, 30000}})
+    EXPECT_EQ(Read(*source, first, count, 44100), Slice(expected, first, count)) << first << "+" << count;
 }
 
 TEST(AudioSourceReadTest, GivesMonoToBothSides) {
-  const std::vector<short> pcm =
-      Pcm16(synth::RenderFrames(*synth::Noise(3, 0.8), {44100, 1}, 1000));
+  const std::vector<short> pcm = Pcm16(synth::RenderFrames(*synth::Noise(3, 0.8), {44100, 1}, 1000));
   const std::string path = svtest::ScratchDir() + "/mono.wav";
   svtest::WriteSamples(path, kPcm16Wav, 44100, 1, pcm);
   const auto source = AudioSource::Open(path);
@@ -73,8 +71,7 @@ TEST(AudioSourceReadTest, GivesMonoToBothSides) {
 }
 
 TEST(AudioSourceReadTest, TakesTheFirstTwoOfMoreChannels) {
-  const std::vector<short> pcm =
-      Pcm16(synth::RenderFrames(*synth::Noise(5, 0.8), {44100, 4}, 1000));
+  const std::vector<short> pcm = Pcm16(synth::RenderFrames(*synth::Noise(5, 0.8), {44100, 4}, 1000));
   const std::string path = svtest::ScratchDir() + "/quad.wav";
   svtest::WriteSamples(path, kPcm16Wav, 44100, 4, pcm);
   const auto source = AudioSource::Open(path);
@@ -87,18 +84,28 @@ TEST(AudioSourceReadTest, TakesTheFirstTwoOfMoreChannels) {
 }
 
 struct Conversion {
-  double sample;  // in the file's own scale
+  double sample; // in the file's own scale
   int16_t expected;
 };
 
 // Float data: × 32768, nearest with halves away from zero, clipped.
 TEST(AudioSourceReadTest, RoundsAndClipsFloatData) {
   const Conversion cases[] = {
-      {1.5, 32767},           {-1.5, -32768},          {1.0, 32767},
-      {-1.0, -32768},         {0.5, 16384},            {0.5 / 32768, 1},
-      {-0.5 / 32768, -1},     {1.5 / 32768, 2},        {2.5 / 32768, 3},
-      {-2.5 / 32768, -3},     {0.49 / 32768, 0},       {32766.5 / 32768, 32767},
-      {32767.5 / 32768, 32767}, {-32767.5 / 32768, -32768}, {-32768.5 / 32768, -32768},
+      {1.5, 32767},
+      {-1.5, -32768},
+      {1.0, 32767},
+      {-1.0, -32768},
+      {0.5, 16384},
+      {0.5 / 32768, 1},
+      {-0.5 / 32768, -1},
+      {1.5 / 32768, 2},
+      {2.5 / 32768, 3},
+      {-2.5 / 32768, -3},
+      {0.49 / 32768, 0},
+      {32766.5 / 32768, 32767},
+      {32767.5 / 32768, 32767},
+      {-32767.5 / 32768, -32768},
+      {-32768.5 / 32768, -32768},
       {std::numeric_limits<double>::quiet_NaN(), 0},
   };
   std::vector<float> samples;
@@ -116,8 +123,8 @@ TEST(AudioSourceReadTest, RoundsAndClipsFloatData) {
 // 24-bit data: ÷ 256, nearest with halves away from zero, clipped.
 TEST(AudioSourceReadTest, Rounds24BitData) {
   const Conversion cases[] = {
-      {384, 2}, {-384, -2}, {127, 0}, {128, 1}, {-128, -1}, {-129, -1},
-      {8388607, 32767}, {-8388608, -32768}, {8388479, 32767}, {-8388480, -32768},
+      {384, 2},   {-384, -2},       {127, 0},           {128, 1},         {-128, -1},
+      {-129, -1}, {8388607, 32767}, {-8388608, -32768}, {8388479, 32767}, {-8388480, -32768},
   };
   std::vector<int> samples;
   for (const Conversion& c : cases) samples.push_back(static_cast<int>(c.sample) * 256);
@@ -174,8 +181,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, SilencePaddingTest, ::testing::Values(44100, 480
 // Upward zero crossings of one channel of a stereo buffer.
 int UpwardCrossings(const std::vector<int16_t>& stereo, int channel) {
   int crossings = 0;
-  for (size_t i = channel; i + 2 < stereo.size(); i += 2)
-    crossings += stereo[i] < 0 && stereo[i + 2] >= 0;
+  for (size_t i = channel; i + 2 < stereo.size(); i += 2) crossings += stereo[i] < 0 && stereo[i + 2] >= 0;
   return crossings;
 }
 
@@ -203,7 +209,7 @@ TEST(AudioSourceResampleTest, KeepsLengthPitchAndLevel) {
     const std::vector<int16_t> read = ReadAll(*source, rate);
     EXPECT_NEAR(UpwardCrossings(read, 0), 1000, 1);
     EXPECT_NEAR(Peak(read, 0, rate / 10, rate - rate / 10), 16384, 16384 / 100);
-    EXPECT_EQ(Peak(read, 1, 0, rate), 0);  // the right side stays silent
+    EXPECT_EQ(Peak(read, 1, 0, rate), 0); // the right side stays silent
   }
 }
 
@@ -294,7 +300,7 @@ TEST(AudioSourceReadTest, DescribesTheSource) {
   EXPECT_EQ(source->Frames(), 72000);
   EXPECT_DOUBLE_EQ(source->DurationSeconds(), 1.5);
   EXPECT_EQ(source->FramesAt(44100), 66150);
-  EXPECT_EQ(source->FramesAt(44099), 66149);  // 66148.5 rounds up
+  EXPECT_EQ(source->FramesAt(44099), 66149); // 66148.5 rounds up
   EXPECT_EQ(source->FormatName(), "WAV (Microsoft), Signed 16 bit PCM");
 }
 

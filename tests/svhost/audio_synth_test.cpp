@@ -69,9 +69,9 @@ int UpwardCrossings(const std::vector<float>& mono, size_t from, size_t to) {
 TEST(SynthTest, ToneStartsAtZeroAndPeaksAtAQuarterPeriod) {
   const std::vector<float> tone = RenderFrames(*Tone(441.0, 0.5), {44100, 1}, 44100);
   EXPECT_EQ(tone[0], 0.0f);
-  EXPECT_EQ(tone[25], 0.5f);   // a period is 100 frames
+  EXPECT_EQ(tone[25], 0.5f); // a period is 100 frames
   EXPECT_EQ(tone[75], -0.5f);
-  EXPECT_EQ(UpwardCrossings(tone, 0, tone.size()), 440);  // the 441st starts at frame 44100
+  EXPECT_EQ(UpwardCrossings(tone, 0, tone.size()), 440); // the 441st starts at frame 44100
 }
 
 TEST(SynthTest, ClicksFallOnExactFrames) {
@@ -97,7 +97,7 @@ TEST(SynthTest, NoiseFollowsItsSeedAndDiffersPerChannel) {
     left_times_right += a[i] * a[i + 1];
   }
   EXPECT_NEAR(sum / 20000, 0.0, 0.02);
-  EXPECT_NEAR(left_times_right / 20000, 0.0, 0.02);  // uncorrelated sides
+  EXPECT_NEAR(left_times_right / 20000, 0.0, 0.02); // uncorrelated sides
 }
 
 TEST(SynthTest, SweepRisesAndStartsAgainEachPeriod) {
@@ -113,8 +113,7 @@ TEST(SynthTest, MusicLoopRepeatsEveryTwoBarsAndIsStereo) {
   const Format stereo{44100, 2};
   const auto music = MusicLoop(120.0, 0.8);
   const std::vector<float> two_loops = RenderFrames(*music, stereo, 2 * 176400);
-  EXPECT_TRUE(std::equal(two_loops.begin(), two_loops.begin() + 2 * 176400,
-                         two_loops.begin() + 2 * 176400));
+  EXPECT_TRUE(std::equal(two_loops.begin(), two_loops.begin() + 2 * 176400, two_loops.begin() + 2 * 176400));
   float peak = 0.0f;
   bool sides_differ = false;
   for (size_t i = 0; i < two_loops.size(); i += 2) {
@@ -125,8 +124,7 @@ TEST(SynthTest, MusicLoopRepeatsEveryTwoBarsAndIsStereo) {
   EXPECT_LT(peak, 0.8f);
   EXPECT_TRUE(sides_differ);
   const std::vector<float> mono = RenderFrames(*music, {44100, 1}, 1000);
-  for (size_t i = 0; i < mono.size(); ++i)
-    EXPECT_NEAR(mono[i], 0.5f * (two_loops[2 * i] + two_loops[2 * i + 1]), 1e-6);
+  for (size_t i = 0; i < mono.size(); ++i) EXPECT_NEAR(mono[i], 0.5f * (two_loops[2 * i] + two_loops[2 * i + 1]), 1e-6);
 }
 
 struct ReadBack {
@@ -174,10 +172,9 @@ TEST(WavWriterTest, WritesFloatsAsGiven) {
 TEST(WavWriterTest, LeavesNothingBehindButTheFile) {
   const std::string dir = svtest::ScratchDir();
   WriteWav(dir + "/a.wav", *Tone(440.0, 0.5), {44100, 2}, 1000, SampleType::kPcm16);
-  WriteWav(dir + "/a.wav", *Tone(220.0, 0.5), {44100, 2}, 500, SampleType::kPcm16);  // replaces
+  WriteWav(dir + "/a.wav", *Tone(220.0, 0.5), {44100, 2}, 500, SampleType::kPcm16); // replaces
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
   EXPECT_THAT(names, ::testing::ElementsAre("a.wav"));
   EXPECT_EQ(ReadWav(dir + "/a.wav").info.frames, 500);
 }

@@ -18,13 +18,12 @@ inline void PutLe(std::string& bytes, uint32_t value, int size) {
 
 // A 16-bit PCM WAV header as written by hand, followed by `payload` bytes of
 // data; `data_length` is what the header claims.
-inline std::string WavBytes(uint32_t rate, uint16_t channels, uint32_t data_length,
-                            uint32_t payload) {
+inline std::string WavBytes(uint32_t rate, uint16_t channels, uint32_t data_length, uint32_t payload) {
   std::string b = "RIFF";
   PutLe(b, 36 + data_length, 4);
   b += "WAVEfmt ";
   PutLe(b, 16, 4);
-  PutLe(b, 1, 2);  // PCM
+  PutLe(b, 1, 2); // PCM
   PutLe(b, channels, 2);
   PutLe(b, rate, 4);
   PutLe(b, rate * channels * 2u, 4);
@@ -43,8 +42,7 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
 // Writes interleaved samples with libsndfile in `format` (e.g. SF_FORMAT_WAV |
 // SF_FORMAT_PCM_16). Sample is short, int, float or double.
 template <typename Sample>
-void WriteSamples(const std::string& path, int format, int rate, int channels,
-                  const std::vector<Sample>& samples) {
+void WriteSamples(const std::string& path, int format, int rate, int channels, const std::vector<Sample>& samples) {
   SF_INFO info{};
   info.samplerate = rate;
   info.channels = channels;

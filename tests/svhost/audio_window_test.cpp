@@ -39,18 +39,23 @@ const WindowCase kWindowCases[] = {
     // Double arithmetic lands just below the half that exact arithmetic
     // reaches (p = 95277388.49999999 and -7675972.500000003).
     {"double_below_half", 70756, 0, 1000, {-76471, 1000}, {-64986, 30}, 44100.0, 95277388, 0},
-    {"double_below_negative_half", -27880, 0, 30, {-72600, 24000}, {-22749, 30}, 44100.0,
-     -7675973, 0},
-    {"extremes", 2147483647, 2147483647, 1, {2147483647, 1}, {-2147483647 - 1, 1}, 768000.0,
-     4947802323456000, 1649267440896000},
+    {"double_below_negative_half", -27880, 0, 30, {-72600, 24000}, {-22749, 30}, 44100.0, -7675973, 0},
+    {"extremes",
+     2147483647,
+     2147483647,
+     1,
+     {2147483647, 1},
+     {-2147483647 - 1, 1},
+     768000.0,
+     4947802323456000,
+     1649267440896000},
 };
 
 class MapAudioWindowTest : public ::testing::TestWithParam<WindowCase> {};
 
 TEST_P(MapAudioWindowTest, GivesExactFrames) {
   const WindowCase& c = GetParam();
-  const auto window =
-      MapAudioWindow(c.start, c.duration, c.scale, c.effect_offset, c.audio_offset, c.rate);
+  const auto window = MapAudioWindow(c.start, c.duration, c.scale, c.effect_offset, c.audio_offset, c.rate);
   ASSERT_TRUE(window.has_value());
   EXPECT_EQ(window->first_frame, c.first_frame);
   EXPECT_EQ(window->frame_count, c.frame_count);

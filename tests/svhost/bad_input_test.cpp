@@ -117,14 +117,20 @@ TEST(BadInput, RunOutputsNeverLandOnInputs) {
   svhost::synth::WriteWav(dir + "/song.wav", *svhost::synth::Tone(440, 0.5), {44100, 2}, 44100,
                           svhost::synth::SampleType::kPcm16);
   const std::string song = ReadAll(dir + "/song.wav");
-  const json base = {
-      {"items", {{{"id", "song"}, {"audio", "song.wav"}},
-                 {{"id", "plate"}, {"solid", {{"width", 64}, {"height", 36}, {"color", {255, 0, 0, 0}}}}}}},
-      {"comps", {{{"id", "main"}, {"width", 64}, {"height", 36}, {"duration", 1},
-                  {"layers", {{{"name", "Music"}, {"source", "song"}},
-                              {{"name", "Viz"}, {"source", "plate"},
-                               {"effects", {{{"plugin", svtest::WavecrestPlugin()}, {"params", {{"1", "Music"}}}}}}}}}}}},
-      {"actions", json::array()}};
+  const json base = {{"items",
+                      {{{"id", "song"}, {"audio", "song.wav"}},
+                       {{"id", "plate"}, {"solid", {{"width", 64}, {"height", 36}, {"color", {255, 0, 0, 0}}}}}}},
+                     {"comps",
+                      {{{"id", "main"},
+                        {"width", 64},
+                        {"height", 36},
+                        {"duration", 1},
+                        {"layers",
+                         {{{"name", "Music"}, {"source", "song"}},
+                          {{"name", "Viz"},
+                           {"source", "plate"},
+                           {"effects", {{{"plugin", svtest::WavecrestPlugin()}, {"params", {{"1", "Music"}}}}}}}}}}}},
+                     {"actions", json::array()}};
   const std::string scenario = svtest::WriteJson(dir + "/scenario.json", base);
   const std::string scenario_text = ReadAll(scenario);
   const struct {
@@ -140,7 +146,10 @@ TEST(BadInput, RunOutputsNeverLandOnInputs) {
        "the trace would overwrite project.json"},
       {"the trace on the audio", json::array(), "--trace " + Quote(dir + "/song.wav"), 2,
        "the trace would overwrite an audio file of the scenario"},
-      {"a drawControl image on the audio", {{{"do", "drawControl"}, {"layer", "Viz"}, {"png", "song.wav"}}}, "", 1,
+      {"a drawControl image on the audio",
+       {{{"do", "drawControl"}, {"layer", "Viz"}, {"png", "song.wav"}}},
+       "",
+       1,
        "the image would overwrite an audio file of the scenario"},
   };
   for (const auto& c : cases) {
@@ -172,7 +181,8 @@ TEST(BadInput, PlantedTemporaryNamesAndLinksAreNeverWrittenThrough) {
   const json scenario = {{"items", json::array()}, {"comps", json::array()}, {"actions", json::array()}};
   const std::string file = svtest::WriteJson(f.dir + "/scenario.json", scenario);
 
-  EXPECT_EQ(Svhost(f.dir, f.Keys("-o " + Quote(f.dir + "/keys.json") + " --plot " + Quote(f.dir + "/plot.png"))).exitCode, 0);
+  EXPECT_EQ(
+      Svhost(f.dir, f.Keys("-o " + Quote(f.dir + "/keys.json") + " --plot " + Quote(f.dir + "/plot.png"))).exitCode, 0);
   EXPECT_EQ(Svhost(f.dir, "run " + Quote(file) + " --out " + Quote(f.dir + "/out")).exitCode, 0);
   EXPECT_EQ(ReadAll(outside + "/victim"), "keep me");
   EXPECT_NO_THROW(json::parse(ReadAll(f.dir + "/keys.json")));
@@ -194,8 +204,11 @@ TEST(BadInput, FailedWritesFailWithThePathAndTheReason) {
   // An effect to load, so that the trace has lines to write.
   const json scenario = {
       {"items", {{{"id", "plate"}, {"solid", {{"width", 64}, {"height", 36}, {"color", {255, 0, 0, 0}}}}}}},
-      {"comps", {{{"id", "main"}, {"width", 64}, {"height", 36},
-                  {"layers", {{{"name", "Viz"}, {"source", "plate"}, {"effects", {{{"plugin", f.plugin}}}}}}}}}},
+      {"comps",
+       {{{"id", "main"},
+         {"width", 64},
+         {"height", 36},
+         {"layers", {{{"name", "Viz"}, {"source", "plate"}, {"effects", {{{"plugin", f.plugin}}}}}}}}}},
       {"actions", json::array()}};
   const std::string file = svtest::WriteJson(f.dir + "/scenario.json", scenario);
   const struct {
@@ -251,8 +264,8 @@ TEST(BadInput, KeysOptionsAndPluginFilesAreRefusedWithClearMessages) {
       {"--kps nan", "keys " + Quote(f.audio) + " --plugin " + Quote(f.plugin) + " --kps nan",
        "--kps: a finite number is needed"},
       {"--scale nan", f.Keys("--scale nan"), "--scale: a finite number is needed"},
-      {"an effect that is not an audio effect", "keys " + Quote(f.audio) + " --plugin " + Quote(svtest::RipplefoldPlugin()),
-       "not an audio effect"},
+      {"an effect that is not an audio effect",
+       "keys " + Quote(f.audio) + " --plugin " + Quote(svtest::RipplefoldPlugin()), "not an audio effect"},
       {"a plug-in path that is a folder", "keys " + Quote(f.audio) + " --plugin " + Quote(f.dir + "/folder.so"),
        f.dir + "/folder.so: is a folder, not a plug-in file"},
       {"a plug-in path that is a FIFO", "keys " + Quote(f.audio) + " --plugin " + Quote(f.dir + "/fifo.so"),
@@ -311,8 +324,7 @@ TEST(BadInput, ProgressOnAPipeIsPlainLines) {
 
 TEST(BadInput, DamagedCompressedAudioIsNeverSilenceReportedAsSuccess) {
   const std::string dir = svtest::ScratchDir();
-  const std::vector<float> tone =
-      svhost::synth::RenderFrames(*svhost::synth::Tone(441.0, 0.5), {44100, 2}, 441000);
+  const std::vector<float> tone = svhost::synth::RenderFrames(*svhost::synth::Tone(441.0, 0.5), {44100, 2}, 441000);
   svtest::WriteSamples(dir + "/clean.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, tone);
   std::string bytes = ReadAll(dir + "/clean.flac");
   for (size_t i = bytes.size() / 3; i < bytes.size() / 3 + 4000; ++i) bytes[i] = char(i * 31);
@@ -326,13 +338,20 @@ TEST(BadInput, DamagedCompressedAudioIsNeverSilenceReportedAsSuccess) {
 
   // Through a scenario the Apply goes on, and the damage is said once.
   const json doc = {
-      {"items", {{{"id", "song"}, {"audio", "garbled.flac"}},
-                 {{"id", "plate"}, {"solid", {{"width", 320}, {"height", 180}, {"color", {255, 0, 0, 0}}}}}}},
-      {"comps", {{{"id", "main"}, {"width", 320}, {"height", 180}, {"duration", 10},
-                  {"layers", {{{"name", "Music"}, {"source", "song"}},
-                              {{"name", "Viz"}, {"source", "plate"},
-                               {"effects", {{{"plugin", svtest::WavecrestPlugin()},
-                                             {"params", {{"1", "Music"}, {"47", 0}, {"48", 10}}}}}}}}}}}},
+      {"items",
+       {{{"id", "song"}, {"audio", "garbled.flac"}},
+        {{"id", "plate"}, {"solid", {{"width", 320}, {"height", 180}, {"color", {255, 0, 0, 0}}}}}}},
+      {"comps",
+       {{{"id", "main"},
+         {"width", 320},
+         {"height", 180},
+         {"duration", 10},
+         {"layers",
+          {{{"name", "Music"}, {"source", "song"}},
+           {{"name", "Viz"},
+            {"source", "plate"},
+            {"effects",
+             {{{"plugin", svtest::WavecrestPlugin()}, {"params", {{"1", "Music"}, {"47", 0}, {"48", 10}}}}}}}}}}}},
       {"actions", {{{"do", "click"}, {"layer", "Viz"}, {"x", 175}, {"y", 7}}}}};
   const std::string file = svtest::WriteJson(dir + "/scenario.json", doc);
   const Outcome run = Svhost(dir, "run " + Quote(file) + " --out " + Quote(dir + "/out"));
@@ -347,8 +366,16 @@ TEST(BadInput, CraftedPluginFilesAreRefusedNotRead) {
   const std::string dir = svtest::ScratchDir();
   const std::string library = ReadAll(svtest::WavecrestPlugin());
   // Finds the section header of ".pipl" in the (trusted) built library.
-  auto u16 = [&](size_t at) { uint16_t v; std::memcpy(&v, &library[at], 2); return v; };
-  auto u64 = [&](size_t at) { uint64_t v; std::memcpy(&v, &library[at], 8); return v; };
+  auto u16 = [&](size_t at) {
+    uint16_t v;
+    std::memcpy(&v, &library[at], 2);
+    return v;
+  };
+  auto u64 = [&](size_t at) {
+    uint64_t v;
+    std::memcpy(&v, &library[at], 8);
+    return v;
+  };
   const uint64_t shoff = u64(0x28);
   const uint16_t shentsize = u16(0x3A), shnum = u16(0x3C), shstrndx = u16(0x3E);
   const uint64_t names = u64(shoff + shstrndx * shentsize + 0x18);
@@ -403,15 +430,22 @@ TEST(BadInput, AnApplyBeyondThirtyTwoBitTicksSaysSoAndWritesNothing) {
   } cases[] = {{"1 s in", 1.0, false}, {"25 s in", 25.0, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const json doc = {
-        {"items", {{{"id", "song"}, {"audio", "song.wav"}},
-                   {{"id", "plate"}, {"solid", {{"width", 320}, {"height", 180}, {"color", {255, 0, 0, 0}}}}}}},
-        {"comps", {{{"id", "main"}, {"width", 320}, {"height", 180}, {"fps", {1000000, 1}}, {"duration", 30},
-                    {"workArea", {{"start", c.start}, {"duration", 0.0001}}},
-                    {"layers", {{{"name", "Music"}, {"source", "song"}},
-                                {{"name", "Viz"}, {"source", "plate"},
-                                 {"effects", {{{"plugin", svtest::WavecrestPlugin()}, {"params", {{"1", "Music"}}}}}}}}}}}},
-        {"actions", {{{"do", "click"}, {"layer", "Viz"}, {"x", 175}, {"y", 7}}}}};
+    const json doc = {{"items",
+                       {{{"id", "song"}, {"audio", "song.wav"}},
+                        {{"id", "plate"}, {"solid", {{"width", 320}, {"height", 180}, {"color", {255, 0, 0, 0}}}}}}},
+                      {"comps",
+                       {{{"id", "main"},
+                         {"width", 320},
+                         {"height", 180},
+                         {"fps", {1000000, 1}},
+                         {"duration", 30},
+                         {"workArea", {{"start", c.start}, {"duration", 0.0001}}},
+                         {"layers",
+                          {{{"name", "Music"}, {"source", "song"}},
+                           {{"name", "Viz"},
+                            {"source", "plate"},
+                            {"effects", {{{"plugin", svtest::WavecrestPlugin()}, {"params", {{"1", "Music"}}}}}}}}}}}},
+                      {"actions", {{{"do", "click"}, {"layer", "Viz"}, {"x", 175}, {"y", 7}}}}};
     const std::string file = svtest::WriteJson(dir + "/scenario.json", doc);
     const Outcome o = Svhost(dir, "run " + Quote(file) + " --out " + Quote(dir + "/out"));
     EXPECT_EQ(o.exitCode, 0) << o.err;
@@ -454,8 +488,9 @@ TEST(BadInput, RangeSpecsReadExponentsAndSayWhatATriggerDrops) {
 TEST(BadInput, ThePlotTellsWhichCurveIsWhichAndWhereInTime) {
   KeysFolder f;
   const std::string plot = f.dir + "/plot.png";
-  ASSERT_EQ(Svhost(f.dir, f.Keys("--range bands=0-6 --range bands=20-31,out=-1..+1 -o /dev/null --plot " +
-                                 Quote(plot))).exitCode, 0);
+  ASSERT_EQ(Svhost(f.dir, f.Keys("--range bands=0-6 --range bands=20-31,out=-1..+1 -o /dev/null --plot " + Quote(plot)))
+                .exitCode,
+            0);
   cairo_surface_t* image = cairo_image_surface_create_from_png(plot.c_str());
   ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
   const unsigned char* data = cairo_image_surface_get_data(image);

@@ -45,7 +45,9 @@ Pixels Minus(Pixels a, const Pixels& b) {
   return a;
 }
 
-Pixels Border(int x0, int y0, int x1, int y1) { return Minus(Block(x0, y0, x1, y1), Block(x0 + 1, y0 + 1, x1 - 1, y1 - 1)); }
+Pixels Border(int x0, int y0, int x1, int y1) {
+  return Minus(Block(x0, y0, x1, y1), Block(x0 + 1, y0 + 1, x1 - 1, y1 - 1));
+}
 
 } // namespace
 
@@ -212,7 +214,8 @@ TEST(DrawbotSuites, ServeOnlyTheActiveDrawingAndReportReleasesTwice) {
   EXPECT_EQ(supplier.ReleaseObject(reinterpret_cast<DRAWBOT_ObjectRef>(sup)), PF_Err_BAD_CALLBACK_PARAM);
   host.ui().drawing = nullptr;
 
-  EXPECT_EQ(host.messages().List(), (std::vector<std::string>{"Drawbot path released twice",
-                                                              "the host's Drawbot supplier was released by the plug-in"}));
+  EXPECT_EQ(host.messages().List(),
+            (std::vector<std::string>{"Drawbot path released twice",
+                                      "the host's Drawbot supplier was released by the plug-in"}));
   EXPECT_EQ(session.Leftovers(), (std::vector<std::string>{"Drawbot objects never released: 1 pen(s)"}));
 }

@@ -71,8 +71,10 @@ TEST(ExpressionEngine, ComputesWhatTheTextSays) {
       {"linear", "opacity", "linear(time, 0, 2, 0, 100)", {50}},
       {"linear outside its range holds", "opacity", "linear(5, 0, 2, 0, 100)", {100}},
       {"linear between arrays", "position", "linear(0.25, [0, 0, 0], [100, 200, 400])", {25, 50, 100}},
-      {"ease is smooth at its ends and halfway at the middle", "position",
-       "[ease(0.5, 0, 100), ease(0.25, 0, 100), ease(1, 0, 100)]", {50, 15.625, 100}},
+      {"ease is smooth at its ends and halfway at the middle",
+       "position",
+       "[ease(0.5, 0, 100), ease(0.25, 0, 100), ease(1, 0, 100)]",
+       {50, 15.625, 100}},
       {"comp size", "position", "[thisComp.width, thisComp.height, thisComp.numLayers]", {1000, 500, 2}},
       {"if and loops", "opacity", "s = 0; for (var i = 1; i <= 4; i++) { s += i }; if (s > 5) s * 2; else 0", {20}},
   };
@@ -106,7 +108,8 @@ TEST(ExpressionEngine, AFailingExpressionGivesThePreExpressionValueAndKeepsItsEr
       {"syntax", "opacity", "1 +", "syntax error: expected a value, found the end at character 4"},
       {"member without a name", "opacity", "a.+1", "expected a name after '.'"},
       {"refused by the engine's compiler", "opacity", "break", "SyntaxError"},
-      {"unknown layer", "opacity", "thisComp.layer(\"Nobody\").opacity", "no layer named \"Nobody\" in the composition"},
+      {"unknown layer", "opacity", "thisComp.layer(\"Nobody\").opacity",
+       "no layer named \"Nobody\" in the composition"},
       {"layer index out of range", "opacity", "thisComp.layer(3).opacity", "no layer at index 3"},
       {"no effect", "opacity", "effect(\"Blur\")(\"Radius\")", "no effect named \"Blur\" on layer \"A\""},
       {"unknown name", "opacity", "nothing + 1", "nothing"},
@@ -127,7 +130,8 @@ TEST(ExpressionEngine, AFailingExpressionGivesThePreExpressionValueAndKeepsItsEr
     const Values before = s.S(s.a, c.stream).value;
     EXPECT_EQ(s.Eval(s.a, c.stream, 1.0), before);
     ASSERT_TRUE(s.S(s.a, c.stream).expressionError);
-    EXPECT_NE(s.S(s.a, c.stream).expressionError->find(c.error), std::string::npos) << *s.S(s.a, c.stream).expressionError;
+    EXPECT_NE(s.S(s.a, c.stream).expressionError->find(c.error), std::string::npos)
+        << *s.S(s.a, c.stream).expressionError;
     // Disabled: later times give the pre-expression value too.
     EXPECT_EQ(s.Eval(s.a, c.stream, 2.0), before);
   }

@@ -27,8 +27,7 @@ TEST(ExpressionRewrite, ArithmeticBecomesHelperCalls) {
       {"escaped quotes", R"("say \"x+y\"" + 1)", R"($r=$add("say \"x+y\"",1);)"},
       {"comments left out", "a /* + b */ + c // * d", "$r=$add(a,c);"},
       {"array literals", "[1, 2] + [3, 4] * 2", "$r=$add([1,2],$mul([3,4],2));"},
-      {"nested calls and members",
-       "thisComp.layer(\"A\").effect(\"B\")(\"C\").valueAtTime(time - 2*d)",
+      {"nested calls and members", "thisComp.layer(\"A\").effect(\"B\")(\"C\").valueAtTime(time - 2*d)",
        "$r=thisComp.layer(\"A\").effect(\"B\")(\"C\").valueAtTime($sub(time,$mul(2,d)));"},
       {"index access", "v[0] * -v[1]", "$r=$mul(v[0],$neg(v[1]));"},
       {"statements separated by ;", "x = 1; y = x / 2;\n[x, y]", "$r=(x=1);$r=(y=$div(x,2));$r=[x,y];"},
@@ -44,8 +43,7 @@ TEST(ExpressionRewrite, ArithmeticBecomesHelperCalls) {
       {"while", "while (a) a -= 1", "while($tick()&&a)$r=(a=$sub(a,1));"},
       {"object literal", "({a: 1 + 2}).a", "$r=(({a:$add(1,2)})).a;"},
       {"number forms", "1.5e3 + .5 - 0x10", "$r=$sub($add(1.5e3,.5),0x10);"},
-      {"host bytes inside a string",
-       "effect(\"sv Ripplefold\")(\"\xd6\xd8\xb8\xb4\xd1\xd3\xb3\xd9       [sec]\")",
+      {"host bytes inside a string", "effect(\"sv Ripplefold\")(\"\xd6\xd8\xb8\xb4\xd1\xd3\xb3\xd9       [sec]\")",
        "$r=effect(\"sv Ripplefold\")(\"\xd6\xd8\xb8\xb4\xd1\xd3\xb3\xd9       [sec]\");"},
       {"empty statements", ";;a;", "$r=a;"},
   };
@@ -91,7 +89,8 @@ TEST(ExpressionRewrite, AssignedNamesAreLocalAndLayerNamesStandForThisLayer) {
   EXPECT_EQ(p.assigned, (std::set<std::string>{"src", "x"}));
   EXPECT_EQ(p.free, (std::set<std::string>{"position", "thisComp"}));
   const std::string source = svhost::expr::FunctionSource(p);
-  EXPECT_EQ(source.rfind("function(time,value,thisLayer,thisComp,thisProperty){var $r,src,x,position=thisLayer.position;\n", 0),
+  EXPECT_EQ(source.rfind(
+                "function(time,value,thisLayer,thisComp,thisProperty){var $r,src,x,position=thisLayer.position;\n", 0),
             0u)
       << source;
   EXPECT_NE(source.find("\nreturn $r;}"), std::string::npos);

@@ -73,7 +73,7 @@ FaultRun RunWithTrace(const json& doc) {
 }
 
 json SuiteLine(const char* suite, int version, const char* fn, const json& args, int result) {
-  return {{"cmd", "EVENT"}, {"api", "suite"}, {"suite", suite}, {"version", version},
+  return {{"cmd", "EVENT"}, {"api", "suite"}, {"suite", suite},  {"version", version},
           {"fn", fn},       {"args", args},   {"result", result}};
 }
 
@@ -164,12 +164,10 @@ TEST(FaultInjection, BadEntriesAreRefusedBeforeAnythingRuns) {
        "faults[0].nth: a whole number is expected (value 1.5)"},
       {"empty name", json::parse(R"([{"call": "", "error": 1}])"),
        "faults[0].call: names no host function (value \"\")"},
-      {"name not a text", json::parse(R"([{"call": 3, "error": 1}])"),
-       "faults[0].call: a text is expected (value 3)"},
+      {"name not a text", json::parse(R"([{"call": 3, "error": 1}])"), "faults[0].call: a text is expected (value 3)"},
       {"unknown key", json::parse(R"([{"call": "AEGP_AddKeyframes", "error": 1, "when": 2}])"),
        "faults[0].when: unknown key"},
-      {"suite without version", json::parse(R"([{"suite": "AEGP Keyframe Suite"}])"),
-       "faults[0].version: missing key"},
+      {"suite without version", json::parse(R"([{"suite": "AEGP Keyframe Suite"}])"), "faults[0].version: missing key"},
       {"suite with a call key", json::parse(R"([{"suite": "AEGP Keyframe Suite", "version": 4, "nth": 1}])"),
        "faults[0].nth: unknown key"},
       {"neither call nor suite", json::parse(R"([{"nth": 1}])"), "faults[0].call: missing key"},
@@ -193,10 +191,11 @@ TEST(HostCall, AHostBugComesBackAsAHostErrorWithItsText) {
     std::string message;
   } cases[] = {
       {"std exception",
-       [&] { return svhost::Serve(site, "T_Fails", [](svhost::HostCall&) -> PF_Err { throw std::runtime_error("boom"); }); },
+       [&] {
+         return svhost::Serve(site, "T_Fails", [](svhost::HostCall&) -> PF_Err { throw std::runtime_error("boom"); });
+       },
        PF_Err_INTERNAL_STRUCT_DAMAGED, "host error in T_Fails: boom"},
-      {"anything else",
-       [&] { return svhost::Serve(site, "T_Throws", [](svhost::HostCall&) -> PF_Err { throw 3; }); },
+      {"anything else", [&] { return svhost::Serve(site, "T_Throws", [](svhost::HostCall&) -> PF_Err { throw 3; }); },
        PF_Err_INTERNAL_STRUCT_DAMAGED, "host error in T_Throws: an unknown exception"},
       {"no bug",
        [&] { return svhost::Serve(site, "T_Works", [](svhost::HostCall& call) { return call.Done(PF_Err(0), {}); }); },
@@ -207,8 +206,8 @@ TEST(HostCall, AHostBugComesBackAsAHostErrorWithItsText) {
     host.messages().Clear();
     host.trace().ClearKept();
     EXPECT_EQ(c.call(), c.expected);
-    EXPECT_EQ(host.messages().List(), c.message.empty() ? std::vector<std::string>{}
-                                                         : std::vector<std::string>{c.message});
+    EXPECT_EQ(host.messages().List(),
+              c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
     ASSERT_EQ(host.trace().Kept().size(), 1u);
     EXPECT_EQ(host.trace().Kept()[0]["result"], c.expected);
   }

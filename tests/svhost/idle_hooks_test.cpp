@@ -20,10 +20,10 @@ namespace {
 
 // A hook whose refcon is this record: it notes each call and answers as told.
 struct SpyHook {
-  A_long sleep = -1;            // what to leave in max_sleep; -1 leaves it alone
+  A_long sleep = -1; // what to leave in max_sleep; -1 leaves it alone
   A_Err result = 0;
-  bool acquire = false;         // acquires the Utility Suite through the basic suite ...
-  bool release = false;         // ... and releases it again
+  bool acquire = false; // acquires the Utility Suite through the basic suite ...
+  bool release = false; // ... and releases it again
   std::vector<void*> globalRefcons;
   std::vector<A_long> sleepsIn;
 };
@@ -118,8 +118,8 @@ TEST(IdleHooks, EachCallIsTracedAndReportedLikeACommand) {
     ASSERT_TRUE(host.aegp().AddIdleHook(host.aegp().Register(plugin, "S", nullptr), Spy, &spy));
     host.RunIdle(2);
 
-    const std::vector<std::string> messages = c.message ? std::vector<std::string>{c.message, c.message}
-                                                        : std::vector<std::string>{};
+    const std::vector<std::string> messages =
+        c.message ? std::vector<std::string>{c.message, c.message} : std::vector<std::string>{};
     EXPECT_EQ(host.messages().List(), messages);
     const auto lines = svtest::ReadTraceLines(trace);
     EXPECT_EQ(svtest::TraceLinesWith(lines, "cmd", "IDLE").size(), 2u * (c.acquire + c.release));
@@ -185,40 +185,43 @@ TEST(AegpSuites, EveryFunctionAnswersAndIsTraced) {
        [&] { return u->AEGP_GetDriverImplementationVersion(nullptr, nullptr); }, kNo},
       {kAEGPUtilitySuite, "AEGP_StartQuietErrors", [&] { return u->AEGP_StartQuietErrors(nullptr); }, kNo},
       {kAEGPUtilitySuite, "AEGP_EndQuietErrors", [&] { return u->AEGP_EndQuietErrors(false, nullptr); }, kNo},
-      {kAEGPUtilitySuite, "AEGP_GetLastErrorMessage",
-       [&] { return u->AEGP_GetLastErrorMessage(0, nullptr, nullptr); }, kNo},
+      {kAEGPUtilitySuite, "AEGP_GetLastErrorMessage", [&] { return u->AEGP_GetLastErrorMessage(0, nullptr, nullptr); },
+       kNo},
       {kAEGPUtilitySuite, "AEGP_StartUndoGroup", [&] { return u->AEGP_StartUndoGroup("Repeat"); }, PF_Err_NONE},
       {kAEGPUtilitySuite, "AEGP_EndUndoGroup", [&] { return u->AEGP_EndUndoGroup(); }, PF_Err_NONE},
-      {kAEGPUtilitySuite, "AEGP_RegisterWithAEGP",
-       [&] { return u->AEGP_RegisterWithAEGP(nullptr, "x", nullptr); }, PF_Err_BAD_CALLBACK_PARAM},
+      {kAEGPUtilitySuite, "AEGP_RegisterWithAEGP", [&] { return u->AEGP_RegisterWithAEGP(nullptr, "x", nullptr); },
+       PF_Err_BAD_CALLBACK_PARAM},
       {kAEGPUtilitySuite, "AEGP_GetMainHWND", [&] { return u->AEGP_GetMainHWND(nullptr); }, kNo},
       {kAEGPUtilitySuite, "AEGP_ShowHideAllFloaters", [&] { return u->AEGP_ShowHideAllFloaters(true); }, kNo},
       {kAEGPUtilitySuite, "AEGP_PaintPalGetForeColor", [&] { return u->AEGP_PaintPalGetForeColor(nullptr); }, kNo},
       {kAEGPUtilitySuite, "AEGP_PaintPalGetBackColor", [&] { return u->AEGP_PaintPalGetBackColor(nullptr); }, kNo},
       {kAEGPUtilitySuite, "AEGP_PaintPalSetForeColor", [&] { return u->AEGP_PaintPalSetForeColor(nullptr); }, kNo},
       {kAEGPUtilitySuite, "AEGP_PaintPalSetBackColor", [&] { return u->AEGP_PaintPalSetBackColor(nullptr); }, kNo},
-      {kAEGPUtilitySuite, "AEGP_CharPalGetFillColor",
-       [&] { return u->AEGP_CharPalGetFillColor(nullptr, nullptr); }, kNo},
-      {kAEGPUtilitySuite, "AEGP_CharPalGetStrokeColor",
-       [&] { return u->AEGP_CharPalGetStrokeColor(nullptr, nullptr); }, kNo},
+      {kAEGPUtilitySuite, "AEGP_CharPalGetFillColor", [&] { return u->AEGP_CharPalGetFillColor(nullptr, nullptr); },
+       kNo},
+      {kAEGPUtilitySuite, "AEGP_CharPalGetStrokeColor", [&] { return u->AEGP_CharPalGetStrokeColor(nullptr, nullptr); },
+       kNo},
       {kAEGPUtilitySuite, "AEGP_CharPalSetFillColor", [&] { return u->AEGP_CharPalSetFillColor(nullptr); }, kNo},
       {kAEGPUtilitySuite, "AEGP_CharPalSetStrokeColor", [&] { return u->AEGP_CharPalSetStrokeColor(nullptr); }, kNo},
       {kAEGPUtilitySuite, "AEGP_CharPalIsFillColorUIFrontmost",
        [&] { return u->AEGP_CharPalIsFillColorUIFrontmost(nullptr); }, kNo},
-      {kAEGPUtilitySuite, "AEGP_ConvertFpLongToHSFRatio",
-       [&] { return u->AEGP_ConvertFpLongToHSFRatio(0.5, nullptr); }, kNo},
+      {kAEGPUtilitySuite, "AEGP_ConvertFpLongToHSFRatio", [&] { return u->AEGP_ConvertFpLongToHSFRatio(0.5, nullptr); },
+       kNo},
       {kAEGPUtilitySuite, "AEGP_ConvertHSFRatioToFpLong",
-       [&] { return u->AEGP_ConvertHSFRatioToFpLong(A_Ratio{1, 2}, nullptr); }, kNo},
-      {kAEGPUtilitySuite, "AEGP_CauseIdleRoutinesToBeCalled",
-       [&] { return u->AEGP_CauseIdleRoutinesToBeCalled(); }, kNo},
+       [&] {
+         return u->AEGP_ConvertHSFRatioToFpLong(A_Ratio{1, 2}, nullptr);
+       },
+       kNo},
+      {kAEGPUtilitySuite, "AEGP_CauseIdleRoutinesToBeCalled", [&] { return u->AEGP_CauseIdleRoutinesToBeCalled(); },
+       kNo},
       {kAEGPRegisterSuite, "AEGP_RegisterCommandHook",
        [&] { return r->AEGP_RegisterCommandHook(0, 0, 0, nullptr, nullptr); }, kNo},
       {kAEGPRegisterSuite, "AEGP_RegisterUpdateMenuHook",
        [&] { return r->AEGP_RegisterUpdateMenuHook(0, nullptr, nullptr); }, kNo},
       {kAEGPRegisterSuite, "AEGP_RegisterDeathHook", [&] { return r->AEGP_RegisterDeathHook(0, nullptr, nullptr); },
        kNo},
-      {kAEGPRegisterSuite, "AEGP_RegisterVersionHook",
-       [&] { return r->AEGP_RegisterVersionHook(0, nullptr, nullptr); }, kNo},
+      {kAEGPRegisterSuite, "AEGP_RegisterVersionHook", [&] { return r->AEGP_RegisterVersionHook(0, nullptr, nullptr); },
+       kNo},
       {kAEGPRegisterSuite, "AEGP_RegisterAboutStringHook",
        [&] { return r->AEGP_RegisterAboutStringHook(0, nullptr, nullptr); }, kNo},
       {kAEGPRegisterSuite, "AEGP_RegisterAboutHook", [&] { return r->AEGP_RegisterAboutHook(0, nullptr, nullptr); },
@@ -250,8 +253,8 @@ TEST(AegpSuites, EveryFunctionAnswersAndIsTraced) {
 TEST(IdleAction, CountIsAWholeNumberFromOne) {
   struct Case {
     json action;
-    long long calls;     // hook calls made when the action is accepted
-    const char* error;   // part of the refusal otherwise
+    long long calls;   // hook calls made when the action is accepted
+    const char* error; // part of the refusal otherwise
   } cases[] = {
       {{{"do", "idle"}}, 1, nullptr},
       {{{"do", "idle"}, {"count", 3}}, 3, nullptr},

@@ -86,12 +86,14 @@ static json RangesOf(const std::string& path) { return json::parse(ReadAll(path)
 TEST(KeysCommand, BatchWritesEachFileAndReportsTheFailingOnes) {
   const std::string dir = svtest::ScratchDir();
   const std::string loop = dir + "/loop.wav", tone = dir + "/tone.wav", broken = dir + "/broken.wav";
-  svhost::synth::WriteWav(loop, *svhost::synth::MusicLoop(120, 0.8), {44100, 2}, 44100, svhost::synth::SampleType::kPcm16);
+  svhost::synth::WriteWav(loop, *svhost::synth::MusicLoop(120, 0.8), {44100, 2}, 44100,
+                          svhost::synth::SampleType::kPcm16);
   svhost::synth::WriteWav(tone, *svhost::synth::Tone(440, 0.5), {48000, 1}, 48000, svhost::synth::SampleType::kPcm16);
   std::ofstream(broken) << "not audio";
   const std::string options = " --plugin " + svtest::WavecrestPlugin() + " --kps 10 --range bands=0-6,type=peak ";
   for (const std::string& file : {loop, tone})
-    ASSERT_EQ(svtest::RunCommand(svtest::SvhostExe() + " keys " + file + options + "-o " + file + ".json 2>/dev/null"), 0);
+    ASSERT_EQ(svtest::RunCommand(svtest::SvhostExe() + " keys " + file + options + "-o " + file + ".json 2>/dev/null"),
+              0);
 
   const std::string out = dir + "/out";
   EXPECT_EQ(svtest::RunCommand(svtest::SvhostExe() + " keys " + loop + " " + broken + " " + dir + "/missing.wav " +

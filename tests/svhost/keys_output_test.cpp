@@ -75,9 +75,10 @@ TEST(KeysOutput, StreamedJsonIsTheLibrarysDocument) {
 // order, an empty cell where a range has none; of two keyframes at one
 // moment the later one's value.
 TEST(KeysOutput, CsvRowsMergeTheRangesByMoment) {
-  const KeysResult r = Result({Range(1, "a", 0, 1, {Key(0, 10, {0.5}), Key(5, 10, {0.25}), Key(10, 10, {1.0})}),
-                               Range(3, "b", 0, 1, {Key(-5, 10, {2.0}), Key(10, 20, {3.0}), Key(1, 1, {4.0}),
-                                                    Key(20, 20, {5.0}), Key(30, 10, {6.0})})});
+  const KeysResult r = Result(
+      {Range(1, "a", 0, 1, {Key(0, 10, {0.5}), Key(5, 10, {0.25}), Key(10, 10, {1.0})}),
+       Range(3, "b", 0, 1,
+             {Key(-5, 10, {2.0}), Key(10, 20, {3.0}), Key(1, 1, {4.0}), Key(20, 20, {5.0}), Key(30, 10, {6.0})})});
   EXPECT_EQ(KeysCsv(r),
             "seconds,range1,range3\n"
             "-0.5,,2.0\n"
@@ -88,8 +89,8 @@ TEST(KeysOutput, CsvRowsMergeTheRangesByMoment) {
 }
 
 TEST(KeysOutput, ClipboardTextHasABlockPerRangeInFrames) {
-  KeysResult r = Result({Range(1, "a", 0, 1, {Key(0, 30, {0.5}), Key(1, 30, {0.125})}),
-                         Range(2, "b", 0, 1, {Key(15, 30, {-1.0})})});
+  KeysResult r = Result(
+      {Range(1, "a", 0, 1, {Key(0, 30, {0.5}), Key(1, 30, {0.125})}), Range(2, "b", 0, 1, {Key(15, 30, {-1.0})})});
   r.fps = {30, 1};
   EXPECT_EQ(KeysClipboard(r),
             "Adobe After Effects 8.0 Keyframe Data\r\n\r\n"

@@ -53,7 +53,8 @@ struct AudioProject : svtest::ProjectFixture {
     Result r;
     host.CallInCommand(*fx, PF_Cmd_EVENT, [&](PF_InData* in, PF_OutData*, PF_ParamDef**, PF_LayerDef*) {
       PF_LayerAudio audio = nullptr;
-      r.checkout = in->inter.checkout_layer_audio(in->effect_ref, 1, start, duration, scale, kRate44100, 2, 2, 1, &audio);
+      r.checkout =
+          in->inter.checkout_layer_audio(in->effect_ref, 1, start, duration, scale, kRate44100, 2, 2, 1, &audio);
       r.gotAudio = audio != nullptr;
       if (!audio) return PF_Err_NONE;
       PF_SndSamplePtr data = nullptr;

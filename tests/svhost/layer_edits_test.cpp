@@ -75,8 +75,8 @@ TEST_F(LayerEditsTest, RefusalsChangeNothing) {
       {"loop", [&] { return s.layer->AEGP_SetLayerParent(b, a); }, "loop"},
       {"index past the end", [&] { return s.layer->AEGP_ReorderLayer(viz, 3); }, ""},
       {"negative index", [&] { return s.layer->AEGP_ReorderLayer(viz, -1); }, ""},
-      {"a flag that is the layer's nature", [&] { return s.layer->AEGP_SetLayerFlag(viz, AEGP_LayerFlag_NULL_LAYER, 1); },
-       ""},
+      {"a flag that is the layer's nature",
+       [&] { return s.layer->AEGP_SetLayerFlag(viz, AEGP_LayerFlag_NULL_LAYER, 1); }, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

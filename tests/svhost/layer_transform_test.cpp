@@ -29,22 +29,34 @@ TEST(LayerTransform, LayerPointsInTheComposition) {
     Point2 layer, comp;
   } cases[] = {
       {"anchor at the centre, layer centred", [](Rig&) {}, {0, 0}, {400, 200}},
-      {"scale about the anchor", [](Rig& r) { r.child.transform["scale"].value = {200, 50, 100}; }, {150, 50}, {600, 250}},
+      {"scale about the anchor",
+       [](Rig& r) {
+         r.child.transform["scale"].value = {200, 50, 100};
+       },
+       {150, 50},
+       {600, 250}},
       {"quarter turn clockwise", [](Rig& r) { r.child.transform["rotationZ"].value = {90}; }, {110, 50}, {500, 260}},
-      {"position", [](Rig& r) { r.child.transform["position"].value = {10, 20, 0}; }, {100, 50}, {10, 20}},
+      {"position",
+       [](Rig& r) {
+         r.child.transform["position"].value = {10, 20, 0};
+       },
+       {100, 50},
+       {10, 20}},
       {"parent moved and scaled",
        [](Rig& r) {
          r.child.parent = &r.parent;
          r.parent.transform["position"].value = {600, 250, 0};
          r.parent.transform["scale"].value = {50, 50, 100};
        },
-       {100, 50}, {600, 250}},
+       {100, 50},
+       {600, 250}},
       {"keyframed position, halfway at 1 s of a layer starting at 1 s",
        [](Rig& r) {
          r.child.offset = A_Time{30, 30};
          r.child.transform["position"].keyframes = {{A_Time{0, 30}, {0, 0, 0}}, {A_Time{60, 30}, {100, 200, 0}}};
        },
-       {100, 50}, {50, 100}},
+       {100, 50},
+       {50, 100}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -54,8 +54,7 @@ struct TargetCase {
 
 TEST(OutputFile, WritesEveryKindOfTargetWithoutLosingFiles) {
   const TargetCase cases[] = {
-      {"a new name",
-       [](const std::string&, const std::string&) { return std::vector<std::string>{"out"}; },
+      {"a new name", [](const std::string&, const std::string&) { return std::vector<std::string>{"out"}; },
        [](const std::string& dir, const std::string&) {
          EXPECT_EQ(ReadAll(dir + "/out"), "new text");
          struct stat st;

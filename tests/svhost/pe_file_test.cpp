@@ -156,7 +156,8 @@ TEST(PeFile, DamagedLibrariesAreRefusedWithAClearError) {
        "has no PiPL (no resource directory)"},
       {"resource directory outside every section", [](Bytes& b) { Put32(b, T::kDirectories + 2 * 8, 0x90000); },
        "resource directory points outside the file (RVA 0x90000)"},
-      {"type table entry points past the tree", [](Bytes& b) { Put32(b, T::At(T::kTypeTable) + 20, 0x80000000u | 0x7000); },
+      {"type table entry points past the tree",
+       [](Bytes& b) { Put32(b, T::At(T::kTypeTable) + 20, 0x80000000u | 0x7000); },
        "resource table points outside the resource directory (offset 28672)"},
       {"type name points past the tree", [](Bytes& b) { Put32(b, T::At(T::kTypeTable) + 16, 0x80000000u | 0x6000); },
        "resource name points outside the resource directory (offset 24576)"},
@@ -197,7 +198,8 @@ TEST(PeFile, DamagedExportTablesAreRefusedWithAClearError) {
        "export name table points outside the file (RVA 0x8000)"},
       {"more names than the section holds", [](Bytes& b) { Put32(b, T::At(T::kExports) + 24, 0x40000000); },
        "export name table points outside the file (RVA 0x1170)"},
-      {"a name without its end", [](Bytes& b) { std::memset(&b[T::At(T::kExportName)], 'A', T::kSectionSize - T::kExportName); },
+      {"a name without its end",
+       [](Bytes& b) { std::memset(&b[T::At(T::kExportName)], 'A', T::kSectionSize - T::kExportName); },
        "export name runs past the end of the file"},
   };
   for (const auto& c : cases) {

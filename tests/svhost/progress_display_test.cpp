@@ -14,7 +14,7 @@ namespace {
 std::string Shown(bool terminal, unsigned total) {
   std::FILE* file = std::tmpfile();
   svhost::ProgressDisplay display(file, terminal);
-  display.Show("Wavecrest");  // not progress: ignored
+  display.Show("Wavecrest"); // not progress: ignored
   for (unsigned n = 1; n <= total + 1; ++n) display.Show("(" + std::to_string(n) + "/" + std::to_string(total) + ")");
   std::string text(size_t(std::ftell(file)), '\0');
   std::rewind(file);

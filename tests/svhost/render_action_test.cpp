@@ -58,14 +58,14 @@ std::vector<uint8_t> Flat(A_long w, A_long h, PF_Pixel c) {
 
 TEST(RenderAction, WritesTheEffectsOutputForEachTimeInOrder) {
   // 0.0333 s snaps to frame 1, 0.05 s (1.5 frames) to frame 2.
-  const auto run = svtest::RunScenario(ProbeScenario({Probe(0, 5)}, {Render({0, 0.0333, "12f", 0.05, 0}, "f_%02d.png")}));
+  const auto run =
+      svtest::RunScenario(ProbeScenario({Probe(0, 5)}, {Render({0, 0.0333, "12f", 0.05, 0}, "f_%02d.png")}));
   ASSERT_EQ(run.error, "");
-  EXPECT_EQ(ProbeReports(run), (std::vector<std::string>{
-                                   "t=0/30 ds=1/1,1/1 size=7x5 in=7x5 out=7x5 extent=0,0,7,5",
-                                   "t=1/30 ds=1/1,1/1 size=7x5 in=7x5 out=7x5 extent=0,0,7,5",
-                                   "t=12/30 ds=1/1,1/1 size=7x5 in=7x5 out=7x5 extent=0,0,7,5",
-                                   "t=2/30 ds=1/1,1/1 size=7x5 in=7x5 out=7x5 extent=0,0,7,5",
-                                   "t=0/30 ds=1/1,1/1 size=7x5 in=7x5 out=7x5 extent=0,0,7,5"}));
+  EXPECT_EQ(ProbeReports(run), (std::vector<std::string>{"t=0/30 ds=1/1,1/1 size=7x5 in=7x5 out=7x5 extent=0,0,7,5",
+                                                         "t=1/30 ds=1/1,1/1 size=7x5 in=7x5 out=7x5 extent=0,0,7,5",
+                                                         "t=12/30 ds=1/1,1/1 size=7x5 in=7x5 out=7x5 extent=0,0,7,5",
+                                                         "t=2/30 ds=1/1,1/1 size=7x5 in=7x5 out=7x5 extent=0,0,7,5",
+                                                         "t=0/30 ds=1/1,1/1 size=7x5 in=7x5 out=7x5 extent=0,0,7,5"}));
   for (int i = 0; i < 5; ++i) {
     const RgbaImage png = ReadPng(run.OutFile("f_0" + std::to_string(i) + ".png"));
     EXPECT_EQ(png.rgba, Flat(7, 5, PF_Pixel{200, 105, 20, 30})) << "frame " << i;

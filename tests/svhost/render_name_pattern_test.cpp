@@ -15,10 +15,14 @@ struct NameCase {
 
 TEST(RenderNamePattern, NamesFramesByPosition) {
   const NameCase cases[] = {
-      {"viz_%d.png", 0, "viz_0.png"},       {"viz_%d.png", 12, "viz_12.png"},
-      {"viz_%04d.png", 7, "viz_0007.png"},  {"viz_%04d.png", 12345, "viz_12345.png"},
-      {"viz_%3d.png", 5, "viz_  5.png"},    {"%d", 3, "3"},
-      {"frames/a_%02d.png", 4, "frames/a_04.png"}, {"100%%_%d.png", 1, "100%_1.png"},
+      {"viz_%d.png", 0, "viz_0.png"},
+      {"viz_%d.png", 12, "viz_12.png"},
+      {"viz_%04d.png", 7, "viz_0007.png"},
+      {"viz_%04d.png", 12345, "viz_12345.png"},
+      {"viz_%3d.png", 5, "viz_  5.png"},
+      {"%d", 3, "3"},
+      {"frames/a_%02d.png", 4, "frames/a_04.png"},
+      {"100%%_%d.png", 1, "100%_1.png"},
       {"./v%d.png", 2, "./v2.png"},
   };
   for (const NameCase& c : cases) {

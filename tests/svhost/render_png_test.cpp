@@ -37,7 +37,8 @@ HostWorld SampleWorld() {
   HostWorld w(5, 3);
   for (A_long y = 0; y < 3; ++y)
     for (A_long x = 0; x < 5; ++x)
-      w.At(x, y) = PF_Pixel{A_u_char(x == 0 ? 0 : 40 * x + y), A_u_char(10 + x), A_u_char(20 + y), A_u_char(250 - x * y)};
+      w.At(x, y) =
+          PF_Pixel{A_u_char(x == 0 ? 0 : 40 * x + y), A_u_char(10 + x), A_u_char(20 + y), A_u_char(250 - x * y)};
   return w;
 }
 

@@ -87,21 +87,43 @@ TEST(SampleAction, NewScenarioKeysAreCheckedWithTheirPath) {
        "comps[0].layers[1].parent: a layer cannot be its own parent, directly or through others (value \"Child\")"},
       {"unknown stream", [](json& d) { d["comps"][0]["layers"][1]["transform"]["skew"] = 1; },
        "comps[0].layers[1].transform.skew: not a transform stream"},
-      {"expression not a text", [](json& d) { d["comps"][0]["layers"][1]["transform"]["opacity"] = {{"expression", 5}}; },
+      {"expression not a text",
+       [](json& d) {
+         d["comps"][0]["layers"][1]["transform"]["opacity"] = {{"expression", 5}};
+       },
        "comps[0].layers[1].transform.opacity.expression: a text is expected (value 5)"},
-      {"unknown key of a stream", [](json& d) { d["comps"][0]["layers"][1]["transform"]["opacity"] = {{"expr", "1"}}; },
+      {"unknown key of a stream",
+       [](json& d) {
+         d["comps"][0]["layers"][1]["transform"]["opacity"] = {{"expr", "1"}};
+       },
        "comps[0].layers[1].transform.opacity.expr: unknown key"},
-      {"array for a number", [](json& d) { d["comps"][0]["layers"][1]["transform"]["opacity"] = {1, 2}; },
+      {"array for a number",
+       [](json& d) {
+         d["comps"][0]["layers"][1]["transform"]["opacity"] = {1, 2};
+       },
        "comps[0].layers[1].transform.opacity: a number is expected (value [1,2])"},
       {"keyframe not a pair",
        [](json& d) { d["comps"][0]["layers"][1]["transform"]["rotationZ"]["keyframes"][1] = {2}; },
        "comps[0].layers[1].transform.rotationZ.keyframes[1]: a keyframe is [time, value] (value [2])"},
-      {"position of four numbers", [](json& d) { d["comps"][0]["layers"][1]["transform"]["position"] = {1, 2, 3, 4}; },
+      {"position of four numbers",
+       [](json& d) {
+         d["comps"][0]["layers"][1]["transform"]["position"] = {1, 2, 3, 4};
+       },
        "comps[0].layers[1].transform.position: [x, y] or [x, y, z] is expected (value [1,2,3,4])"},
-      {"unknown view", [](json& d) { d["actions"] = {{{"do", "preview"}, {"times", {0}}, {"png", "a_%d.png"}, {"view", "side"}}}; },
+      {"unknown view",
+       [](json& d) {
+         d["actions"] = {{{"do", "preview"}, {"times", {0}}, {"png", "a_%d.png"}, {"view", "side"}}};
+       },
        "actions[0].view: a view is \"camera\" or \"top\" (value \"side\")"},
-      {"sample without times", [](json& d) { d["actions"] = {{{"do", "sample"}}}; }, "actions[0].times: missing key"},
-      {"sample with no time", [](json& d) { d["actions"] = {{{"do", "sample"}, {"times", json::array()}}}; },
+      {"sample without times",
+       [](json& d) {
+         d["actions"] = {{{"do", "sample"}}};
+       },
+       "actions[0].times: missing key"},
+      {"sample with no time",
+       [](json& d) {
+         d["actions"] = {{{"do", "sample"}, {"times", json::array()}}};
+       },
        "actions[0].times: at least one time is needed"},
   };
   for (const auto& c : cases) {

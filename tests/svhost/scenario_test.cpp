@@ -56,33 +56,56 @@ TEST(Scenario, BrokenFilesNameFileKeyAndValue) {
       {"item without id", [](json& d) { d["items"][0].erase("id"); }, "items[0].id: missing key"},
       {"item of two kinds", [](json& d) { d["items"][0]["audio"] = "x.wav"; },
        "items[0]: an item is exactly one of \"audio\", \"solid\" or \"pattern\""},
-      {"pattern without height", [](json& d) { d["items"].push_back({{"id", "card"}, {"pattern", {{"width", 8}}}}); },
+      {"pattern without height",
+       [](json& d) {
+         d["items"].push_back({{"id", "card"}, {"pattern", {{"width", 8}}}});
+       },
        "items[1].pattern.height: missing key"},
       {"solid of width 0", [](json& d) { d["items"][0]["solid"]["width"] = 0; },
        "items[0].solid.width: must lie between 1 and 30000 (value 0)"},
-      {"colour of three parts", [](json& d) { d["items"][0]["solid"]["color"] = {1, 2, 3}; },
+      {"colour of three parts",
+       [](json& d) {
+         d["items"][0]["solid"]["color"] = {1, 2, 3};
+       },
        "items[0].solid.color: a colour is [alpha, red, green, blue] (value [1,2,3])"},
-      {"audio file missing", [](json& d) { d["items"].push_back({{"id", "song"}, {"audio", "missing.wav"}}); },
+      {"audio file missing",
+       [](json& d) {
+         d["items"].push_back({{"id", "song"}, {"audio", "missing.wav"}});
+       },
        "items[1].audio: "},
-      {"audio file that is text", [](json& d) { d["items"].push_back({{"id", "song"}, {"audio", "not_audio.wav"}}); },
+      {"audio file that is text",
+       [](json& d) {
+         d["items"].push_back({{"id", "song"}, {"audio", "not_audio.wav"}});
+       },
        "items[1].audio: "},
       {"odd frame rate", [](json& d) { d["comps"][0]["fps"] = 12.5; },
        "comps[0].fps: a frame rate is a whole number, 23.976, 29.97, 59.94 or [num, den] (value 12.5)"},
       {"bad time", [](json& d) { d["comps"][0]["layers"][0]["offset"] = "abc"; },
        "comps[0].layers[0].offset: a time is seconds or frames such as \"12f\" (value \"abc\")"},
-      {"mask without vertices", [](json& d) { d["comps"][0]["layers"][0]["masks"] = {{{"closed", true}}}; },
+      {"mask without vertices",
+       [](json& d) {
+         d["comps"][0]["layers"][0]["masks"] = {{{"closed", true}}};
+       },
        "comps[0].layers[0].masks[0].vertices: missing key"},
-      {"mask with no vertex", [](json& d) { d["comps"][0]["layers"][0]["masks"] = {{{"vertices", json::array()}}}; },
+      {"mask with no vertex",
+       [](json& d) {
+         d["comps"][0]["layers"][0]["masks"] = {{{"vertices", json::array()}}};
+       },
        "comps[0].layers[0].masks[0].vertices: a mask needs at least one vertex"},
       {"mask vertex not a pair",
-       [](json& d) { d["comps"][0]["layers"][0]["masks"] = {{{"vertices", {{1, 2}, {3, 4, 5}}}}}; },
+       [](json& d) {
+         d["comps"][0]["layers"][0]["masks"] = {{{"vertices", {{1, 2}, {3, 4, 5}}}}};
+       },
        "comps[0].layers[0].masks[0].vertices[1]: a pair [x, y] is expected (value [3,4,5])"},
       {"mask tangents not one per vertex",
        [](json& d) {
          d["comps"][0]["layers"][0]["masks"] = {{{"vertices", {{1, 2}, {3, 4}}}, {"outTangents", {{0, 1}}}}};
        },
        "comps[0].layers[0].masks[0].outTangents: one entry per vertex is expected (2)"},
-      {"mask key unknown", [](json& d) { d["comps"][0]["layers"][0]["masks"] = {{{"vertices", {{1, 2}}}, {"feather", 3}}}; },
+      {"mask key unknown",
+       [](json& d) {
+         d["comps"][0]["layers"][0]["masks"] = {{{"vertices", {{1, 2}}}, {"feather", 3}}};
+       },
        "comps[0].layers[0].masks[0].feather: unknown key"},
       {"unknown source", [](json& d) { d["comps"][0]["layers"][0]["source"] = "nothing"; },
        "comps[0].layers[0].source: no item has this id (value \"nothing\")"},
@@ -97,7 +120,10 @@ TEST(Scenario, BrokenFilesNameFileKeyAndValue) {
       {"unknown layer for a layer parameter",
        [](json& d) { d["comps"][0]["layers"][0]["effects"][0]["params"]["1"] = "Music"; },
        "comps[0].layers[0].effects[0].params.1: no layer is named \"Music\" (value \"Music\")"},
-      {"unknown action", [](json& d) { d["actions"].push_back({{"do", "explode"}}); },
+      {"unknown action",
+       [](json& d) {
+         d["actions"].push_back({{"do", "explode"}});
+       },
        "actions[1].do: unknown action (value \"explode\")"},
       {"action on an unknown layer", [](json& d) { d["actions"][0]["layer"] = "Nope"; },
        "actions[0].layer: no layer has this name (value \"Nope\")"},
@@ -126,19 +152,30 @@ TEST(Scenario, BrokenFilesNameFileKeyAndValue) {
        "comps[0].layers[0].offset: beyond the longest time at this frame rate: a time holds at most 2147483647 "
        "units of 1/1000 s (2147483 s) (value \"5000f\")"},
       {"work area past the composition's end",
-       [](json& d) { d["comps"][0]["workArea"] = {{"start", 3}, {"duration", 2}}; },
+       [](json& d) {
+         d["comps"][0]["workArea"] = {{"start", 3}, {"duration", 2}};
+       },
        "comps[0].workArea: the work area must lie within the composition (0 to 4 s) (value {\"duration\":2,\"start\":3})"},
       {"work area before the composition",
-       [](json& d) { d["comps"][0]["workArea"] = {{"start", -1}, {"duration", 2}}; },
+       [](json& d) {
+         d["comps"][0]["workArea"] = {{"start", -1}, {"duration", 2}};
+       },
        "comps[0].workArea: the work area must lie within the composition (0 to 4 s)"},
       {"action on a name two layers share",
-       [](json& d) { d["comps"][0]["layers"].push_back({{"name", "Viz"}, {"source", "plate"}}); },
+       [](json& d) {
+         d["comps"][0]["layers"].push_back({{"name", "Viz"}, {"source", "plate"}});
+       },
        "actions[0].layer: 2 layers have this name: give them different names (value \"Viz\")"},
       {"image name with a NUL",
-       [](json& d) { d["actions"].push_back({{"do", "render"}, {"layer", "Viz"}, {"times", {0}}, {"png", std::string("x\0_%d.png", 9)}}); },
+       [](json& d) {
+         d["actions"].push_back(
+             {{"do", "render"}, {"layer", "Viz"}, {"times", {0}}, {"png", std::string("x\0_%d.png", 9)}});
+       },
        "actions[1].png: the file name must not contain control characters (such as NUL or a line break)"},
       {"image name with a line break",
-       [](json& d) { d["actions"].push_back({{"do", "drawControl"}, {"layer", "Viz"}, {"png", "row\n.png"}}); },
+       [](json& d) {
+         d["actions"].push_back({{"do", "drawControl"}, {"layer", "Viz"}, {"png", "row\n.png"}});
+       },
        "actions[1].png: the file name must not contain control characters (such as NUL or a line break)"},
       {"render larger than svhost draws",
        [](json& d) {

@@ -52,7 +52,8 @@ TEST(WorldTransform, PointsLandWhereWorkedOutByHand) {
          c.Set(c.child, "position", {400, 300, 20});
          c.Set(c.child, "rotationZ", {33});
        },
-       {100, 50, 0}, {400, 300, 20}},
+       {100, 50, 0},
+       {400, 300, 20}},
       {"scale about the anchor, then Z rotation clockwise",
        [](Chain& c) {
          c.Set(c.child, "anchorPoint", {100, 50, 0});
@@ -60,7 +61,8 @@ TEST(WorldTransform, PointsLandWhereWorkedOutByHand) {
          c.Set(c.child, "scale", {200, 100, 100});
          c.Set(c.child, "rotationZ", {90});
        },
-       {0, 0, 0}, {450, 100, 0}},
+       {0, 0, 0},
+       {450, 100, 0}},
       {"Y rotation turns z toward x", [](Chain& c) { c.Set(c.child, "rotationY", {90}); }, {0, 0, 10}, {10, 0, 0}},
       {"X rotation turns y toward z", [](Chain& c) { c.Set(c.child, "rotationX", {90}); }, {0, 10, 0}, {0, 0, 10}},
       {"X rotation applies before Y",
@@ -68,20 +70,23 @@ TEST(WorldTransform, PointsLandWhereWorkedOutByHand) {
          c.Set(c.child, "rotationX", {90});
          c.Set(c.child, "rotationY", {90});
        },
-       {0, 10, 0}, {10, 0, 0}},
+       {0, 10, 0},
+       {10, 0, 0}},
       {"orientation after the rotations",
        [](Chain& c) {
          c.Set(c.child, "orientation", {90, 0, 0});
          c.Set(c.child, "rotationZ", {90});
        },
-       {10, 0, 0}, {0, 0, 10}},
+       {10, 0, 0},
+       {0, 0, 10}},
       {"orientation and scale",
        [](Chain& c) {
          c.Set(c.child, "anchorPoint", {10, 0, 0});
          c.Set(c.child, "orientation", {0, 0, 90});
          c.Set(c.child, "scale", {50, 50, 50});
        },
-       {20, 0, 0}, {0, 5, 0}},
+       {20, 0, 0},
+       {0, 5, 0}},
       {"a 2D layer keeps z at 0 and ignores X and Y rotations",
        [](Chain& c) {
          c.child.flags.threeD = false;
@@ -89,7 +94,8 @@ TEST(WorldTransform, PointsLandWhereWorkedOutByHand) {
          c.Set(c.child, "rotationX", {90});
          c.Set(c.child, "orientation", {90, 90, 0});
        },
-       {1, 2, 0}, {11, 22, 0}},
+       {1, 2, 0},
+       {11, 22, 0}},
       {"parent turned about Y",
        [](Chain& c) {
          c.child.parent = &c.parent;
@@ -97,7 +103,8 @@ TEST(WorldTransform, PointsLandWhereWorkedOutByHand) {
          c.Set(c.parent, "rotationY", {90});
          c.Set(c.child, "position", {100, 0, 0});
        },
-       {0, 0, 0}, {960, 540, -100}},
+       {0, 0, 0},
+       {960, 540, -100}},
       {"three layers: Z then X rotations up the chain",
        [](Chain& c) {
          c.child.parent = &c.parent;
@@ -108,14 +115,16 @@ TEST(WorldTransform, PointsLandWhereWorkedOutByHand) {
          c.Set(c.parent, "rotationX", {90});
          c.Set(c.child, "position", {0, 100, 0});
        },
-       {0, 0, 0}, {500, 600, 100}},
+       {0, 0, 0},
+       {500, 600, 100}},
       {"a scaled parent scales the child's offset",
        [](Chain& c) {
          c.child.parent = &c.parent;
          c.Set(c.parent, "scale", {50, 200, 100});
          c.Set(c.child, "position", {10, 10, 10});
        },
-       {0, 0, 0}, {5, 20, 10}},
+       {0, 0, 0},
+       {5, 20, 10}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -50,9 +50,9 @@ TEST(AnalysisThroughHost, LevelsMatchAnIndependentComputation) {
     A_u_long scale;
     int64_t firstFrame, frames; // the window the effect asks for
   } cases[] = {
-      {100, 100, 40572, 7056},    // 16 ticks from 8 before
-      {2997, 2997, 40789, 6622},  // 450 ticks from 225 before
-      {3, 100, -2205, 7056},      // reaching before the source: silence there
+      {100, 100, 40572, 7056},   // 16 ticks from 8 before
+      {2997, 2997, 40789, 6622}, // 450 ticks from 225 before
+      {3, 100, -2205, 7056},     // reaching before the source: silence there
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.time);

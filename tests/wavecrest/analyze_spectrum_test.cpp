@@ -90,9 +90,9 @@ TEST(AnalyzeSpectrumGlue, AsksForTheWindowAroundTime) {
     A_u_long timeScale;
     A_long start, duration;
   } kCases[] = {
-      {1000, 100, 992, 16},  // 0.16 s, 8 ticks before
+      {1000, 100, 992, 16},    // 0.16 s, 8 ticks before
       {5000, 2997, 4775, 450}, // 450.55 truncated, 225 before
-      {0, 30, -2, 5},        // 5.5 truncated; 5 / 2 = 2
+      {0, 30, -2, 5},          // 5.5 truncated; 5 / 2 = 2
       {7, 1000, -68, 151},
   };
   for (const auto& c : kCases) {
@@ -126,8 +126,8 @@ TEST(AnalyzeSpectrumGlue, ChecksTheAudioBackInOnEveryPathAfterACheckout) {
   } kCases[] = {
       {"refused checkout", PF_Err_OUT_OF_MEMORY, false, PF_Err_NONE, 100, PF_Err_OUT_OF_MEMORY, 0, 0},
       {"no audio", PF_Err_NONE, false, PF_Err_NONE, 100, PF_Err_NONE, 0, 0},
-      {"unreadable samples", PF_Err_NONE, true, PF_Err_INTERNAL_STRUCT_DAMAGED, 100, PF_Err_INTERNAL_STRUCT_DAMAGED,
-       1, 1},
+      {"unreadable samples", PF_Err_NONE, true, PF_Err_INTERNAL_STRUCT_DAMAGED, 100, PF_Err_INTERNAL_STRUCT_DAMAGED, 1,
+       1},
       {"empty window", PF_Err_NONE, true, PF_Err_NONE, 0, PF_Err_NONE, 1, 1},
   };
   for (const auto& c : kCases) {
@@ -157,20 +157,20 @@ void ReferenceAnalysis(svtest::WavecrestParams& params, const svtest::StereoSamp
   std::memcpy(levels, request, sizeof levels);
   svtest::ReferenceBandLevels(samples.data(), samples.size() / 2, p[wavecrest::kChannel]->u.pd.value,
                               fixed(wavecrest::kQ), fixed(wavecrest::kScale), levels);
-  svtest::ReferenceZoneWeighting(request, fixed(wavecrest::kSubBase), fixed(wavecrest::kBase),
-                                 fixed(wavecrest::kMid), fixed(wavecrest::kTreble), levels);
+  svtest::ReferenceZoneWeighting(request, fixed(wavecrest::kSubBase), fixed(wavecrest::kBase), fixed(wavecrest::kMid),
+                                 fixed(wavecrest::kTreble), levels);
 }
 
 TEST(AnalyzeSpectrum, MatchesThePlainAnalysisBitForBit) {
   using Setup = std::function<void(svtest::WavecrestParams&)>;
-  using Check = std::function<void(const double (&)[kBandCount])>;
+  using Check = std::function<void(const double(&)[kBandCount])>;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const auto noise = svtest::Noise(6615, 21);
   const auto tones = svtest::Tones(6615, 330.96, 8433.93, 20000.0);
   constexpr PF_Fixed kQuietScale = 0x0CCD; // about 0.05: keeps levels below 1
   const auto quiet = [](svtest::WavecrestParams& p) { p.SetFixedRaw(wavecrest::kScale, kQuietScale); };
-  const Check none = [](const double (&)[kBandCount]) {};
-  const Check allZero = [](const double (&l)[kBandCount]) {
+  const Check none = [](const double(&)[kBandCount]) {};
+  const Check allZero = [](const double(&l)[kBandCount]) {
     for (int i = 0; i < kBandCount; ++i) EXPECT_EQ(Bits(l[i]), Bits(0.0)) << "band " << i;
   };
   const struct {
@@ -183,19 +183,22 @@ TEST(AnalyzeSpectrum, MatchesThePlainAnalysisBitForBit) {
       {"defaults, noise", noise, [](svtest::WavecrestParams&) {}, {}, none},
       {"defaults, tones", tones, [](svtest::WavecrestParams&) {}, {}, none},
       {"silence gives 0 everywhere", svtest::Silence(6615), [](svtest::WavecrestParams&) {}, {}, allZero},
-      {"all zone gains 0 give 0 everywhere", noise,
+      {"all zone gains 0 give 0 everywhere",
+       noise,
        [](svtest::WavecrestParams& p) {
          for (int zone : {wavecrest::kSubBase, wavecrest::kBase, wavecrest::kMid, wavecrest::kTreble})
            p.SetFixed(zone, 0.0);
        },
-       {}, allZero},
-      {"Sub Base 0", noise,
+       {},
+       allZero},
+      {"Sub Base 0",
+       noise,
        [&](svtest::WavecrestParams& p) {
          quiet(p);
          p.SetFixed(wavecrest::kSubBase, 0.0);
        },
        {},
-       [&](const double (&l)[kBandCount]) {
+       [&](const double(&l)[kBandCount]) {
          EXPECT_EQ(Bits(l[0]), Bits(0.0));
          EXPECT_EQ(Bits(l[1]), Bits(0.0));
          // Band 2 is half Sub Base, half Base: half of its Base-weighted value.
@@ -204,27 +207,35 @@ TEST(AnalyzeSpectrum, MatchesThePlainAnalysisBitForBit) {
          svtest::ReferenceBandLevels(noise.data(), 6615, 3, 0x199A / 65536.0, kQuietScale / 65536.0, raw);
          EXPECT_EQ(l[2], 0.5 * (6.0 * raw[2]));
        }},
-      {"Q at its maximum, left", noise,
+      {"Q at its maximum, left",
+       noise,
        [](svtest::WavecrestParams& p) {
          p.SetFixedRaw(wavecrest::kQ, 0x10000);
          p.SetPopup(wavecrest::kChannel, wavecrest::kChannelLeft);
        },
-       {}, none},
-      {"Q at its minimum, right", tones,
+       {},
+       none},
+      {"Q at its minimum, right",
+       tones,
        [&](svtest::WavecrestParams& p) {
          quiet(p);
          p.SetFixedRaw(wavecrest::kQ, 0x42);
          p.SetPopup(wavecrest::kChannel, wavecrest::kChannelRight);
        },
-       {}, none},
-      {"levels above 1 become exactly 1.0", noise, [](svtest::WavecrestParams& p) { p.SetFixed(wavecrest::kScale, 10000); },
        {},
-       [](const double (&l)[kBandCount]) {
+       none},
+      {"levels above 1 become exactly 1.0",
+       noise,
+       [](svtest::WavecrestParams& p) { p.SetFixed(wavecrest::kScale, 10000); },
+       {},
+       [](const double(&l)[kBandCount]) {
          for (int i = 0; i < kBandCount; ++i) EXPECT_EQ(l[i], 1.0) << "band " << i;
        }},
-      {"unrequested bands stay 0, a NaN request is computed", noise, quiet,
+      {"unrequested bands stay 0, a NaN request is computed",
+       noise,
+       quiet,
        {0, nan, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, nan},
-       [](const double (&l)[kBandCount]) {
+       [](const double(&l)[kBandCount]) {
          for (int i = 0; i < kBandCount; ++i) {
            const bool requested = i == 1 || i == 4 || i == 11 || i == 21 || i == 31;
            EXPECT_EQ(l[i] > 0.0, requested) << "band " << i;
@@ -261,7 +272,7 @@ TEST(AnalyzeSpectrum, MixOfAFullScaleLeftAndASilentRightFiltersHalfTheAmplitude)
     fullLeft[j] = static_cast<int16_t>(fullLeft[j] / 2 * 2);
     halfLeft[j] = static_cast<int16_t>(fullLeft[j] / 2);
   }
-  auto analyze = [](const svtest::StereoSamples& samples, int channel, double (&levels)[kBandCount]) {
+  auto analyze = [](const svtest::StereoSamples& samples, int channel, double(&levels)[kBandCount]) {
     FakeAudioHost host;
     host.samples = samples;
     svtest::WavecrestParams params;

@@ -158,8 +158,8 @@ TEST(BandFilterBank, Constants) {
   const struct {
     int band;
     double hz;
-  } kFrequencies[] = {{0, 20.00}, {9, 139.57}, {13, 330.96}, {19, 1208.59}, {23, 2866.03}, {28, 8433.93},
-                      {31, 16116.84}};
+  } kFrequencies[] = {{0, 20.00},    {9, 139.57},   {13, 330.96},  {19, 1208.59},
+                      {23, 2866.03}, {28, 8433.93}, {31, 16116.84}};
   for (const auto& c : kFrequencies) EXPECT_NEAR(wavecrest::BandFrequency(c.band), c.hz, 0.005) << c.band;
   EXPECT_EQ(wavecrest::BandFrequency(1), 20.0 * 1.240937761);
   EXPECT_EQ(wavecrest::BandFrequency(2), 20.0 * 1.240937761 * 1.240937761);
@@ -168,8 +168,8 @@ TEST(BandFilterBank, Constants) {
   const struct {
     int band;
     double Q, q;
-  } kDamping[] = {{0, 1.0, 1.0},  {28, 1.0, 1.0},   {29, 1.0, 0.79}, {30, 1.0, 0.45}, {31, 1.0, 0.18},
-                  {29, 0.5, 0.5}, {30, 0.5, 0.45},  {31, 0.5, 0.18}, {31, 0.1, 0.1},  {29, 0.79, 0.79}};
+  } kDamping[] = {{0, 1.0, 1.0},  {28, 1.0, 1.0},  {29, 1.0, 0.79}, {30, 1.0, 0.45}, {31, 1.0, 0.18},
+                  {29, 0.5, 0.5}, {30, 0.5, 0.45}, {31, 0.5, 0.18}, {31, 0.1, 0.1},  {29, 0.79, 0.79}};
   for (const auto& c : kDamping) EXPECT_EQ(wavecrest::BandDamping(c.band, c.Q), c.q) << c.band << " " << c.Q;
 
   // norm = 0.4 * sqrt(1/Q): 0.4 at Q 1.0, about 12.60 at the smallest Q.

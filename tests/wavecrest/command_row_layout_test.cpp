@@ -54,7 +54,7 @@ TEST(CommandRowLayout, HalfIsCountedFromTheWindowOrigin) {
       {{0, 0, 15, 300}, 0, 150},
       {{200, 10, 215, 310}, 200, 150}, // not 10 + 150
       {{0, 5, 15, 300}, 0, 147},
-      {{0, 301, 15, 0}, 0, -150},      // truncation toward zero
+      {{0, 301, 15, 0}, 0, -150}, // truncation toward zero
   };
   for (const auto& c : cases) {
     const RowLayout l = LayoutOf(c.frame);
@@ -76,8 +76,8 @@ TEST(CommandRowLayout, HitAreasOfClickAndDrag) {
     int h, v;
     bool click, drag;
   } cases[] = {
-      {150, 207, false, false}, {151, 207, true, true},   {199, 207, true, true},  {200, 207, false, false},
-      {160, 201, true, false},  {160, 202, true, true},   {160, 213, true, true},  {160, 214, true, false},
+      {150, 207, false, false}, {151, 207, true, true},  {199, 207, true, true}, {200, 207, false, false},
+      {160, 201, true, false},  {160, 202, true, true},  {160, 213, true, true}, {160, 214, true, false},
       {160, 0, true, false},    {160, 400, true, false},
   };
   for (const auto& c : cases) {

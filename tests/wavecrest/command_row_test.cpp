@@ -19,7 +19,8 @@ namespace {
 
 struct CommandRow {
   explicit CommandRow(PF_Rect frame = PF_Rect{0, 0, 300, 15})
-      : tracePath(svtest::ScratchDir() + "/trace.jsonl"), f(svhost::HostOptions{PF_FourCC("FXTC"), {13, 28}, tracePath}),
+      : tracePath(svtest::ScratchDir() + "/trace.jsonl"),
+        f(svhost::HostOptions{PF_FourCC("FXTC"), {13, 28}, tracePath}),
         fx(f.Apply(svtest::WavecrestPlugin())) {
     f.host.project().panel = svhost::PanelFrame{frame.left, frame.top, frame.right, frame.bottom};
     f.comp->workAreaDuration = A_Time{30, 30}; // one second at the composition's 30 frames a second: 30 keyframes
@@ -69,7 +70,8 @@ TEST(CommandRow, ClickOnApplyWritesAndEachEventIsRedrawn) {
   EXPECT_EQ(row.Keyframes(0), 30u);
   EXPECT_EQ(row.Keyframes(1), 0u) << "only active ranges";
   EXPECT_EQ(row.Keyframes(2), 0u);
-  EXPECT_EQ(row.Redraws(), (std::vector<std::string>{"invalidate", "draw", "invalidate", "draw", "invalidate", "draw"}));
+  EXPECT_EQ(row.Redraws(),
+            (std::vector<std::string>{"invalidate", "draw", "invalidate", "draw", "invalidate", "draw"}));
   EXPECT_FALSE(row.f.host.ui().press) << "the release ended the press";
 }
 
@@ -147,7 +149,7 @@ namespace {
 // "fill <colour> l,t,w,h", "text <colour> '<text>' x,y" and
 // "line <colour> x1,y1-x2,y2" (a path's lines, each as one step).
 std::vector<std::string> DrawnSteps(const std::string& trace, const std::map<std::string, std::string>& names) {
-  std::map<json, std::string> inks;            // pen or brush -> colour name
+  std::map<json, std::string> inks; // pen or brush -> colour name
   std::map<json, std::vector<std::string>> paths;
   std::map<json, std::pair<float, float>> at; // the current point of each path
   std::vector<std::string> steps;
@@ -188,8 +190,11 @@ std::map<std::string, std::string> RowColourNames() {
     const float f = float(v) / 65535.0f;
     return json::array({f, f, f, 1.0f}).dump();
   };
-  return {{rgba(0x2300), "bg"},    {rgba(0x7300), "light"}, {rgba(0), "black/dark"},
-          {rgba(0x0400), "face"},  {rgba(0xB400), "text"}};
+  return {{rgba(0x2300), "bg"},
+          {rgba(0x7300), "light"},
+          {rgba(0), "black/dark"},
+          {rgba(0x0400), "face"},
+          {rgba(0xB400), "text"}};
 }
 
 bool IsGrey(const PF_Pixel& p, uint8_t v) { return p.alpha == 255 && p.red == v && p.green == v && p.blue == v; }
@@ -200,34 +205,17 @@ TEST(CommandRow, NormalLookDrawsEveryElementWhereTheGeometrySays) {
   CommandRow row;
   auto drawn = svhost::DrawControl(row.f.host, row.fx);
   const std::vector<std::string> expected = {
-      "fill bg 0,0,300,15",
-      "fill face 150,1,50,13",
-      "text text 'Apply' 161,13",
-      "line light 150,1-202,1",
-      "line light 150,2-201,2",
-      "line light 150,1-150,15",
-      "line light 151,1-151,15",
-      "line black/dark 151,14-200,14",
-      "line black/dark 152,13-200,13",
+      "fill bg 0,0,300,15",           "fill face 150,1,50,13",         "text text 'Apply' 161,13",
+      "line light 150,1-202,1",       "line light 150,2-201,2",        "line light 150,1-150,15",
+      "line light 151,1-151,15",      "line black/dark 151,14-200,14", "line black/dark 152,13-200,13",
       "line black/dark 200,3-200,15",
       "text black/dark '1' 106,14", // drawn before the last bevel line's path meets its next pen
-      "line black/dark 201,2-201,15",
-      "text light '2' 119,15",
-      "text black/dark '2' 118,14",
-      "line black/dark 105,3-115,3",
-      "line black/dark 115,3-115,13",
-      "line black/dark 115,13-105,13",
-      "line black/dark 105,13-105,3",
-      "text light '3' 131,15",
-      "text black/dark '3' 130,14",
-      "line bg 117,3-127,3",
-      "line bg 127,3-127,13",
-      "line bg 127,13-117,13",
-      "line bg 117,13-117,3",
-      "line bg 129,3-139,3",
-      "line bg 139,3-139,13",
-      "line bg 139,13-129,13",
-      "line bg 129,13-129,3",
+      "line black/dark 201,2-201,15", "text light '2' 119,15",         "text black/dark '2' 118,14",
+      "line black/dark 105,3-115,3",  "line black/dark 115,3-115,13",  "line black/dark 115,13-105,13",
+      "line black/dark 105,13-105,3", "text light '3' 131,15",         "text black/dark '3' 130,14",
+      "line bg 117,3-127,3",          "line bg 127,3-127,13",          "line bg 127,13-117,13",
+      "line bg 117,13-117,3",         "line bg 129,3-139,3",           "line bg 139,3-139,13",
+      "line bg 139,13-129,13",        "line bg 129,13-129,3",
   };
   EXPECT_EQ(DrawnSteps(row.tracePath, RowColourNames()), expected);
 
@@ -265,7 +253,8 @@ TEST(CommandRow, PressedAndDisabledLooks) {
   EXPECT_TRUE(IsGrey(look->Canvas().PixelAt(201, 14), 115)) << "light bottom-right";
 
   CommandRow disabled;
-  for (int r = 0; r < wavecrest::kRangeCount; ++r) disabled.f.Set(disabled.fx, RangeParam(r, wavecrest::kRange1Active), 0);
+  for (int r = 0; r < wavecrest::kRangeCount; ++r)
+    disabled.f.Set(disabled.fx, RangeParam(r, wavecrest::kRange1Active), 0);
   const size_t before = DrawnSteps(disabled.tracePath, RowColourNames()).size();
   auto grey = svhost::DrawControl(disabled.f.host, disabled.fx);
   steps = DrawnSteps(disabled.tracePath, RowColourNames());

@@ -20,8 +20,8 @@ TEST(WavecrestIdentity, VersionAndFlagsMatchThePipl) {
 
 TEST(WavecrestIdentity, AboutText) {
   PF_OutData out = {};
-  const int written = std::snprintf(out.return_msg, sizeof out.return_msg, kAboutFormat, kEffectName,
-                                    kMajorVersion, kMinorVersion, kBugVersion, kAboutDescription);
+  const int written = std::snprintf(out.return_msg, sizeof out.return_msg, kAboutFormat, kEffectName, kMajorVersion,
+                                    kMinorVersion, kBugVersion, kAboutDescription);
   ASSERT_LT(written, static_cast<int>(sizeof out.return_msg));
   EXPECT_EQ(std::string(out.return_msg), "Wavecrest, v1.2.1\rTurns the sound of an audio layer into keyframes.");
 }

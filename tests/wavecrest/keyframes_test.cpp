@@ -112,8 +112,8 @@ TEST_F(KeyframeRun, UseCompFpsPlacesKeyframesOnTheCompositionsFrames) {
     A_long step;
     A_u_long count, total;
   } kCases[] = {
-      {"25 fps", {25, 1}, 25, 2500, 100, 25, 25},                 // every frame of 1 s
-      {"29.97 fps", {30000, 1001}, 30030, 2997, 99, 31, 30},      // 30 frames: 2999 ticks, 99 apart
+      {"25 fps", {25, 1}, 25, 2500, 100, 25, 25},            // every frame of 1 s
+      {"29.97 fps", {30000, 1001}, 30030, 2997, 99, 31, 30}, // 30 frames: 2999 ticks, 99 apart
   };
   Set(wavecrest::kKeyframesPerSecond, 7); // ignored while Use Comp FPS is on
   for (const auto& c : kCases) {
@@ -191,7 +191,8 @@ TEST_F(KeyframeRun, OutputPresetMapsTheMeasuredValue) {
   const struct {
     int preset;
     double value;
-  } kCases[] = {{wavecrest::kPreset0To360, 180.0}, {wavecrest::kPresetMinus1To1, 0.0}, {wavecrest::kPreset0To100, 50.0}};
+  } kCases[] = {
+      {wavecrest::kPreset0To360, 180.0}, {wavecrest::kPresetMinus1To1, 0.0}, {wavecrest::kPreset0To100, 50.0}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.preset);
     fx().params[kOutput[0]].keyframes.clear();
@@ -236,8 +237,8 @@ TEST_F(KeyframeRun, SuitesAreAcquiredOnceAndCalledInOrder) {
   for (const auto& line : Calls("AcquireSuite")) acquired.emplace_back(line["args"]["name"], line["args"]["version"]);
   for (const auto& line : Calls("ReleaseSuite")) released.emplace_back(line["args"]["name"], line["args"]["version"]);
   const std::vector<std::pair<std::string, int>> kSuites = {
-      {kAEGPPFInterfaceSuite, 1}, {kAEGPLayerSuite, 5},    {kAEGPCompSuite, 4},   {kAEGPStreamSuite, 7},
-      {kAEGPKeyframeSuite, 4},    {kPFAdvAppSuite, 1},     {kAEGPEffectSuite, 1}};
+      {kAEGPPFInterfaceSuite, 1}, {kAEGPLayerSuite, 5}, {kAEGPCompSuite, 4},  {kAEGPStreamSuite, 7},
+      {kAEGPKeyframeSuite, 4},    {kPFAdvAppSuite, 1},  {kAEGPEffectSuite, 1}};
   EXPECT_EQ(acquired, kSuites);
   using SuiteSet = std::multiset<std::pair<std::string, int>>;
   EXPECT_EQ(SuiteSet(released.begin(), released.end()), SuiteSet(kSuites.begin(), kSuites.end()));
@@ -249,12 +250,14 @@ TEST_F(KeyframeRun, SuitesAreAcquiredOnceAndCalledInOrder) {
     if (line["api"] == "suite" && std::find(first_use.begin(), first_use.end(), fn) == first_use.end())
       first_use.push_back(fn);
   }
+  // clang-format off
   const std::vector<std::string> kOrder = {
       "AEGP_GetEffectLayer",        "AEGP_GetLayerParentComp",        "AEGP_GetCompWorkAreaStart",
       "AEGP_GetCompWorkAreaDuration", "AEGP_ConvertCompToLayerTime",  "AEGP_GetNewEffectForEffect",
       "AEGP_GetNewEffectStreamByIndex", "AEGP_StartAddKeyframes",     "PF_InfoDrawText",
       "AEGP_AddKeyframes",          "AEGP_SetAddKeyframe",            "AEGP_EndAddKeyframes",
       "AEGP_DisposeStream",         "AEGP_DisposeEffect"};
+  // clang-format on
   EXPECT_EQ(first_use, kOrder);
   EXPECT_EQ(Calls("AEGP_AddKeyframes").size(), 50u);
   for (const auto& line : Calls("AEGP_SetAddKeyframe")) EXPECT_EQ(line["result"], 0);
@@ -292,8 +295,7 @@ A_Err RefuseOutput2(AEGP_PluginID id, AEGP_EffectRefH effect, PF_ParamIndex inde
 }
 
 TEST_F(KeyframeRun, WhatTheHostRefusesIsSkippedAndNoBadHandleReachesIt) {
-  g_pfInterface =
-      static_cast<const AEGP_PFInterfaceSuite1*>(host().suites().Find(kAEGPPFInterfaceSuite, 1));
+  g_pfInterface = static_cast<const AEGP_PFInterfaceSuite1*>(host().suites().Find(kAEGPPFInterfaceSuite, 1));
   g_stream = static_cast<const AEGP_StreamSuite7*>(host().suites().Find(kAEGPStreamSuite, 7));
   static AEGP_PFInterfaceSuite1 no_layer, no_effect;
   static AEGP_StreamSuite7 no_output2;
@@ -313,21 +315,36 @@ TEST_F(KeyframeRun, WhatTheHostRefusesIsSkippedAndNoBadHandleReachesIt) {
   } kCases[] = {
       {"the effect's layer",
        [](svhost::Host& h, svhost::EffectInstance&) { h.suites().Add(kAEGPPFInterfaceSuite, 1, &no_layer); },
-       PF_Err_OUT_OF_MEMORY, {false, false, false}, 0, nullptr},
+       PF_Err_OUT_OF_MEMORY,
+       {false, false, false},
+       0,
+       nullptr},
       {"the effect handle",
        [](svhost::Host& h, svhost::EffectInstance&) { h.suites().Add(kAEGPPFInterfaceSuite, 1, &no_effect); },
-       PF_Err_OUT_OF_MEMORY, {false, false, false}, 5, nullptr},
+       PF_Err_OUT_OF_MEMORY,
+       {false, false, false},
+       5,
+       nullptr},
       {"Output 2's stream",
        [](svhost::Host& h, svhost::EffectInstance&) { h.suites().Add(kAEGPStreamSuite, 7, &no_output2); },
-       PF_Err_OUT_OF_MEMORY, {true, false, true}, 5, nullptr},
+       PF_Err_OUT_OF_MEMORY,
+       {true, false, true},
+       5,
+       nullptr},
       {"a batch on Output 3",
        [](svhost::Host&, svhost::EffectInstance& fx) {
          fx.params[size_t(kOutput[2])].def.flags |= PF_ParamFlag_CANNOT_TIME_VARY;
        },
-       PF_Err_BAD_CALLBACK_PARAM, {true, true, false}, 5, "AEGP_StartAddKeyframes: parameter 45 cannot be keyframed"},
+       PF_Err_BAD_CALLBACK_PARAM,
+       {true, true, false},
+       5,
+       "AEGP_StartAddKeyframes: parameter 45 cannot be keyframed"},
       {"the keyframe suite",
        [](svhost::Host& h, svhost::EffectInstance&) { h.suites().Remove(kAEGPKeyframeSuite, 4); },
-       PF_Err_BAD_CALLBACK_PARAM, {false, false, false}, 0, nullptr},
+       PF_Err_BAD_CALLBACK_PARAM,
+       {false, false, false},
+       0,
+       nullptr},
   };
   UseKeyframeRate(10);
   SetWorkArea(0, 15);

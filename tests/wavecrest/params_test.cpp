@@ -238,7 +238,10 @@ TEST(WavecrestParamsUI, FollowsChanges) {
       {"other preset disables them again", {{18, 6}, {18, 2}}, {19, 20}, {18}},
       {"range 1 off disables its block", {{16, 2}, {18, 6}, {12, 0}}, {13, 14, 15, 16, 17, 18, 19, 20}, {12, 21}},
       {"range 2 on", {{24, 1}}, {29, 31, 32}, {25, 26, 27, 28, 30}},
-      {"range 3 on with timed falloff and custom preset", {{36, 1}, {40, 2}, {42, 6}}, {}, {37, 38, 39, 40, 41, 42, 43, 44}},
+      {"range 3 on with timed falloff and custom preset",
+       {{36, 1}, {40, 2}, {42, 6}},
+       {},
+       {37, 38, 39, 40, 41, 42, 43, 44}},
       {"use comp fps off enables keyframes per second", {{47, 0}}, {}, {48}},
   };
   for (const auto& c : cases) {

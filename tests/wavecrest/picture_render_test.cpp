@@ -69,21 +69,22 @@ TEST_F(PictureRender, GridCaptionsRangeBoxAndEmptyMeters) {
     A_long x, y;
     PF_Pixel pixel;
   } pixels[] = {
-      {49, 75, {0, 0, 0, 0}},       {951, 75, {0, 0, 0, 0}},       // grid ends at columns 50 and 950
-      {60, 60, {0, 0, 0, 0}},       {400, 300, {0, 0, 0, 0}},      // cleared between the marks
-      {700, 300, {255, 0, 0, 255}}, {100, 400, {255, 0, 0, 255}},  // columns xMax and xMin
-      {700, 49, {0, 0, 0, 0}},      {700, 451, {0, 0, 0, 0}},
-      {200, 150, {255, 0, 255, 0}}, {305, 250, {255, 0, 255, 0}},  // range box: green marks
-      {100, 197, {255, 0, 255, 255}}, {200, 197, {255, 0, 0, 255}}, // box on a grid row, grid inside it
-      {99, 197, {127, 0, 0, 255}},  {306, 273, {127, 0, 0, 255}},  // its rings halve the grid's alpha
-      {800, 300, {255, 0, 100, 0}}, {817, 450, {255, 0, 100, 255}}, // meter 1: zero bar, dim column
-      {808, 50, {255, 0, 100, 255}}, {818, 300, {0, 0, 0, 0}},      // 18 pixels wide
-      {850, 300, {0, 0, 0, 0}},     {900, 300, {0, 0, 0, 0}},      // ranges 2 and 3 are off
-      {101, 42, {255, 0, 255, 0}},  {103, 42, {255, 0, 255, 0}},   // caption at (100, 42): S's top row
-      {100, 42, {0, 0, 0, 0}},      {100, 43, {255, 0, 255, 0}},   // and its second row
-      {801, 452, {255, 0, 255, 0}}, {800, 452, {0, 0, 0, 0}},      // meter 1's digit at (800, 452)
+      {49, 75, {0, 0, 0, 0}},         {951, 75, {0, 0, 0, 0}},      // grid ends at columns 50 and 950
+      {60, 60, {0, 0, 0, 0}},         {400, 300, {0, 0, 0, 0}},     // cleared between the marks
+      {700, 300, {255, 0, 0, 255}},   {100, 400, {255, 0, 0, 255}}, // columns xMax and xMin
+      {700, 49, {0, 0, 0, 0}},        {700, 451, {0, 0, 0, 0}},
+      {200, 150, {255, 0, 255, 0}},   {305, 250, {255, 0, 255, 0}},   // range box: green marks
+      {100, 197, {255, 0, 255, 255}}, {200, 197, {255, 0, 0, 255}},   // box on a grid row, grid inside it
+      {99, 197, {127, 0, 0, 255}},    {306, 273, {127, 0, 0, 255}},   // its rings halve the grid's alpha
+      {800, 300, {255, 0, 100, 0}},   {817, 450, {255, 0, 100, 255}}, // meter 1: zero bar, dim column
+      {808, 50, {255, 0, 100, 255}},  {818, 300, {0, 0, 0, 0}},       // 18 pixels wide
+      {850, 300, {0, 0, 0, 0}},       {900, 300, {0, 0, 0, 0}},       // ranges 2 and 3 are off
+      {101, 42, {255, 0, 255, 0}},    {103, 42, {255, 0, 255, 0}},    // caption at (100, 42): S's top row
+      {100, 42, {0, 0, 0, 0}},        {100, 43, {255, 0, 255, 0}},    // and its second row
+      {801, 452, {255, 0, 255, 0}},   {800, 452, {0, 0, 0, 0}},       // meter 1's digit at (800, 452)
   };
-  for (const auto& p : pixels) EXPECT_EQ(Bytes(w.At(p.x, p.y)), Bytes(p.pixel)) << "pixel (" << p.x << ", " << p.y << ")";
+  for (const auto& p : pixels)
+    EXPECT_EQ(Bytes(w.At(p.x, p.y)), Bytes(p.pixel)) << "pixel (" << p.x << ", " << p.y << ")";
 }
 
 TEST_F(PictureRender, PreviewFalloffContinuesOnlyOnTheFollowingFrame) {
@@ -91,12 +92,12 @@ TEST_F(PictureRender, PreviewFalloffContinuesOnlyOnTheFollowingFrame) {
   // falloff time of 1 s the peak line falls by one frame's worth when the
   // frame follows directly, and is gone otherwise.
   const struct {
-    int falloff;     // 2 Linear, 3 Exponential
-    int64_t next;    // frame rendered after frame 10
-    A_long peakRow;  // -1: no peak line
+    int falloff;    // 2 Linear, 3 Exponential
+    int64_t next;   // frame rendered after frame 10
+    A_long peakRow; // -1: no peak line
     double shown;
   } cases[] = {
-      {2, 11, 64, 1.0 - 1.0 / 30.0}, // trunc(400 * 0.9667) = 386 rows up
+      {2, 11, 64, 1.0 - 1.0 / 30.0},   // trunc(400 * 0.9667) = 386 rows up
       {3, 11, 89, 0.9049661471446958}, // 0.05^(1/30)
       {2, 12, -1, 0.0},
       {3, 10, -1, 0.0}, // the same frame again
@@ -137,12 +138,13 @@ TEST_F(PictureRender, ReducedPreviewResolutionDrawsWithTheSmallerFramesGeometry)
     A_long x, y;
     PF_Pixel pixel;
   } pixels[] = {
-      {96, 150, {255, 0, 255, 0}},   {302, 200, {255, 0, 255, 0}},  {200, 225, {255, 0, 255, 255}},
-      {350, 100, {255, 0, 0, 255}},  {50, 100, {255, 0, 0, 255}},   {95, 160, {0, 0, 0, 0}},
-      {400, 100, {255, 0, 100, 0}},  {408, 100, {255, 0, 100, 0}},  {409, 100, {0, 0, 0, 0}},
-      {24, 25, {0, 0, 0, 0}},        {476, 25, {0, 0, 0, 0}},       {200, 100, {0, 0, 0, 0}},
+      {96, 150, {255, 0, 255, 0}},  {302, 200, {255, 0, 255, 0}}, {200, 225, {255, 0, 255, 255}},
+      {350, 100, {255, 0, 0, 255}}, {50, 100, {255, 0, 0, 255}},  {95, 160, {0, 0, 0, 0}},
+      {400, 100, {255, 0, 100, 0}}, {408, 100, {255, 0, 100, 0}}, {409, 100, {0, 0, 0, 0}},
+      {24, 25, {0, 0, 0, 0}},       {476, 25, {0, 0, 0, 0}},      {200, 100, {0, 0, 0, 0}},
   };
-  for (const auto& p : pixels) EXPECT_EQ(Bytes(w.At(p.x, p.y)), Bytes(p.pixel)) << "pixel (" << p.x << ", " << p.y << ")";
+  for (const auto& p : pixels)
+    EXPECT_EQ(Bytes(w.At(p.x, p.y)), Bytes(p.pixel)) << "pixel (" << p.x << ", " << p.y << ")";
 }
 
 TEST(PictureExample, SpectrumFramesScenarioWritesThreeFrames) {

@@ -55,15 +55,24 @@ TEST(RangeGeometry, ClampingCornerOrderAndTrigger) {
     double levelLo, levelHi;
   } kCases[] = {
       {"outside on every side", {-500, -500, 5000, 5000}, wavecrest::kTypeAverage, 0, 31, 0.0, 1.0},
-      {"left of xMin is band 0", {100, 300, 300, 600}, wavecrest::kTypeAverage, 0, 3, (972 - 600) * k,
-       (972 - 300) * k},
+      {"left of xMin is band 0", {100, 300, 300, 600}, wavecrest::kTypeAverage, 0, 3, (972 - 600) * k, (972 - 300) * k},
       {"corners swapped", {300, 600, 100, 300}, wavecrest::kTypeAverage, 0, 3, (972 - 600) * k, (972 - 300) * k},
       {"corners crossed", {300, 300, 100, 600}, wavecrest::kTypePeak, 0, 3, (972 - 600) * k, (972 - 300) * k},
-      {"trigger: threshold from corner A", {300, 600, 100, 300}, wavecrest::kTypeTrigger, 0, 3, (972 - 600) * k,
+      {"trigger: threshold from corner A",
+       {300, 600, 100, 300},
+       wavecrest::kTypeTrigger,
+       0,
+       3,
+       (972 - 600) * k,
        (972 - 600) * k},
       {"trigger above the area", {300, 20, 700, 900}, wavecrest::kTypeTrigger, 3, 14, 1.0, 1.0},
       {"trigger below the area", {300, 1000, 700, 20}, wavecrest::kTypeTrigger, 3, 14, 0.0, 0.0},
-      {"fractional corners", {227.999, 500.5, 228.0, 500.25}, wavecrest::kTypeAverage, 0, 1, (972 - 500.5) * k,
+      {"fractional corners",
+       {227.999, 500.5, 228.0, 500.25},
+       wavecrest::kTypeAverage,
+       0,
+       1,
+       (972 - 500.5) * k,
        (972 - 500.25) * k},
   };
   for (const auto& c : kCases) {
@@ -98,8 +107,7 @@ TEST(RangeGeometry, APictureTooNarrowForTheSpectrumHasNoBands) {
   // Flat pictures: k is 1.0 when yMax equals yMin.
   const wavecrest::SpectrumArea flat = wavecrest::SpectrumAreaOf(1920, 1);
   EXPECT_EQ(flat.yMin, flat.yMax);
-  const wavecrest::RangeGeometry g =
-      wavecrest::RangeGeometryOf(flat, {300, 5, 700, 0, wavecrest::kTypeAverage, true});
+  const wavecrest::RangeGeometry g = wavecrest::RangeGeometryOf(flat, {300, 5, 700, 0, wavecrest::kTypeAverage, true});
   EXPECT_EQ(g.levelLo, 0.0);
   EXPECT_EQ(g.levelHi, 0.0);
 }
@@ -116,7 +124,10 @@ TEST(MeasureRanges, ValuesByType) {
     double value;
   } kCases[] = {
       {"average: two above, three below", wavecrest::kTypeAverage, true, {kAbove, kBelow, kAbove, kBelow, kBelow}, 0.4},
-      {"average: positions within the span", wavecrest::kTypeAverage, true, {0.5, 0.375, 0.75, 0.25, 0.5},
+      {"average: positions within the span",
+       wavecrest::kTypeAverage,
+       true,
+       {0.5, 0.375, 0.75, 0.25, 0.5},
        (0.5 + 0.25 + 1.0 + 0.0 + 0.5) / 5},
       {"average: levels outside 0..1 limited", wavecrest::kTypeAverage, true, {7.0, -3.0, 7.0, 7.0, 7.0}, 0.8},
       {"peak: highest position", wavecrest::kTypePeak, true, {kBelow, 0.625, kMiddle, 0.3, kBelow}, 0.75},

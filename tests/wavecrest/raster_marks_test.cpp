@@ -91,8 +91,7 @@ const RasterCase kRasterCases[] = {
      "..--##\n"
      "..-#--\n"
      "..--##\n"},
-    {"CaptionAboveTheFrameWritesNothing", 40, 3,
-     [](const RasterFrame& f) { DrawCaption(f, Caption::kOutputs, 2, -5); },
+    {"CaptionAboveTheFrameWritesNothing", 40, 3, [](const RasterFrame& f) { DrawCaption(f, Caption::kOutputs, 2, -5); },
      "........................................\n"
      "........................................\n"
      "........................................\n"},

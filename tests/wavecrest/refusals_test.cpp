@@ -69,8 +69,8 @@ TEST(WavecrestRefusals, SuiteMissingDuringApplyEndsTheEventWith516) {
     const char* name;
     int version;
   } kSuites[] = {
-      {kAEGPPFInterfaceSuite, 1}, {kAEGPLayerSuite, 5},   {kAEGPCompSuite, 4},  {kAEGPStreamSuite, 7},
-      {kAEGPKeyframeSuite, 4},    {kPFAdvAppSuite, 1},    {kAEGPEffectSuite, 1},
+      {kAEGPPFInterfaceSuite, 1}, {kAEGPLayerSuite, 5}, {kAEGPCompSuite, 4},   {kAEGPStreamSuite, 7},
+      {kAEGPKeyframeSuite, 4},    {kPFAdvAppSuite, 1},  {kAEGPEffectSuite, 1},
   };
   for (const auto& s : kSuites) {
     SCOPED_TRACE(s.name);

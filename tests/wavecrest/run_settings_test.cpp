@@ -156,7 +156,7 @@ TEST(RunSettings, ProgressCounters) {
     A_long t, start, end, step;
     A_u_long current, total;
   } kCases[] = {
-      {0, 0, 2500, 100, 1, 25},     {2400, 0, 2500, 100, 25, 25}, {2500, 0, 2550, 100, 26, 25},
+      {0, 0, 2500, 100, 1, 25},         {2400, 0, 2500, 100, 25, 25},    {2500, 0, 2550, 100, 26, 25},
       {-1000, -1000, 1000, 100, 1, 20}, {900, -1000, 1000, 100, 20, 20}, {2970, 0, 2999, 99, 31, 30},
   };
   for (const auto& c : kCases) {
@@ -183,9 +183,9 @@ TEST(RunSettings, ShapingMapsEachRangeOntoItsPresetAndCarriesTheFalloff) {
 
   double prev[3] = {0, 0, 0};
   auto first = wavecrest::ShapeStep(s, {{0.5, 1.0, 0.5}}, prev);
-  EXPECT_EQ(first.value[0], 180.0);  // preset 4: 0.5 of 0..360
-  EXPECT_EQ(first.value[1], 180.0);  // preset 5: 1.0 of -180..180
-  EXPECT_EQ(first.value[2], 30.0);   // Min 50, Max 10: inverted
+  EXPECT_EQ(first.value[0], 180.0); // preset 4: 0.5 of 0..360
+  EXPECT_EQ(first.value[1], 180.0); // preset 5: 1.0 of -180..180
+  EXPECT_EQ(first.value[2], 30.0);  // Min 50, Max 10: inverted
   auto second = wavecrest::ShapeStep(s, {{0.25, 0.0, 0.5}}, prev);
   const double e = std::pow(0.05, 0.2);
   EXPECT_EQ(second.value[0], 90.0);

@@ -171,8 +171,8 @@ TEST(SpectrumPicture, BarHeightFollowsTheLimitedLevel) {
     int topRow;
   };
   const Case cases[] = {
-      {1.0, 51},  {2.0, 51},  {std::numeric_limits<double>::quiet_NaN(), 51},
-      {0.5, 251}, {0.0025, 450}, {0.0024, -1}, {0.0, -1}, {-1.0, -1},
+      {1.0, 51}, {2.0, 51},  {std::numeric_limits<double>::quiet_NaN(), 51}, {0.5, 251}, {0.0025, 450}, {0.0024, -1},
+      {0.0, -1}, {-1.0, -1},
   };
   Picture picture(1000, 500);
   for (int i = 0; i < 8; ++i) picture.input.levels[2 + i] = cases[i].level;
@@ -287,9 +287,8 @@ TEST(SpectrumPicture, MetersOfActiveRangesWithTheirDigits) {
   DrawGlyph(digits.Frame(), Glyph::kOne, 800, 452);
   DrawGlyph(digits.Frame(), Glyph::kTwo, 850, 452);
   DrawGlyph(digits.Frame(), Glyph::kThree, 900, 452);
-  ExpectPixels(picture.frame, 1000, 500, [&](int x, int y) {
-    return y > 450 && x >= 750 ? digits.Pixel(x, y) : picture.frame.Pixel(x, y);
-  });
+  ExpectPixels(picture.frame, 1000, 500,
+               [&](int x, int y) { return y > 450 && x >= 750 ? digits.Pixel(x, y) : picture.frame.Pixel(x, y); });
 }
 
 TEST(SpectrumPicture, InactiveRangeDrawsNoMeter) {

@@ -20,7 +20,9 @@ class TestFrame {
   static constexpr uint8_t kGuardByte = 0xA5;
 
   TestFrame(int width, int height, Argb background)
-      : width_(width), height_(height), stride_(width + 2 * kGuard),
+      : width_(width),
+        height_(height),
+        stride_(width + 2 * kGuard),
         bytes_(static_cast<size_t>(stride_) * (height + 2 * kGuard) * 4, kGuardByte) {
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) Set(x, y, background);

@@ -35,8 +35,7 @@ void RequestRedraw(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params
   extra->evt_out_flags |= PF_EO_UPDATE_NOW;
 }
 
-void Draw(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], PF_LayerDef* output,
-          PF_EventExtra* extra) {
+void Draw(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], PF_LayerDef* output, PF_EventExtra* extra) {
   PluginHost_AE_Impl host(in_data, out_data, params, output);
   PluginGui_AE_Impl surface(&host, extra);
   CurrentGuiScope current(surface);
@@ -87,11 +86,8 @@ PF_Err HandleCommandEvent(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef*
       HandleDrag(in_data, out_data, params, extra);
       RequestRedraw(in_data, out_data, params, output, extra);
       break;
-    case PF_Event_DRAW:
-      Draw(in_data, out_data, params, output, extra);
-      break;
-    default:
-      break;
+    case PF_Event_DRAW: Draw(in_data, out_data, params, output, extra); break;
+    default: break;
   }
   return PF_Err_NONE;
 }

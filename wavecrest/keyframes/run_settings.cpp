@@ -53,8 +53,7 @@ bool RunSettings::AnyActive() const {
   return std::any_of(std::begin(ranges), std::end(ranges), [](const RangeRun& r) { return r.active; });
 }
 
-RunSettings ReadRunSettings(PF_ParamDef* params[], A_u_long time_scale, A_long time_step, A_long width,
-                            A_long height) {
+RunSettings ReadRunSettings(PF_ParamDef* params[], A_u_long time_scale, A_long time_step, A_long width, A_long height) {
   RunSettings s;
   s.useCompFps = CheckboxValue(params, kUseCompFps);
   s.rate = s.useCompFps ? double(time_scale) / double(time_step) : FixedSliderValue(params, kKeyframesPerSecond);

@@ -39,8 +39,7 @@ struct RunSettings {
 // frame rate (used when Use Comp FPS is on); `width` and `height` the layer's
 // size, which places the ranges over the bands. Any rate is accepted here;
 // see HasTimeBase.
-RunSettings ReadRunSettings(PF_ParamDef* params[], A_u_long time_scale, A_long time_step, A_long width,
-                            A_long height);
+RunSettings ReadRunSettings(PF_ParamDef* params[], A_u_long time_scale, A_long time_step, A_long width, A_long height);
 
 // Fills each range's d and decay, the power taken with `pow` (the host's).
 void ComputeFalloffFactors(RunSettings& settings, A_FpLong (*pow)(A_FpLong, A_FpLong));

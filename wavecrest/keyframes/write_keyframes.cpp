@@ -166,9 +166,8 @@ PF_Err RefuseRate(PF_InData* in_data, PF_OutData* out_data, const RunSettings& s
                                  "step.",
                                  in_data->time_scale, in_data->time_step);
   } else {
-    in_data->utils->ansi.sprintf(out_data->return_msg,
-                                 "No keyframes written: %g keyframes per second gives no keyframe step.",
-                                 settings.rate);
+    in_data->utils->ansi.sprintf(
+        out_data->return_msg, "No keyframes written: %g keyframes per second gives no keyframe step.", settings.rate);
   }
   out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
   return PF_Err_BAD_CALLBACK_PARAM;
@@ -177,8 +176,8 @@ PF_Err RefuseRate(PF_InData* in_data, PF_OutData* out_data, const RunSettings& s
 } // namespace
 
 PF_Err WriteKeyframes(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[]) {
-  RunSettings settings = ReadRunSettings(params, in_data->time_scale, in_data->time_step, in_data->width,
-                                         in_data->height);
+  RunSettings settings =
+      ReadRunSettings(params, in_data->time_scale, in_data->time_step, in_data->width, in_data->height);
   if (!settings.AnyActive()) return PF_Err_NONE;
   if (!settings.HasTimeBase()) return RefuseRate(in_data, out_data, settings);
   // A suite the host cannot supply raises PF_Err_BAD_CALLBACK_PARAM, which is

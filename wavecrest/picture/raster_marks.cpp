@@ -40,9 +40,9 @@ struct PlacedGlyph {
 };
 
 constexpr PlacedGlyph kSpectrumCaption[] = {
-    {Glyph::kS, 0},     {Glyph::kP, 5},  {Glyph::kE, 10}, {Glyph::kC, 15}, {Glyph::kT, 20},
-    {Glyph::kR, 26},    {Glyph::kU, 31}, {Glyph::kM, 36}, {Glyph::kPlus, 44}, {Glyph::kR, 50},
-    {Glyph::kA, 55},    {Glyph::kN, 60}, {Glyph::kG, 65}, {Glyph::kE, 70}, {Glyph::kS, 75},
+    {Glyph::kS, 0},  {Glyph::kP, 5},  {Glyph::kE, 10}, {Glyph::kC, 15},    {Glyph::kT, 20},
+    {Glyph::kR, 26}, {Glyph::kU, 31}, {Glyph::kM, 36}, {Glyph::kPlus, 44}, {Glyph::kR, 50},
+    {Glyph::kA, 55}, {Glyph::kN, 60}, {Glyph::kG, 65}, {Glyph::kE, 70},    {Glyph::kS, 75},
 };
 
 constexpr PlacedGlyph kOutputsCaption[] = {
@@ -89,8 +89,7 @@ void PlotMark(const RasterFrame& frame, int x, int y) {
 }
 
 void DimCell(const RasterFrame& frame, int top, int bottom, int left, int right) {
-  for (int y = std::max(top, 1), end = std::min(bottom, frame.height - 1); y <= end; ++y)
-    DimRow(frame, y, left, right);
+  for (int y = std::max(top, 1), end = std::min(bottom, frame.height - 1); y <= end; ++y) DimRow(frame, y, left, right);
 }
 
 void DimOutline(const RasterFrame& frame, int top, int bottom, int left, int right) {

@@ -13,8 +13,8 @@ constexpr double kGridFirstStep = 4.0 / 3.0;
 constexpr double kGridStepGrowth = 1.5;
 constexpr uint8_t kMeterLit = 255;
 constexpr uint8_t kMeterUnlit = 100;
-constexpr int kCaptionRise = 8;  // captions sit this far above yMin
-constexpr int kDigitDrop = 2;    // digits sit this far below their box or meter
+constexpr int kCaptionRise = 8; // captions sit this far above yMin
+constexpr int kDigitDrop = 2;   // digits sit this far below their box or meter
 
 // Rounded half away from zero.
 PF_Fixed FixedFromDouble(double value) { return static_cast<PF_Fixed>(std::lround(value * 65536.0)); }
@@ -101,8 +101,8 @@ void DrawRangeRects(const RasterFrame& frame, const PictureGeometry& g, const Pi
 // Updates the meter state and returns the values to show.
 void AdvanceMeters(const PictureInput& input, SpectrumSequenceData& meter, const PictureCallbacks& callbacks,
                    double shown[kRangeCount]) {
-  const bool follows = static_cast<int64_t>(input.currentTime) ==
-                       static_cast<int64_t>(meter.lastFrameTime) + input.timeStep;
+  const bool follows =
+      static_cast<int64_t>(input.currentTime) == static_cast<int64_t>(meter.lastFrameTime) + input.timeStep;
   for (int r = 0; r < kRangeCount; ++r) {
     const double d = input.timeStep / (static_cast<double>(input.timeScale) * input.falloffTime[r]);
     const double k = callbacks.pow(0.05, d);

@@ -17,10 +17,10 @@ namespace wavecrest {
 
 // Layout of the picture for a frame of width W and height H.
 struct PictureGeometry {
-  int xMin, xMax;         // left edge of band 0, right edge of band 31
-  int yMin, yMax;         // rows of level 1 and level 0
-  double bw;              // width of one band
-  int plotHeight;         // yMax - yMin
+  int xMin, xMax; // left edge of band 0, right edge of band 31
+  int yMin, yMax; // rows of level 1 and level 0
+  double bw;      // width of one band
+  int plotHeight; // yMax - yMin
   int gridLeft, gridRight;
   double meterX[kRangeCount];
   int meterWidth;
@@ -30,12 +30,12 @@ PictureGeometry ComputePictureGeometry(int W, int H);
 
 // What one frame of the picture shows.
 struct PictureInput {
-  double levels[kBandCount];        // band levels, band 0 lowest
-  double measured[kRangeCount];     // range values as measured
+  double levels[kBandCount];    // band levels, band 0 lowest
+  double measured[kRangeCount]; // range values as measured
   RangeGeometry ranges[kRangeCount];
   bool active[kRangeCount];
-  int falloff[kRangeCount];         // FalloffMode
-  double falloffTime[kRangeCount];  // seconds
+  int falloff[kRangeCount];        // FalloffMode
+  double falloffTime[kRangeCount]; // seconds
   A_long currentTime;
   A_long timeStep;
   A_u_long timeScale;

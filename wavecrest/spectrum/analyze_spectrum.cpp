@@ -43,8 +43,8 @@ class CheckedOutAudio {
   PF_Err Frames(StereoFrames* frames) const {
     PF_SndSamplePtr data = nullptr;
     A_long count = 0;
-    const PF_Err err = in_data_->inter.get_audio_data(in_data_->effect_ref, audio_, &data, &count, nullptr, nullptr,
-                                                      nullptr, nullptr);
+    const PF_Err err =
+        in_data_->inter.get_audio_data(in_data_->effect_ref, audio_, &data, &count, nullptr, nullptr, nullptr, nullptr);
     const bool empty = data == nullptr || count <= 0;
     *frames = {static_cast<const int16_t*>(data), empty ? 0u : static_cast<size_t>(count)};
     return err;

@@ -10,7 +10,7 @@ namespace {
 
 constexpr double kFirstBandHz = 20.0;
 constexpr double kBandRatio = 1.240937761;
-constexpr double kPi = 3.141592654;                       // ten digits, as the filters were tuned with
+constexpr double kPi = 3.141592654;                           // ten digits, as the filters were tuned with
 constexpr double kInverseSampleRate = 2.2675736961451248e-05; // 1 / 44100
 
 // The coefficients of all bands, computed once: they depend on nothing else.

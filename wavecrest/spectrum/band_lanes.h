@@ -24,15 +24,11 @@ struct LaneSet {
 using Runner = void (*)(const int16_t* samples, size_t frameCount, int channel, const LaneSet& lanes,
                         double sums[kBandCount]);
 
-void RunScalar(const int16_t* samples, size_t frameCount, int channel, const LaneSet& lanes,
-               double sums[kBandCount]);
+void RunScalar(const int16_t* samples, size_t frameCount, int channel, const LaneSet& lanes, double sums[kBandCount]);
 #if defined(__x86_64__)
-void RunSse2(const int16_t* samples, size_t frameCount, int channel, const LaneSet& lanes,
-             double sums[kBandCount]);
-void RunAvx2(const int16_t* samples, size_t frameCount, int channel, const LaneSet& lanes,
-             double sums[kBandCount]);
-void RunAvx512(const int16_t* samples, size_t frameCount, int channel, const LaneSet& lanes,
-               double sums[kBandCount]);
+void RunSse2(const int16_t* samples, size_t frameCount, int channel, const LaneSet& lanes, double sums[kBandCount]);
+void RunAvx2(const int16_t* samples, size_t frameCount, int channel, const LaneSet& lanes, double sums[kBandCount]);
+void RunAvx512(const int16_t* samples, size_t frameCount, int channel, const LaneSet& lanes, double sums[kBandCount]);
 #endif
 
 } // namespace wavecrest::band_lanes

@@ -25,8 +25,7 @@ struct Avx2Lanes {
 
 } // namespace
 
-void RunAvx2(const int16_t* samples, size_t frameCount, int channel, const LaneSet& lanes,
-             double sums[kBandCount]) {
+void RunAvx2(const int16_t* samples, size_t frameCount, int channel, const LaneSet& lanes, double sums[kBandCount]) {
   RunLanes<Avx2Lanes>(samples, frameCount, channel, lanes, sums);
 }
 

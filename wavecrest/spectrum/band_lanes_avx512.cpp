@@ -30,8 +30,7 @@ struct Avx512Lanes {
 
 } // namespace
 
-void RunAvx512(const int16_t* samples, size_t frameCount, int channel, const LaneSet& lanes,
-               double sums[kBandCount]) {
+void RunAvx512(const int16_t* samples, size_t frameCount, int channel, const LaneSet& lanes, double sums[kBandCount]) {
   RunLanes<Avx512Lanes>(samples, frameCount, channel, lanes, sums);
 }
 

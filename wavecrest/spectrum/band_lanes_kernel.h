@@ -71,8 +71,7 @@ void RunGroup(const int16_t* samples, size_t frameCount, const double* F, const 
 // Runs `vectors` (1..N) vectors in one pass, with the register count fixed at
 // compile time.
 template <class V, class Input, int N>
-void RunPass(int vectors, const int16_t* samples, size_t frameCount, const double* F, const double* q,
-             double* sums) {
+void RunPass(int vectors, const int16_t* samples, size_t frameCount, const double* F, const double* q, double* sums) {
   if constexpr (N > 1) {
     if (vectors < N) return RunPass<V, Input, N - 1>(vectors, samples, frameCount, F, q, sums);
   }

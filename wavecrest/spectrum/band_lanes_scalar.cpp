@@ -29,8 +29,7 @@ struct ScalarLanes {
 
 } // namespace
 
-void RunScalar(const int16_t* samples, size_t frameCount, int channel, const LaneSet& lanes,
-               double sums[kBandCount]) {
+void RunScalar(const int16_t* samples, size_t frameCount, int channel, const LaneSet& lanes, double sums[kBandCount]) {
   RunLanes<ScalarLanes>(samples, frameCount, channel, lanes, sums);
 }
 

@@ -25,8 +25,7 @@ struct Sse2Lanes {
 
 } // namespace
 
-void RunSse2(const int16_t* samples, size_t frameCount, int channel, const LaneSet& lanes,
-             double sums[kBandCount]) {
+void RunSse2(const int16_t* samples, size_t frameCount, int channel, const LaneSet& lanes, double sums[kBandCount]) {
   RunLanes<Sse2Lanes>(samples, frameCount, channel, lanes, sums);
 }
 

@@ -4,7 +4,7 @@ namespace wavecrest {
 
 namespace {
 constexpr double kThird = 0.3333333333; // the cross-fade step, as tuned (not the exact third)
-}
+} // namespace
 
 ZoneWeights ZoneWeightsOfBand(int band) {
   if (band <= 1) return {1.0, 0.0, 0.0, 0.0};
