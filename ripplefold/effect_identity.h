@@ -3,6 +3,7 @@
 // and flags; the host warns when global setup answers otherwise.
 #pragma once
 
+#include "effect_setup.h"
 #include "pf_effect.h"
 
 namespace ripplefold {
@@ -25,12 +26,12 @@ inline constexpr A_u_long kEffectVersion = PF_VERSION(kMajorVersion, kMinorVersi
 inline constexpr PF_OutFlags kGlobalOutFlags =
     PF_OutFlag_KEEP_RESOURCE_OPEN | PF_OutFlag_CUSTOM_UI | PF_OutFlag_SEND_UPDATE_PARAMS_UI;
 
-// About text: name, version, then the description after a carriage return.
-inline constexpr const char* kAboutFormat = "%s, v%d.%d.%d\r%s";
+// The description that follows the name and version in the about text.
 inline constexpr const char* kAboutDescription =
     "Repeats a layer in 3D space with null layers, time-staggered copies and live expressions.";
 
-// The host that answers global setup with a refusal.
-inline constexpr A_long kPremiereApplId = PF_FourCC("PrMr");
+// What the host's ABOUT and GLOBAL_SETUP are answered with.
+inline constexpr EffectIdentity kIdentity = {kEffectName,    kMajorVersion,   kMinorVersion,    kBugVersion,
+                                             kEffectVersion, kGlobalOutFlags, kAboutDescription};
 
 } // namespace ripplefold

@@ -8,29 +8,11 @@
 
 namespace wavecrest {
 
-namespace {
-
-PF_Err About(PF_InData* in_data, PF_OutData* out_data) {
-  in_data->utils->ansi.sprintf(out_data->return_msg, kAboutFormat, kEffectName, kMajorVersion, kMinorVersion,
-                               kBugVersion, kAboutDescription);
-  return PF_Err_NONE;
-}
-
-// Refuses Premiere Pro; elsewhere declares flags and version.
-PF_Err GlobalSetup(PF_InData* in_data, PF_OutData* out_data) {
-  if (in_data->appl_id == kPremiereApplId) return PF_Interrupt_CANCEL;
-  out_data->out_flags |= kGlobalOutFlags;
-  out_data->my_version = kEffectVersion;
-  return PF_Err_NONE;
-}
-
-} // namespace
-
 PF_Err Dispatch(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], PF_LayerDef* output,
                 void* extra) {
   switch (cmd) {
-    case PF_Cmd_ABOUT: return About(in_data, out_data);
-    case PF_Cmd_GLOBAL_SETUP: return GlobalSetup(in_data, out_data);
+    case PF_Cmd_ABOUT: return WriteAboutText(kIdentity, in_data, out_data);
+    case PF_Cmd_GLOBAL_SETUP: return DeclareGlobalSetup(kIdentity, in_data, out_data);
     case PF_Cmd_PARAMS_SETUP: return SetupParams(in_data, out_data);
     case PF_Cmd_SEQUENCE_SETUP: return SetupSequenceData(in_data, out_data);
     case PF_Cmd_SEQUENCE_RESETUP: return ResetupSequenceData(in_data, out_data);

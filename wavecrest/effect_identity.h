@@ -3,6 +3,7 @@
 // and flags; the host warns when global setup answers otherwise.
 #pragma once
 
+#include "effect_setup.h"
 #include "pf_effect.h"
 
 namespace wavecrest {
@@ -22,12 +23,11 @@ inline constexpr PF_OutFlags kGlobalOutFlags = PF_OutFlag_KEEP_RESOURCE_OPEN | P
                                                PF_OutFlag_SEQUENCE_DATA_NEEDS_FLATTENING | PF_OutFlag_CUSTOM_UI |
                                                PF_OutFlag_I_USE_AUDIO | PF_OutFlag_SEND_UPDATE_PARAMS_UI;
 
-// About text: name, version, then the description after a carriage return.
-inline constexpr const char* kAboutFormat = "%s, v%d.%d.%d\r%s";
+// The description that follows the name and version in the about text.
 inline constexpr const char* kAboutDescription = "Turns the sound of an audio layer into keyframes.";
 
-// The host that answers global setup with a refusal: the effect runs in the
-// compositor only.
-inline constexpr A_long kPremiereApplId = PF_FourCC("PrMr");
+// What the host's ABOUT and GLOBAL_SETUP are answered with.
+inline constexpr EffectIdentity kIdentity = {kEffectName,    kMajorVersion,   kMinorVersion,    kBugVersion,
+                                             kEffectVersion, kGlobalOutFlags, kAboutDescription};
 
 } // namespace wavecrest
