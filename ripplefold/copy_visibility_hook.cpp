@@ -6,6 +6,7 @@
 #include "effect_identity.h"
 #include "param_ids.h"
 #include "rig/rig_names.h"
+#include "rig/rig_scope.h"
 #include "suite_acquire.h"
 
 namespace ripplefold {
@@ -63,15 +64,12 @@ A_Err HasActiveInstance(HookSuites& s, AEGP_LayerH layer, bool* found) {
 }
 
 // Sets the video switch of one layer of the composition when it is a copy
-// (or the master null) of the layer whose ID reads `id_text`. The result of
-// the last host call made.
-A_Err FollowIfCopy(HookSuites& s, AEGP_CompH comp, A_long index, const char* id_text, bool on) {
+// (or the master null) of the scope's source. The result of the last host
+// call made.
+A_Err FollowIfCopy(HookSuites& s, const RigScope& scope, A_long index, bool on) {
   AEGP_LayerH layer = nullptr;
-  if (A_Err err = s.Layer()->AEGP_GetCompLayerByIndex(comp, index, &layer)) return err;
+  if (A_Err err = RigLayerAt(s.Layer(), scope, index, false, &layer)) return err;
   if (!layer) return A_Err(0);
-  char name[AEGP_MAX_LAYER_NAME_SIZE + 1] = {};
-  if (A_Err err = s.Layer()->AEGP_GetLayerName(layer, name, nullptr)) return err;
-  if (!MatchReplicaName(id_text, name, false)) return A_Err(0);
   AEGP_LayerFlags flags = 0;
   if (A_Err err = s.Layer()->AEGP_GetLayerFlags(layer, &flags)) return err;
   if (((flags & AEGP_LayerFlag_VIDEO_ACTIVE) != 0) == on) return A_Err(0);
@@ -82,16 +80,10 @@ A_Err SyncCopyVisibility(HookSuites& s, AEGP_LayerH source) {
   AEGP_LayerFlags flags = 0;
   if (A_Err err = s.Layer()->AEGP_GetLayerFlags(source, &flags)) return err;
   const bool on = (flags & AEGP_LayerFlag_VIDEO_ACTIVE) != 0;
-  AEGP_LayerIDVal id = 0;
-  if (A_Err err = s.Layer()->AEGP_GetLayerID(source, &id)) return err;
-  char id_text[kRigNameSize];
-  IdText(id, id_text);
-  AEGP_CompH comp = nullptr;
-  if (A_Err err = s.Layer()->AEGP_GetLayerParentComp(source, &comp)) return err;
-  A_long count = 0;
-  A_Err last = s.Layer()->AEGP_GetCompNumLayers(comp, &count);
+  RigScope scope;
+  A_Err last = FindRigScope(s.Layer(), source, &scope);
   if (last) return last;
-  for (A_long i = 0; i < count; ++i) last = FollowIfCopy(s, comp, i, id_text, on);
+  for (A_long i = 0; i < scope.count; ++i) last = FollowIfCopy(s, scope, i, on);
   return last;
 }
 

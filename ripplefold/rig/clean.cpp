@@ -1,5 +1,6 @@
 #include "rig.h"
 #include "rig_names.h"
+#include "rig_scope.h"
 #include "rig_suites.h"
 
 namespace ripplefold {
@@ -23,22 +24,13 @@ A_Err Clean(PF_InData* in_data, PF_OutData* /*out_data*/, PF_ParamDef* /*params*
   RigSuites s(in_data->pica_basicP);
   AEGP_LayerH source = nullptr;
   if (A_Err err = s.PFInterface()->AEGP_GetEffectLayer(in_data->effect_ref, &source)) return err;
-  AEGP_LayerIDVal id = 0;
-  if (A_Err err = s.Layer()->AEGP_GetLayerID(source, &id)) return err;
-  char id_text[kRigNameSize];
-  IdText(id, id_text);
-  AEGP_CompH comp = nullptr;
-  if (A_Err err = s.Layer()->AEGP_GetLayerParentComp(source, &comp)) return err;
-  A_long count = 0;
-  if (A_Err err = s.Layer()->AEGP_GetCompNumLayers(comp, &count)) return err;
+  RigScope scope;
+  if (A_Err err = FindRigScope(s.Layer(), source, &scope)) return err;
   // From the last index down: the indices still to visit stay valid.
-  for (A_long i = count - 1; i >= 0; --i) {
+  for (A_long i = scope.count - 1; i >= 0; --i) {
     AEGP_LayerH layer = nullptr;
-    if (A_Err err = s.Layer()->AEGP_GetCompLayerByIndex(comp, i, &layer)) return err;
+    if (A_Err err = RigLayerAt(s.Layer(), scope, i, true, &layer)) return err;
     if (!layer) continue;
-    char name[AEGP_MAX_LAYER_NAME_SIZE + 1] = {};
-    if (A_Err err = s.Layer()->AEGP_GetLayerName(layer, name, nullptr)) return err;
-    if (!MatchReplicaName(id_text, name, true)) continue;
     if (A_Err err = DeleteRigLayer(s, layer)) return err;
   }
   return A_Err(0);
