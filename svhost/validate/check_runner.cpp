@@ -143,6 +143,14 @@ CheckResult RunCheckIsolated(const CheckDef& check, const CheckInput& input, con
   result.seed = input.seed;
   CheckInput child_input = input;
   child_input.tracePath = TemporaryTracePath(check.name);
+  // The trace goes with the check, however it ends.
+  struct RemoveTrace {
+    std::string path;
+    ~RemoveTrace() {
+      std::error_code ignored;
+      std::filesystem::remove(path, ignored);
+    }
+  } remove_trace{child_input.tracePath};
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("cannot make a pipe: " + std::string(std::strerror(errno)));
   const auto start = Clock::now();
@@ -183,8 +191,6 @@ CheckResult RunCheckIsolated(const CheckDef& check, const CheckInput& input, con
   }
   // Without an outcome from the child, the trace tells where it stopped.
   if (!report.outcome) result.lastCalls = LastLines(child_input.tracePath, limits.lastCallLines);
-  std::error_code ignored;
-  std::filesystem::remove(child_input.tracePath, ignored);
   return result;
 }
 
