@@ -41,6 +41,13 @@ demo: deps $(BUILD)/build.ninja
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
 
+# Every check of `svhost validate` on both effects, at a middle strictness.
+.PHONY: validate
+validate: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target svhost wavecrest ripplefold
+	$(BUILD)/svhost validate $(BUILD)/wavecrest.so --strictness 5
+	$(BUILD)/svhost validate $(BUILD)/ripplefold.so --strictness 5
+
 # The C++ files under version control, formatted by the root .clang-format.
 FORMAT_FILES = git ls-files -z '*.cpp' '*.h'
 

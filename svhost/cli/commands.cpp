@@ -18,6 +18,7 @@
 #include "report/project_json.h"
 #ifndef SVHOST_NO_MEDIA
 #include "scenario/scenario.h"
+#include "validate/validate_command.h"
 #endif
 
 namespace svhost {
@@ -211,6 +212,7 @@ void RegisterCommands(CLI::App& app) {
 
 #ifndef SVHOST_NO_MEDIA
   AddKeysCommand(app, &g_exit);
+  AddValidateCommand(app, &g_exit);
 #endif
 }
 

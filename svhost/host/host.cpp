@@ -347,7 +347,7 @@ void Host::FinishCommand(CommandContext& ctx, PF_Err result) {
   if (ctx.instance && (ctx.out_data.out_flags & PF_OutFlag_REFRESH_UI)) ++ctx.instance->uiRefreshes;
   if (ctx.out_data.out_flags & PF_OutFlag_DISPLAY_ERROR_MESSAGE) {
     const char* msg = ctx.out_data.return_msg;
-    Warn(who + ": " + std::string(msg, strnlen(msg, sizeof ctx.out_data.return_msg)));
+    messages_.AddFromPlugin(who + ": " + std::string(msg, strnlen(msg, sizeof ctx.out_data.return_msg)));
   }
   if (result != PF_Err_NONE) Warn(who + " returned error " + std::to_string(result));
   for (const auto& [suite, balance] : ctx.suiteBalance) {
@@ -368,6 +368,8 @@ void Host::FinishCommand(CommandContext& ctx, PF_Err result) {
   ctx.checkedOutLayers.clear();
   handles_.CheckUnlocked(who, ctx.locksAtStart);
   objects_.ReleaseOwned(&ctx, who);
+  for (const std::string& image : DamagedGuardedBlocks())
+    Warn(who + ": wrote outside " + image + " (its guard bytes were overwritten)");
 }
 
 void Host::ApplyChangedParams(CommandContext& ctx) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "pf_suites.h"
 #include "pixels.h"
@@ -24,9 +25,10 @@ PF_Err WorldStore::Allocate(A_long width, A_long height, A_long format, PF_Effec
 
   std::memset(world, 0, sizeof *world);
   if (bytes > 0) {
-    std::unique_ptr<unsigned char[]> pixels(new (std::nothrow) unsigned char[size_t(bytes)]());
+    std::unique_ptr<GuardedBlock> pixels = GuardedBlock::New(
+        size_t(bytes), "a " + std::to_string(width) + " x " + std::to_string(height) + " image the host allocated");
     if (!pixels) return PF_Err_OUT_OF_MEMORY;
-    unsigned char* data = pixels.get();
+    unsigned char* data = pixels->data();
     blocks_[data] = Block{std::move(pixels), format};
     world->data = reinterpret_cast<PF_Pixel*>(data);
   }

@@ -1,6 +1,6 @@
 // The images the host allocates, for plug-ins (new_world, the World Suite)
 // and for itself (checked-out layers): zeroed pixel memory with rows padded
-// to 16 bytes, and the pixel format of each. A world is recognised by its
+// to 16 bytes with guard bytes around them, and the pixel format of each. A world is recognised by its
 // pixel address, so copies of a world record are recognised too.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "guarded_block.h"
 #include "pf_effect.h"
 
 namespace svhost {
@@ -30,7 +31,7 @@ class WorldStore {
 
  private:
   struct Block {
-    std::unique_ptr<unsigned char[]> bytes;
+    std::unique_ptr<GuardedBlock> bytes; // guarded: writes outside the image are caught
     A_long format;
   };
   std::unordered_map<const void*, Block> blocks_;

@@ -1,6 +1,8 @@
 #include "host_world.h"
 
+#include <new>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace svhost {
@@ -8,9 +10,12 @@ namespace svhost {
 HostWorld::HostWorld(A_long width, A_long height) {
   if (width < 1 || height < 1) throw std::invalid_argument("a world needs a width and a height of at least 1");
   const A_long rowbytes = width * A_long(sizeof(PF_Pixel)) + kRowPadding;
-  bytes_.reset(new unsigned char[size_t(rowbytes) * size_t(height)]());
+  bytes_ =
+      GuardedBlock::New(size_t(rowbytes) * size_t(height),
+                        "a " + std::to_string(width) + " x " + std::to_string(height) + " image the host allocated");
+  if (!bytes_) throw std::bad_alloc();
   world_.world_flags = PF_WorldFlag_WRITEABLE;
-  world_.data = reinterpret_cast<PF_Pixel*>(bytes_.get());
+  world_.data = reinterpret_cast<PF_Pixel*>(bytes_->data());
   world_.rowbytes = rowbytes;
   world_.width = width;
   world_.height = height;
@@ -28,11 +33,11 @@ HostWorld& HostWorld::operator=(HostWorld&& other) noexcept {
 }
 
 PF_Pixel& HostWorld::At(A_long x, A_long y) {
-  return reinterpret_cast<PF_Pixel*>(bytes_.get() + size_t(y) * size_t(world_.rowbytes))[x];
+  return reinterpret_cast<PF_Pixel*>(bytes_->data() + size_t(y) * size_t(world_.rowbytes))[x];
 }
 
 const PF_Pixel& HostWorld::At(A_long x, A_long y) const {
-  return reinterpret_cast<const PF_Pixel*>(bytes_.get() + size_t(y) * size_t(world_.rowbytes))[x];
+  return reinterpret_cast<const PF_Pixel*>(bytes_->data() + size_t(y) * size_t(world_.rowbytes))[x];
 }
 
 void HostWorld::Fill(const PF_Pixel& color) {

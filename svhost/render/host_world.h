@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "image/guarded_block.h"
 #include "pf_effect.h"
 
 namespace svhost {
@@ -34,7 +35,7 @@ class HostWorld {
   void Fill(const PF_Pixel& color);
 
  private:
-  std::unique_ptr<unsigned char[]> bytes_;
+  std::unique_ptr<GuardedBlock> bytes_; // guarded: writes outside the world are caught
   PF_EffectWorld world_{};
 };
 

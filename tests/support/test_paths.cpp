@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 namespace svtest {
 
@@ -10,6 +11,13 @@ std::string WavecrestPlugin() { return SV_WAVECREST_SO; }
 std::string RipplefoldPlugin() { return SV_RIPPLEFOLD_SO; }
 std::string SvhostExe() { return SV_SVHOST_EXE; }
 std::string RenderProbePlugin() { return SV_RENDER_PROBE_SO; }
+std::string BrokenEffectPlugin(const std::string& fault) {
+  static const std::map<std::string, std::string> kPlugins = {{"writes_outside", SV_BROKEN_WRITES_OUTSIDE_SO},
+                                                              {"leaks_handle", SV_BROKEN_LEAKS_HANDLE_SO},
+                                                              {"pipl_disagrees", SV_BROKEN_PIPL_DISAGREES_SO},
+                                                              {"crashes_on_value", SV_BROKEN_CRASHES_ON_VALUE_SO}};
+  return kPlugins.at(fault);
+}
 std::string DataDir() { return SV_TEST_DATA_DIR; }
 std::string WindowsBuildDir() { return SV_WINDOWS_BUILD_DIR; }
 std::string ExamplesDir() { return SV_EXAMPLES_DIR; }

@@ -11,6 +11,10 @@ std::string SvhostExe();
 // A test effect that reports what each render hands it and copies its input
 // (tests/plugins/render_probe).
 std::string RenderProbePlugin();
+// Test effects that each break one rule (tests/plugins/broken_effects), by
+// their fault: "writes_outside", "leaks_handle", "pipl_disagrees",
+// "crashes_on_value".
+std::string BrokenEffectPlugin(const std::string& fault);
 std::string DataDir();
 // The Windows build (`make windows`): wavecrest.aex, ripplefold.aex.
 std::string WindowsBuildDir();

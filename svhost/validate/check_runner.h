@@ -1,0 +1,35 @@
+// Runs one check in a child process: the child makes a fresh host, runs the
+// check and writes its outcome on a pipe; the parent waits with a time
+// limit. A crash, a hang or an exit without an outcome is a failed check,
+// with the signal and the last calls the plug-in made into the host (read
+// from the child's trace file).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "check.h"
+
+namespace svhost {
+
+struct CheckResult {
+  std::string name;
+  uint64_t seed = 0;
+  bool passed = false;
+  std::string reason;                 // the note of a pass, the reason of a failure
+  double seconds = 0.0;               // wall time of the child
+  std::vector<std::string> lastCalls; // after a crash or hang: the trace's last lines
+};
+
+struct RunLimits {
+  double secondsPerCheck = 120.0;
+  size_t lastCallLines = 10;
+};
+
+CheckResult RunCheckIsolated(const CheckDef& check, const CheckInput& input, const RunLimits& limits);
+
+// "SIGSEGV", "SIGABRT", ... or "signal N".
+std::string SignalName(int sig);
+
+} // namespace svhost

@@ -1,0 +1,88 @@
+// Test effects that each break one rule a validated effect must keep; the
+// build switches the fault on with BROKEN_FAULT:
+//   1 writes one pixel past the end of its output world,
+//   2 allocates a handle at every render and never disposes of it,
+//   3 answers global setup with a version other than its PiPL's,
+//   4 dereferences a null pointer when its "Amount" slider is at 100.
+// Otherwise the effect copies its input to its output.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "pf_effect.h"
+
+#ifndef BROKEN_FAULT
+#error "BROKEN_FAULT selects the fault"
+#endif
+
+namespace {
+
+enum { kInput, kAmount, kNumParams };
+enum Fault { kWritesOutside = 1, kLeaksHandle = 2, kPiplDisagrees = 3, kCrashesOnValue = 4 };
+constexpr Fault kFault = Fault(BROKEN_FAULT);
+
+constexpr A_u_long kPiplVersion = 65536; // eVER of the PiPL
+constexpr A_long kCrashValue = 100;
+
+PF_Err GlobalSetup(PF_OutData* out_data) {
+  out_data->my_version = kFault == kPiplDisagrees ? kPiplVersion + 1 : kPiplVersion;
+  return PF_Err_NONE;
+}
+
+PF_Err SetupParams(PF_InData* in_data, PF_OutData* out_data) {
+  PF_ParamDef def;
+  std::memset(&def, 0, sizeof def);
+  def.param_type = PF_Param_SLIDER;
+  std::snprintf(def.name, sizeof def.name, "%s", "Amount");
+  def.u.sd.valid_max = def.u.sd.slider_max = kCrashValue;
+  if (PF_Err err = in_data->inter.add_param(in_data->effect_ref, -1, &def)) return err;
+  out_data->num_params = kNumParams;
+  return PF_Err_NONE;
+}
+
+PF_Pixel* Row(const PF_LayerDef& w, A_long y) {
+  return reinterpret_cast<PF_Pixel*>(reinterpret_cast<char*>(w.data) + y * w.rowbytes);
+}
+
+void Crash() {
+  volatile uintptr_t nowhere = 0;
+  *reinterpret_cast<volatile int*>(nowhere) = 1;
+}
+
+// The slider's value at the frame, read back through the host as effects
+// that look at other times do.
+A_long AmountNow(PF_InData* in_data) {
+  PF_ParamDef amount;
+  std::memset(&amount, 0, sizeof amount);
+  if (in_data->inter.checkout_param(in_data->effect_ref, kAmount, in_data->current_time, in_data->time_step,
+                                    in_data->time_scale, &amount) != PF_Err_NONE)
+    return 0;
+  const A_long value = amount.u.sd.value;
+  in_data->inter.checkin_param(in_data->effect_ref, &amount);
+  return value;
+}
+
+PF_Err Render(PF_InData* in_data, PF_ParamDef* params[], PF_LayerDef* output) {
+  const PF_LayerDef& input = params[kInput]->u.ld;
+  for (A_long y = 0; y < output->height && y < input.height; ++y)
+    std::memcpy(Row(*output, y), Row(input, y),
+                sizeof(PF_Pixel) * size_t(output->width < input.width ? output->width : input.width));
+  if (kFault == kWritesOutside) Row(*output, output->height)[0] = PF_Pixel{255, 255, 255, 255};
+  if (kFault == kLeaksHandle) in_data->utils->host_new_handle(64);
+  if (kFault == kCrashesOnValue && AmountNow(in_data) == kCrashValue) Crash();
+  return PF_Err_NONE;
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) PF_Err EntryPointFunc(PF_Cmd cmd, PF_InData* in_data,
+                                                                        PF_OutData* out_data, PF_ParamDef* params[],
+                                                                        PF_LayerDef* output, void* extra) {
+  (void)extra;
+  switch (cmd) {
+    case PF_Cmd_GLOBAL_SETUP: return GlobalSetup(out_data);
+    case PF_Cmd_PARAMS_SETUP: return SetupParams(in_data, out_data);
+    case PF_Cmd_RENDER: return Render(in_data, params, output);
+    default: return PF_Err_NONE;
+  }
+}
