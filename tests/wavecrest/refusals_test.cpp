@@ -283,8 +283,13 @@ TEST(WavecrestRefusals, UnlockableRecordIsNeverHandedOver) {
     SCOPED_TRACE(c.cmd);
     // Which lock call the command makes, counted over the run as the fault
     // plan counts it: from the same scenario without the fault.
-    const svtest::ScenarioRun rehearsal = RunApplyScenario(json::array(), c.actions);
-    const long long nth = svtest::FirstCallIn(rehearsal.host->trace().Kept(), "host_lock_handle", c.cmd);
+    long long nth = 0;
+    size_t liveWithoutFault = 0;
+    { // one host at a time: plug-ins call the newest
+      const svtest::ScenarioRun rehearsal = RunApplyScenario(json::array(), c.actions);
+      nth = svtest::FirstCallIn(rehearsal.host->trace().Kept(), "host_lock_handle", c.cmd);
+      liveWithoutFault = rehearsal.host->handles().LiveCount();
+    }
     ASSERT_GT(nth, 0);
     svtest::ScenarioRun run =
         RunApplyScenario({{{"call", "host_lock_handle"}, {"nth", nth}, {"error", PF_Err_OUT_OF_MEMORY}}}, c.actions);
@@ -300,7 +305,7 @@ TEST(WavecrestRefusals, UnlockableRecordIsNeverHandedOver) {
     EXPECT_EQ(Effect(run).sequenceData, nullptr);
     EXPECT_EQ(svtest::CountCallsIn(trace, "host_new_handle", c.cmd), 1u);
     EXPECT_EQ(svtest::CountCallsIn(trace, "host_dispose_handle", c.cmd), 1u) << "the unlockable handle was disposed";
-    EXPECT_EQ(run.host->handles().LiveCount(), rehearsal.host->handles().LiveCount() - 1)
+    EXPECT_EQ(run.host->handles().LiveCount(), liveWithoutFault - 1)
         << "live: all the run without the fault has but its record";
     EXPECT_EQ(Keyframes(run), 0u);
     run.host->Shutdown();
