@@ -102,14 +102,15 @@ size_t Keyframes(svtest::ScenarioRun& run) {
 // The calls of `fn` in the trace lines from `from` on.
 size_t CallsFrom(const std::vector<json>& trace, size_t from, const std::string& fn) {
   size_t n = 0;
-  for (size_t i = from; i < trace.size(); ++i) n += trace[i]["fn"] == fn;
+  for (size_t i = from; i < trace.size(); ++i) n += trace[i].value("fn", "") == fn;
   return n;
 }
 
 // Where the first injected failure is in the trace (its size when none).
 size_t FirstInjected(const std::vector<json>& trace) {
+  const std::vector<json> injected = svtest::InjectedLines(trace);
   for (size_t i = 0; i < trace.size(); ++i)
-    if (trace[i]["args"].is_object() && trace[i]["args"].contains("injected")) return i;
+    if (!injected.empty() && trace[i] == injected.front()) return i;
   return trace.size();
 }
 
@@ -118,7 +119,7 @@ size_t FirstInjected(const std::vector<json>& trace) {
 // records; nothing is written, nothing is left acquired, locked or
 // undisposed, no redraw is asked for, and the button is released and no
 // longer tracked, as before any run. The trace shows the refused
-// acquisition, made by the event. With every suite the same click writes.
+// acquisition, made by the event.
 TEST(WavecrestRefusals, SuiteMissingDuringApplyEndsTheEventWith516) {
   const struct {
     const char* name;
