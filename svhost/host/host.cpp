@@ -141,6 +141,9 @@ void Host::RunParamsSetup(LoadedPlugin& plugin) {
   plugin.params.push_back(CopyDeclaredParam(input));
   plugin.paramsSetupResult = SendGlobal(plugin, PF_Cmd_PARAMS_SETUP);
   plugin.paramsSetUp = true;
+  // A declaration cut short by a failed setup is not checked: the failure
+  // itself is reported, and the plug-in cannot be applied.
+  if (plugin.paramsSetupResult != PF_Err_NONE) return;
   int depth = 0;
   for (const auto& p : plugin.params) {
     if (p.def.param_type == PF_Param_GROUP_START) ++depth;
@@ -148,7 +151,7 @@ void Host::RunParamsSetup(LoadedPlugin& plugin) {
   }
   if (depth != 0)
     Warn(plugin.MatchName() + ": parameter groups are not balanced (" + std::to_string(depth) + " left open)");
-  if (plugin.paramsSetupResult == PF_Err_NONE && plugin.numParams != A_long(plugin.params.size()))
+  if (plugin.numParams != A_long(plugin.params.size()))
     Warn(plugin.MatchName() + ": num_params is " + std::to_string(plugin.numParams) + " but " +
          std::to_string(plugin.params.size()) + " parameters were declared (input layer included)");
 }

@@ -187,6 +187,15 @@ void ApplyInitialParams(Host& host, EffectInstance& fx, const json& params, cons
   }
 }
 
+// Why a loaded plug-in cannot be applied: the setup that it refused, with
+// its result.
+std::string SetupRefusal(const LoadedPlugin& plugin) {
+  if (plugin.globalSetupResult != PF_Err_NONE)
+    return "the plug-in refused to set up (global setup result " + std::to_string(plugin.globalSetupResult) + ")";
+  return "the plug-in refused to declare its parameters (parameter setup result " +
+         std::to_string(plugin.paramsSetupResult) + ")";
+}
+
 void BuildEffects(Host& host, const std::vector<PendingEffect>& pending, const std::string& dir) {
   std::vector<EffectInstance*> made;
   for (const auto& pe : pending) {
@@ -199,9 +208,7 @@ void BuildEffects(Host& host, const std::vector<PendingEffect>& pending, const s
     } catch (const HostError& e) {
       throw ScenarioError(plugin_key.path, e.what());
     }
-    if (!plugin->Usable())
-      throw ScenarioError(plugin_key.path, "the plug-in refused to set up (global setup result " +
-                                               std::to_string(plugin->globalSetupResult) + ")");
+    if (!plugin->Usable()) throw ScenarioError(plugin_key.path, SetupRefusal(*plugin));
     EffectInstance& fx = host.AddEffect(*pe.layer, *plugin);
     if (const Member m = FindMember(*pe.spec, pe.path, "params")) ApplyInitialParams(host, fx, *m, m.path);
     made.push_back(&fx);

@@ -27,4 +27,32 @@ inline std::vector<nlohmann::json> TraceLinesWith(const std::vector<nlohmann::js
   return found;
 }
 
+// The calls of `fn` made within the command `cmd` ("SEQUENCE_SETUP", "EVENT").
+inline size_t CountCallsIn(const std::vector<nlohmann::json>& lines, const std::string& fn, const std::string& cmd) {
+  size_t n = 0;
+  for (const auto& l : lines) n += l.value("fn", "") == fn && l.value("cmd", "") == cmd;
+  return n;
+}
+
+// Which call of `fn`, counted over the whole run as a scenario's "faults"
+// count them (1 is the first), is the first one made within `cmd`; 0 when
+// `cmd` made none.
+inline long long FirstCallIn(const std::vector<nlohmann::json>& lines, const std::string& fn, const std::string& cmd) {
+  long long nth = 0;
+  for (const auto& l : lines) {
+    if (l.value("fn", "") != fn) continue;
+    ++nth;
+    if (l.value("cmd", "") == cmd) return nth;
+  }
+  return 0;
+}
+
+// The lines of the failures the host injected.
+inline std::vector<nlohmann::json> InjectedLines(const std::vector<nlohmann::json>& lines) {
+  std::vector<nlohmann::json> found;
+  for (const auto& l : lines)
+    if (l.contains("args") && l["args"].is_object() && l["args"].contains("injected")) found.push_back(l);
+  return found;
+}
+
 } // namespace svtest
