@@ -118,22 +118,37 @@ void AudioSource::ReadInside(int64_t first, int64_t count, int rate, int16_t* ou
     return;
   }
   if (!block_.Holds(first, count, rate)) FillBlock(first, rate);
-  std::copy_n(block_.stereo.data() + 2 * (first - block_.first), 2 * count, out);
+  std::copy_n(block_.stereo->data() + 2 * (first - block_.first), 2 * count, out);
+}
+
+std::shared_ptr<const int16_t> AudioSource::ViewStereo16(int64_t first_frame, int64_t frame_count, int rate) {
+  if (rate < kMinRate || rate > kMaxRate) return nullptr;
+  if (frame_count <= 0 || frame_count > kBlockFrames / 2 || first_frame < 0 ||
+      first_frame > FramesAt(rate) - frame_count)
+    return nullptr;
+  if (!block_.Holds(first_frame, frame_count, rate)) FillBlock(first_frame, rate);
+  return std::shared_ptr<const int16_t>(block_.stereo, block_.stereo->data() + 2 * (first_frame - block_.first));
 }
 
 // Starts the block at `first` and fills it as far as the source goes; what
-// the old block already holds of it is kept instead of read again.
+// the old block already holds of it is kept instead of read again. A block
+// still viewed by someone is left to them and the frames go to a new one.
 void AudioSource::FillBlock(int64_t first, int rate) {
   const int64_t count = std::min(kBlockFrames, FramesAt(rate) - first);
-  int64_t kept = 0;
-  if (block_.rate == rate && first >= block_.first && first < block_.first + block_.count) {
-    kept = std::min(count, block_.first + block_.count - first);
-    std::memmove(block_.stereo.data(), block_.stereo.data() + 2 * (first - block_.first),
-                 size_t(2 * kept) * sizeof(int16_t));
+  std::shared_ptr<std::vector<int16_t>> old = block_.stereo;
+  if (!old || old.use_count() > 2) {
+    block_.stereo = std::make_shared<std::vector<int16_t>>();
   }
-  block_.stereo.resize(size_t(2 * kBlockFrames));
+  std::vector<int16_t>& stereo = *block_.stereo;
+  stereo.resize(size_t(2 * kBlockFrames));
+  int64_t kept = 0;
+  if (old && block_.rate == rate && first >= block_.first && first < block_.first + block_.count) {
+    kept = std::min(count, block_.first + block_.count - first);
+    std::memmove(stereo.data(), old->data() + 2 * (first - block_.first), size_t(2 * kept) * sizeof(int16_t));
+  }
+  old.reset();
   block_.rate = 0; // holds nothing until the read succeeds
-  if (count > kept) ReadFromFile(first + kept, count - kept, rate, block_.stereo.data() + 2 * kept);
+  if (count > kept) ReadFromFile(first + kept, count - kept, rate, stereo.data() + 2 * kept);
   block_.rate = rate;
   block_.first = first;
   block_.count = count;

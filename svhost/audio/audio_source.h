@@ -72,6 +72,13 @@ class AudioSource {
   // negative count, or a file that turns out damaged while decoding.
   void ReadStereo16(int64_t first_frame, int64_t frame_count, int rate, int16_t* out);
 
+  // The same frames without a copy, for a short read that lies wholly inside
+  // the source: a pointer into the read-ahead block, which the pointer keeps
+  // alive (a refill while it is held goes to a fresh block). The frames are
+  // read-only. Null when the read is not of that kind (or `rate` is out of
+  // range): ReadStereo16 then serves it. Throws AudioError as ReadStereo16.
+  std::shared_ptr<const int16_t> ViewStereo16(int64_t first_frame, int64_t frame_count, int rate);
+
  private:
   explicit AudioSource(std::unique_ptr<SndfileReader> reader);
   [[noreturn]] void Fail(const std::string& what) const;
@@ -82,11 +89,11 @@ class AudioSource {
   CacheFile& CacheFor(int rate);
 
   // Frames [first, first + count) at `rate`, interleaved stereo; rate 0
-  // when it holds nothing.
+  // when it holds nothing. Shared with the views handed out of it.
   struct Block {
     int rate = 0;
     int64_t first = 0, count = 0;
-    std::vector<int16_t> stereo;
+    std::shared_ptr<std::vector<int16_t>> stereo;
     bool Holds(int64_t from, int64_t n, int at) const {
       return at == rate && from >= first && from + n <= first + count;
     }

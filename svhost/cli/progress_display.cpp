@@ -1,15 +1,35 @@
 #include "progress_display.h"
 
 #include <algorithm>
+#include <charconv>
 #include <unistd.h>
 
 namespace svhost {
+
+namespace {
+
+// Reads "(n/N)" (decimal digits only), as the effect shows its steps; the
+// text arrives once per keyframe, so it is parsed by hand, not scanned.
+bool ParseSteps(const std::string& text, unsigned* n, unsigned* total) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  if (p == end || *p++ != '(') return false;
+  auto number = [&](unsigned* out, char after) {
+    const auto [next, ec] = std::from_chars(p, end, *out);
+    if (ec != std::errc() || next == end || *next != after) return false;
+    p = next + 1;
+    return true;
+  };
+  return number(n, '/') && number(total, ')');
+}
+
+} // namespace
 
 ProgressDisplay ProgressDisplay::ForStandardError() { return ProgressDisplay(stderr, isatty(STDERR_FILENO) == 1); }
 
 void ProgressDisplay::Show(const std::string& text) {
   unsigned n = 0, total = 0;
-  if (std::sscanf(text.c_str(), "(%u/%u)", &n, &total) != 2 || total == 0) return;
+  if (!ParseSteps(text, &n, &total) || total == 0) return;
   const unsigned shown = std::min(n, total);
   // The last step may report one past the total: the end shows once.
   if (shown == total && lastShown_ == total) return;

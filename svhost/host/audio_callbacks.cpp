@@ -18,9 +18,12 @@ namespace {
 using nlohmann::json;
 
 // A checked-out window of a layer's sound, in the layout the effect asked for.
-// The samples are kept as 16-bit words; 8-bit layouts use their bytes.
+// The samples are kept as 16-bit words; 8-bit layouts use their bytes. A
+// window in the native layout that the source's read-ahead block holds is
+// handed out as a read-only view into that block instead of a copy.
 struct AudioCheckout {
   std::vector<int16_t> samples;
+  std::shared_ptr<const int16_t> view;
   A_long frames = 0;
   PF_UFixed rate = 0;
   A_long bytesPerSample = 2;
@@ -29,7 +32,10 @@ struct AudioCheckout {
 
   // The layout the host reads: signed 16-bit stereo, copied unchanged.
   bool Native() const { return bytesPerSample == 2 && channels == 2 && isSigned; }
-  void* Data() { return samples.empty() ? nullptr : samples.data(); }
+  void* Data() {
+    if (view) return const_cast<int16_t*>(view.get());
+    return samples.empty() ? nullptr : samples.data();
+  }
 };
 
 // Checkouts given back, kept for the next checkout of a run so that a window
@@ -51,6 +57,7 @@ void ReleaseCheckout(AudioCheckout* checkout) {
   constexpr size_t kKept = 4;
   auto& spare = SpareCheckouts();
   std::unique_ptr<AudioCheckout> owned(checkout);
+  owned->view.reset(); // the block it viewed is free for the next read
   if (spare.size() < kKept) spare.push_back(std::move(owned));
 }
 
@@ -87,11 +94,15 @@ void Convert(const std::vector<int16_t>& stereo, AudioCheckout& out) {
   }
 }
 
-// Reads the window into the checkout: straight into its samples in the
-// native layout, through a conversion otherwise.
+// Reads the window into the checkout: a view of the read-ahead block or
+// straight into its samples in the native layout, through a conversion
+// otherwise.
 void FillCheckout(AudioSource& audio, const AudioWindow& window, int rate, AudioCheckout& out) {
   const size_t samples = size_t(window.frame_count) * 2;
+  out.view.reset();
   if (out.Native()) {
+    out.view = audio.ViewStereo16(window.first_frame, window.frame_count, rate);
+    if (out.view) return;
     out.samples.resize(samples);
     audio.ReadStereo16(window.first_frame, window.frame_count, rate, out.samples.data());
     return;

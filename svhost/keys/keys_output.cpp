@@ -2,6 +2,8 @@
 
 #include "output/output_file.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -15,8 +17,32 @@ using nlohmann::json;
 
 namespace {
 
-// Numbers that read back to the same double, as nlohmann::json writes them.
-std::string Num(double v) { return json(v).dump(); }
+// A number that reads back to the same double, spelled as nlohmann::json's
+// dump() spells it (its own shortest round-trip conversion; "null" for what
+// is not finite), written into `text` without a json value or a string per
+// number: a run writes a few of them per keyframe.
+void AppendNum(std::string& text, double v) {
+  if (!std::isfinite(v)) {
+    text += "null";
+    return;
+  }
+  char digits[64];
+  const char* end = nlohmann::detail::to_chars(digits, digits + sizeof digits, v);
+  text.append(digits, size_t(end - digits));
+}
+
+std::string Num(double v) {
+  std::string text;
+  AppendNum(text, v);
+  return text;
+}
+
+template <typename Int>
+void AppendInt(std::string& text, Int v) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, v);
+  text.append(digits, size_t(result.ptr - digits));
+}
 
 double Value(const Keyframe& k) { return k.value.empty() ? 0.0 : k.value[0]; }
 
@@ -46,13 +72,16 @@ void Member(std::ostream& out, int level, const char* key, const json& value) {
 // `text` (reused from keyframe to keyframe) and written in one piece.
 void KeyframeJson(std::ostream& out, const Keyframe& k, std::string& text) {
   text.assign("        {\n          \"seconds\": ");
-  text += Num(Seconds(k));
+  AppendNum(text, Seconds(k));
   text += ",\n          \"time\": {\n            \"scale\": ";
-  text += std::to_string(k.time.scale);
+  AppendInt(text, k.time.scale);
   text += ",\n            \"value\": ";
-  text += std::to_string(k.time.value);
+  AppendInt(text, k.time.value);
   text += "\n          },\n          \"value\": ";
-  text += k.value.size() == 1 ? Num(k.value[0]) : Indented(json(k.value), 5);
+  if (k.value.size() == 1)
+    AppendNum(text, k.value[0]);
+  else
+    text += Indented(json(k.value), 5);
   text += "\n        }";
   out.write(text.data(), std::streamsize(text.size()));
 }
@@ -129,7 +158,7 @@ void WriteKeysCsv(std::ostream& out, const KeysResult& r) {
     cursors.push_back({&rk.keys});
   }
   out << "\n";
-  std::vector<std::string> cells(cursors.size());
+  std::string row; // reused from row to row
   for (;;) {
     bool any = false;
     double seconds = 0.0;
@@ -139,14 +168,18 @@ void WriteKeysCsv(std::ostream& out, const KeysResult& r) {
       any = true;
     }
     if (!any) break;
-    for (size_t i = 0; i < cursors.size(); ++i) {
-      cells[i].clear();
-      for (CsvCursor& c = cursors[i]; !c.Done() && c.NextSeconds() == seconds; ++c.next)
-        cells[i] = Num(Value((*c.keys)[c.next]));
+    row.clear();
+    AppendNum(row, seconds);
+    for (CsvCursor& c : cursors) {
+      row += ',';
+      const size_t cell = row.size();
+      for (; !c.Done() && c.NextSeconds() == seconds; ++c.next) {
+        row.resize(cell);
+        AppendNum(row, Value((*c.keys)[c.next]));
+      }
     }
-    out << Num(seconds);
-    for (const auto& cell : cells) out << "," << cell;
-    out << "\n";
+    row += '\n';
+    out.write(row.data(), std::streamsize(row.size()));
   }
 }
 
@@ -160,7 +193,15 @@ void WriteKeysClipboard(std::ostream& out, const KeysResult& r) {
       << "\tComp Pixel Aspect Ratio\t1\r\n";
   for (const auto& rk : r.ranges) {
     out << "\r\nEffects\tSlider Control #" << rk.range << "\tSlider #2\r\n\tFrame\t\r\n";
-    for (const auto& k : rk.keys) out << "\t" << Num(Seconds(k) * fps) << "\t" << Num(Value(k)) << "\t\r\n";
+    std::string line; // reused from keyframe to keyframe
+    for (const auto& k : rk.keys) {
+      line.assign("\t");
+      AppendNum(line, Seconds(k) * fps);
+      line += '\t';
+      AppendNum(line, Value(k));
+      line += "\t\r\n";
+      out.write(line.data(), std::streamsize(line.size()));
+    }
   }
   out << "\r\n\r\nEnd of Keyframe Data\r\n";
 }

@@ -14,13 +14,16 @@ namespace svhost {
 
 class ByteReader {
  public:
-  ByteReader(const std::vector<uint8_t>& bytes, std::string file) : bytes_(bytes), file_(std::move(file)) {}
+  ByteReader(const uint8_t* data, uint64_t size, std::string file)
+      : bytes_(data), size_(size), file_(std::move(file)) {}
+  ByteReader(const std::vector<uint8_t>& bytes, std::string file)
+      : ByteReader(bytes.data(), bytes.size(), std::move(file)) {}
 
-  uint64_t Size() const { return bytes_.size(); }
+  uint64_t Size() const { return size_; }
   const std::string& File() const { return file_; }
 
   // Whether [at, at + count) lies inside the bytes (no overflow).
-  bool Has(uint64_t at, uint64_t count) const { return at <= bytes_.size() && count <= bytes_.size() - at; }
+  bool Has(uint64_t at, uint64_t count) const { return at <= size_ && count <= size_ - at; }
 
   uint8_t U8(uint64_t at, const char* what) const { return uint8_t(Read(at, 1, what)); }
   uint16_t U16(uint64_t at, const char* what) const { return uint16_t(Read(at, 2, what)); }
@@ -30,14 +33,14 @@ class ByteReader {
   // count bytes from at; throws when they do not all lie inside the file.
   std::vector<uint8_t> Bytes(uint64_t at, uint64_t count, const char* what) const {
     Require(at, count, what);
-    return std::vector<uint8_t>(bytes_.begin() + long(at), bytes_.begin() + long(at + count));
+    return std::vector<uint8_t>(bytes_ + at, bytes_ + at + count);
   }
 
   // A NUL-terminated string starting at at; an unterminated one is an error.
   std::string CString(uint64_t at, const char* what) const {
     Require(at, 1, what);
     std::string out;
-    for (uint64_t i = at; i < bytes_.size(); ++i) {
+    for (uint64_t i = at; i < size_; ++i) {
       if (bytes_[i] == 0) return out;
       out += char(bytes_[i]);
     }
@@ -49,7 +52,7 @@ class ByteReader {
   void Require(uint64_t at, uint64_t count, const std::string& what) const {
     if (!Has(at, count))
       Fail(what + " lies outside the file (offset " + std::to_string(at) + ", " + std::to_string(count) +
-           " bytes, file size " + std::to_string(bytes_.size()) + ")");
+           " bytes, file size " + std::to_string(size_) + ")");
   }
 
  private:
@@ -60,7 +63,8 @@ class ByteReader {
     return v;
   }
 
-  const std::vector<uint8_t>& bytes_;
+  const uint8_t* bytes_;
+  uint64_t size_;
   std::string file_;
 };
 

@@ -25,8 +25,13 @@ struct Section {
 
 class ElfFile {
  public:
-  ElfFile(const std::vector<uint8_t>& bytes, const std::string& file) : r_(bytes, file) {
-    if (!LooksLikeElf(bytes) || r_.Size() < kHeaderSize || r_.U8(kClassAt, "ELF class") != kClass64)
+  ElfFile(const uint8_t* data, uint64_t size, const std::string& file) : r_(data, size, file) {
+    if (size < 4 ||
+        std::memcmp(data,
+                    "\x7f"
+                    "ELF",
+                    4) != 0 ||
+        r_.Size() < kHeaderSize || r_.U8(kClassAt, "ELF class") != kClass64)
       r_.Fail("not a 64-bit ELF shared library");
     shoff_ = r_.U64(kShOffAt, "section table offset");
     shentsize_ = r_.U16(kShEntSizeAt, "section entry size");
@@ -78,7 +83,12 @@ bool LooksLikeElf(const std::vector<uint8_t>& bytes) {
 
 std::optional<std::vector<uint8_t>> ElfSection(const std::vector<uint8_t>& bytes, const std::string& file,
                                                const std::string& section) {
-  ElfFile elf(bytes, file);
+  return ElfSection(bytes.data(), bytes.size(), file, section);
+}
+
+std::optional<std::vector<uint8_t>> ElfSection(const uint8_t* data, uint64_t size, const std::string& file,
+                                               const std::string& section) {
+  ElfFile elf(data, size, file);
   for (unsigned i = 0; i < elf.Count(); ++i) {
     const Section s = elf.At(i);
     if (elf.Name(s) != section) continue;
@@ -90,7 +100,7 @@ std::optional<std::vector<uint8_t>> ElfSection(const std::vector<uint8_t>& bytes
 }
 
 std::vector<std::string> ElfExportNames(const std::vector<uint8_t>& bytes, const std::string& file) {
-  ElfFile elf(bytes, file);
+  ElfFile elf(bytes.data(), bytes.size(), file);
   std::vector<std::string> names;
   for (unsigned i = 0; i < elf.Count(); ++i) {
     const Section symbols = elf.At(i);

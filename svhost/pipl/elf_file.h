@@ -16,6 +16,9 @@ bool LooksLikeElf(const std::vector<uint8_t>& bytes);
 // Throws PiplError naming `file` when the bytes are not a readable ELF64.
 std::optional<std::vector<uint8_t>> ElfSection(const std::vector<uint8_t>& bytes, const std::string& file,
                                                const std::string& section);
+// The same over `size` bytes at `data` (e.g. a file mapped into memory).
+std::optional<std::vector<uint8_t>> ElfSection(const uint8_t* data, uint64_t size, const std::string& file,
+                                               const std::string& section);
 
 // The names of the functions and data the library exports (defined global or
 // weak symbols of its dynamic symbol table), in table order.

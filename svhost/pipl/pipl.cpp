@@ -3,6 +3,11 @@
 #include <cstring>
 #include <cerrno>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 #include <fstream>
 #include <sstream>
 
@@ -180,7 +185,11 @@ constexpr uint64_t kMaxLibraryBytes = uint64_t(1) << 30;
 
 // Only regular files are read (a FIFO would block and a device never ends),
 // and only up to kMaxLibraryBytes.
-std::vector<uint8_t> ReadLibraryFile(const std::string& path) {
+namespace {
+
+// The size of the library file at `path`, after the checks every read of one
+// makes.
+uint64_t CheckedLibrarySize(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) throw PiplError(path + ": cannot open: " + std::strerror(errno));
   if (S_ISDIR(st.st_mode)) throw PiplError(path + ": is a folder, not a plug-in file");
@@ -188,9 +197,16 @@ std::vector<uint8_t> ReadLibraryFile(const std::string& path) {
   if (uint64_t(st.st_size) > kMaxLibraryBytes)
     throw PiplError(path + ": is larger than a plug-in library can be (" + std::to_string(kMaxLibraryBytes >> 20) +
                     " MiB)");
+  return uint64_t(st.st_size);
+}
+
+} // namespace
+
+std::vector<uint8_t> ReadLibraryFile(const std::string& path) {
+  const uint64_t size = CheckedLibrarySize(path);
   std::ifstream f(path, std::ios::binary);
   if (!f) throw PiplError(path + ": cannot open: " + std::strerror(errno));
-  std::vector<uint8_t> file(size_t(st.st_size));
+  std::vector<uint8_t> file(size_t(size), 0);
   f.read(reinterpret_cast<char*>(file.data()), std::streamsize(file.size()));
   file.resize(size_t(f.gcount()));
   return file;
@@ -200,8 +216,17 @@ std::optional<std::vector<uint8_t>> ReadElfSection(const std::string& path, cons
   return ElfSection(ReadLibraryFile(path), path, section);
 }
 
-Pipl ReadPluginPipl(const std::string& library_path) {
-  const std::vector<uint8_t> file = ReadLibraryFile(library_path);
+namespace {
+
+Pipl DecodeLibraryPipl(const std::string& library_path, const std::vector<uint8_t>& bytes) {
+  try {
+    return DecodePipl(bytes);
+  } catch (const PiplError& e) {
+    throw PiplError(library_path + ": " + e.what());
+  }
+}
+
+Pipl PiplOfLibraryBytes(const std::string& library_path, const std::vector<uint8_t>& file) {
   std::optional<std::vector<uint8_t>> bytes;
   if (LooksLikePe(file)) {
     if (!PeHasResources(file, library_path)) throw PiplError(library_path + ": has no PiPL (no resource directory)");
@@ -213,11 +238,58 @@ Pipl ReadPluginPipl(const std::string& library_path) {
     bytes = ElfSection(file, library_path, ".pipl");
     if (!bytes) throw PiplError(library_path + ": has no PiPL (no .pipl section)");
   }
-  try {
-    return DecodePipl(*bytes);
-  } catch (const PiplError& e) {
-    throw PiplError(library_path + ": " + e.what());
+  return DecodeLibraryPipl(library_path, *bytes);
+}
+
+#ifndef _WIN32
+
+// A library file mapped read-only: reading its PiPL then touches only the
+// pages of the headers, the section table and the section itself, not the
+// whole file (code and debug information). Empty when it cannot be mapped.
+class MappedFile {
+ public:
+  MappedFile(const std::string& path, uint64_t size) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    void* at = size ? mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+    close(fd);
+    if (at == MAP_FAILED) return;
+    data_ = static_cast<const uint8_t*>(at);
+    size_ = size;
   }
+  ~MappedFile() {
+    if (data_) munmap(const_cast<uint8_t*>(data_), size_t(size_));
+  }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+
+  const uint8_t* Data() const { return data_; }
+  uint64_t Size() const { return size_; }
+
+ private:
+  const uint8_t* data_ = nullptr;
+  uint64_t size_ = 0;
+};
+
+#endif
+
+} // namespace
+
+Pipl ReadPluginPipl(const std::string& library_path) {
+#ifndef _WIN32
+  const MappedFile mapped(library_path, CheckedLibrarySize(library_path));
+  constexpr uint64_t kElfHeaderSize = 64;
+  if (mapped.Data() && mapped.Size() >= kElfHeaderSize &&
+      std::memcmp(mapped.Data(),
+                  "\x7f"
+                  "ELF",
+                  4) == 0) {
+    const auto bytes = ElfSection(mapped.Data(), mapped.Size(), library_path, ".pipl");
+    if (!bytes) throw PiplError(library_path + ": has no PiPL (no .pipl section)");
+    return DecodeLibraryPipl(library_path, *bytes);
+  }
+#endif
+  return PiplOfLibraryBytes(library_path, ReadLibraryFile(library_path));
 }
 
 std::vector<std::string> ReadLibraryExports(const std::string& library_path) {

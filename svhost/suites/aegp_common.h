@@ -4,6 +4,7 @@
 // trace's spelling of times and handles.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,9 @@ struct KeyframeBatchObject : HostObjects::Object {
   };
   EffectInstance* instance = nullptr;
   int paramIndex = 0;
-  std::vector<Slot> slots;
+  // A run adds one keyframe per step: a deque grows without moving (and
+  // re-touching) the slots already added.
+  std::deque<Slot> slots;
 };
 
 // Registers `object` for the command being handled and returns its handle.

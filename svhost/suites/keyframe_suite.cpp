@@ -3,6 +3,7 @@
 // batch is ended with add = TRUE; a keyframe added where the stream already
 // has one replaces that one's value, as the host does.
 #include <algorithm>
+#include <iterator>
 
 #include "aegp_common.h"
 #include "stream_values.h"
@@ -159,11 +160,29 @@ int CompareMoments(const A_Time& a, const A_Time& b) {
   return l < r ? -1 : l > r ? 1 : 0;
 }
 
+// Whether `added` lies, strictly in time order, after every one of `keys`:
+// the usual batch of a run, which then simply extends the stream.
+bool ExtendsStream(const std::vector<Keyframe>& keys, const std::vector<Keyframe>& added) {
+  if (!keys.empty() && !added.empty() && CompareMoments(keys.back().time, added.front().time) >= 0) return false;
+  for (size_t i = 1; i < added.size(); ++i)
+    if (CompareMoments(added[i - 1].time, added[i].time) >= 0) return false;
+  return true;
+}
+
 // Puts `added` (in the order they were added) onto `keys` (in time order) in
 // one pass, as adding them one by one would: at a moment that already has a
 // keyframe only the value changes, and of several added at one moment the
 // last one's value stays.
 void MergeKeyframes(std::vector<Keyframe>& keys, std::vector<Keyframe> added) {
+  if (ExtendsStream(keys, added)) {
+    if (keys.empty()) {
+      keys = std::move(added);
+    } else {
+      keys.reserve(keys.size() + added.size());
+      std::move(added.begin(), added.end(), std::back_inserter(keys));
+    }
+    return;
+  }
   auto earlier = [](const Keyframe& a, const Keyframe& b) { return CompareMoments(a.time, b.time) < 0; };
   std::stable_sort(added.begin(), added.end(), earlier);
   std::vector<Keyframe> merged;
@@ -181,16 +200,18 @@ void MergeKeyframes(std::vector<Keyframe>& keys, std::vector<Keyframe> added) {
   keys = std::move(merged);
 }
 
-// Puts the batch's keyframes on its parameter. A keyframe that was never
-// given a value takes the parameter's value at its time.
-void CommitBatch(Host& host, const KeyframeBatchObject& batch) {
+// Puts the batch's keyframes on its parameter, moving their values out of
+// the batch, which is disposed of next. A keyframe that was never given a
+// value takes the parameter's value at its time.
+void CommitBatch(Host& host, KeyframeBatchObject& batch) {
   std::vector<Keyframe> keys;
   keys.reserve(batch.slots.size());
-  for (const auto& slot : batch.slots) {
-    std::vector<double> value = slot.value;
+  for (auto& slot : batch.slots) {
+    std::vector<double> value = std::move(slot.value);
     if (value.empty()) value = ParamStreamValue(host.ParamAt(*batch.instance, batch.paramIndex, slot.time));
     keys.push_back({slot.time, std::move(value)});
   }
+  batch.slots.clear();
   MergeKeyframes(ParamOf(*batch.instance, batch.paramIndex).keyframes, std::move(keys));
 }
 

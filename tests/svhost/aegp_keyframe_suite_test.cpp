@@ -71,6 +71,46 @@ TEST_F(KeyframeBatches, SameMomentReplacesTheValueAndOtherKeyframesStay) {
   ExpectKeys(Keys(kOutput1), {{0, 1000, 5}, {500, 1000, 9}, {1500, 1000, 14}, {2000, 1000, 11}});
 }
 
+// Batches added in time order, as a keyframe run adds them, onto a stream
+// that already has keyframes: wholly after them they extend the stream;
+// meeting the last one or reaching back before it they merge, one moment
+// one keyframe, the batch's value winning.
+TEST_F(KeyframeBatches, InOrderBatchesExtendOrMergeIntoTheStream) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<A_Time, double>> added;
+    std::vector<Expected> expected;
+  } cases[] = {
+      {"after the last keyframe",
+       {{{600, 1000}, 1}, {{700, 1000}, 2}},
+       {{0, 1000, 5}, {500, 1000, 7}, {600, 1000, 1}, {700, 1000, 2}}},
+      {"starting at the last keyframe",
+       {{{1000, 2000}, 1}, {{700, 1000}, 2}},
+       {{0, 1000, 5}, {500, 1000, 1}, {700, 1000, 2}}},
+      {"starting before the last keyframe",
+       {{{100, 1000}, 1}, {{800, 1000}, 2}},
+       {{0, 1000, 5}, {100, 1000, 1}, {500, 1000, 7}, {800, 1000, 2}}},
+      {"in order but twice at one moment",
+       {{{600, 1000}, 1}, {{600, 1000}, 2}, {{700, 1000}, 3}},
+       {{0, 1000, 5}, {500, 1000, 7}, {600, 1000, 2}, {700, 1000, 3}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fx->params[kOutput1].keyframes = {{{0, 1000}, {5}}, {{500, 1000}, {7}}};
+    InCommand([&](PF_InData* in, const AegpSuites& s) {
+      AEGP_EffectRefH effect = nullptr;
+      AEGP_StreamRefH stream = OpenOutput1(in, s, &effect);
+      AEGP_AddKeyframesInfoH batch = nullptr;
+      ASSERT_EQ(s.keyframe->AEGP_StartAddKeyframes(stream, &batch), PF_Err_NONE);
+      for (const auto& [time, value] : c.added) Add(s, batch, stream, time, value);
+      s.keyframe->AEGP_EndAddKeyframes(true, batch);
+      s.stream->AEGP_DisposeStream(stream);
+      s.effect->AEGP_DisposeEffect(effect);
+    });
+    ExpectKeys(Keys(kOutput1), c.expected);
+  }
+}
+
 TEST_F(KeyframeBatches, CompositionTimesAreStoredAsLayerTimes) {
   project.layer->offset = {30, 30}; // the layer starts 1 s into the composition
   InCommand([&](PF_InData* in, const AegpSuites& s) {

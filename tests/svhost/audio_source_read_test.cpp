@@ -262,6 +262,46 @@ TEST(AudioSourceReadTest, ShortReadsInAnyOrderGiveTheFramesOfAWholeRead) {
   }
 }
 
+// Short windows wholly inside the source are viewed without a copy and hold
+// the frames of a whole read, also after later windows moved the read-ahead
+// block on; any other request is left to ReadStereo16 (no view).
+TEST(AudioSourceReadTest, ViewsHoldTheFramesOfAWholeReadWhileKept) {
+  for (const int source_rate : {44100, 48000}) {
+    SCOPED_TRACE(source_rate);
+    const std::string path = svtest::ScratchDir() + "/viewed" + std::to_string(source_rate) + ".wav";
+    svtest::WriteSamples(path, kPcm16Wav, source_rate, 2,
+                         Pcm16(synth::RenderFrames(*synth::Noise(4, 0.9), {source_rate, 2}, 4 * source_rate)));
+    const auto source = AudioSource::Open(path);
+    const std::vector<int16_t> whole = ReadAll(*AudioSource::Open(path), 44100);
+    const int64_t end = source->FramesAt(44100);
+    const struct {
+      int64_t first, count;
+      int rate;
+      bool viewed;
+    } cases[] = {
+        {0, 6615, 44100, true},
+        {1470, 6615, 44100, true},
+        {100000, 6615, 44100, true},
+        {end - 6615, 6615, 44100, true},
+        {3000, 6615, 44100, true},
+        {-1, 6615, 44100, false},
+        {end - 6614, 6615, 44100, false},
+        {0, 40000, 44100, false},
+        {0, 0, 44100, false},
+        {0, 6615, 999, false},
+    };
+    std::vector<std::pair<std::shared_ptr<const int16_t>, std::vector<int16_t>>> kept;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(c.first) + "+" + std::to_string(c.count) + " at " + std::to_string(c.rate));
+      const std::shared_ptr<const int16_t> view = source->ViewStereo16(c.first, c.count, c.rate);
+      ASSERT_EQ(view != nullptr, c.viewed);
+      if (view) kept.push_back({view, Slice(whole, c.first, c.count)});
+    }
+    for (const auto& [view, expected] : kept)
+      EXPECT_EQ(std::vector<int16_t>(view.get(), view.get() + expected.size()), expected);
+  }
+}
+
 // The decoding of another rate goes on while the first windows are read; a
 // source dropped in the middle of it stops it, and a source kept gives the
 // same frames from any window, read early or late.

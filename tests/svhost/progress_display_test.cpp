@@ -55,3 +55,33 @@ TEST(ProgressDisplay, BarOnATerminalPlainLinesElsewhere) {
     }
   }
 }
+
+// Only "(n/N)" with a total moves the display; other Info panel texts,
+// malformed counts included, are ignored.
+TEST(ProgressDisplay, ReadsOnlyStepCounts) {
+  const struct {
+    const char* text;
+    const char* shown; // on a file, the first progress line is printed at once
+  } cases[] = {
+      {"(3/10)", "progress: 3/10\n"},
+      {"(12/10)", "progress: 10/10\n"},
+      {"(0/0)", ""},
+      {"(3/)", ""},
+      {"(/10)", ""},
+      {"(3/10", ""},
+      {"3/10)", ""},
+      {"(3-10)", ""},
+      {"(a/10)", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::FILE* file = std::tmpfile();
+    svhost::ProgressDisplay(file, false).Show(c.text);
+    std::string text(size_t(std::ftell(file)), '\0');
+    std::rewind(file);
+    text.resize(std::fread(text.data(), 1, text.size(), file));
+    std::fclose(file);
+    EXPECT_EQ(text, c.shown);
+  }
+}
