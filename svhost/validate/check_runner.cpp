@@ -13,6 +13,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace svhost {
 
 namespace {
@@ -38,6 +42,17 @@ void WriteFrame(char kind, const std::string& text) {
 
 void WriteStep(const std::string& what) { WriteFrame('S', what); }
 
+// Whether memory allocated during the check is no longer reachable once the
+// check has set everything down and unloaded the plug-in. Only the sanitizer
+// build can tell (its leak checker prints the blocks on standard error).
+bool MemoryLeftUnfreed() {
+#ifdef __SANITIZE_ADDRESS__
+  return __lsan_do_recoverable_leak_check() != 0;
+#else
+  return false;
+#endif
+}
+
 // The child's side: run the check, report it on the pipe, leave without
 // running the parent's exit handlers.
 [[noreturn]] void RunChild(const CheckDef& check, const CheckInput& input, int out_fd) {
@@ -56,6 +71,10 @@ void WriteStep(const std::string& what) { WriteFrame('S', what); }
   } catch (...) {
     kind = 'F';
     text = "an exception that is not a std::exception left the check";
+  }
+  if (kind == 'P' && MemoryLeftUnfreed()) {
+    kind = 'F';
+    text = "memory allocated during the check was never freed (the leak report is on standard error)";
   }
   WriteFrame(kind, text);
   close(out_fd);

@@ -15,7 +15,8 @@ std::string BrokenEffectPlugin(const std::string& fault) {
   static const std::map<std::string, std::string> kPlugins = {{"writes_outside", SV_BROKEN_WRITES_OUTSIDE_SO},
                                                               {"leaks_handle", SV_BROKEN_LEAKS_HANDLE_SO},
                                                               {"pipl_disagrees", SV_BROKEN_PIPL_DISAGREES_SO},
-                                                              {"crashes_on_value", SV_BROKEN_CRASHES_ON_VALUE_SO}};
+                                                              {"crashes_on_value", SV_BROKEN_CRASHES_ON_VALUE_SO},
+                                                              {"leaks_memory", SV_BROKEN_LEAKS_MEMORY_SO}};
   return kPlugins.at(fault);
 }
 std::string DataDir() { return SV_TEST_DATA_DIR; }

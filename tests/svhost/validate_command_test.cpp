@@ -123,6 +123,21 @@ TEST(ValidateCommand, ACrashShowsTheLastHostCalls) {
   EXPECT_NE(last_call.find("\"fn\":\"checkin_param\""), std::string::npos) << result.out;
 }
 
+// Memory a plug-in allocates and loses is found by the sanitizer build's
+// leak checker once the check has set everything down and unloaded the
+// plug-in; the plain build cannot see it.
+TEST(ValidateCommand, LostMemoryFailsTheCheckInTheSanitizerBuild) {
+#ifndef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "only the sanitizer build can find lost memory";
+#endif
+  const auto result = RunProcess(
+      ValidateArgs(svtest::BrokenEffectPlugin("leaks_memory"), {"--only", "resources", "--strictness", "1"}));
+  EXPECT_EQ(result.exitCode, 1) << result.out;
+  const CheckLine line = LineOf(result.out, "resources");
+  EXPECT_EQ(line.status, "FAIL") << result.out;
+  EXPECT_EQ(line.reason, "memory allocated during the check was never freed (the leak report is on standard error)");
+}
+
 TEST(ValidateCommand, OneCheckReplaysWithTheRunsSeed) {
   const std::string plugin = svtest::BrokenEffectPlugin("leaks_handle");
   const auto whole = RunProcess(ValidateArgs(plugin, {"--seed", "4242", "--strictness", "2"}));

@@ -3,10 +3,12 @@
 //   1 writes one pixel past the end of its output world,
 //   2 allocates a handle at every render and never disposes of it,
 //   3 answers global setup with a version other than its PiPL's,
-//   4 dereferences a null pointer when its "Amount" slider is at 100.
+//   4 dereferences a null pointer when its "Amount" slider is at 100,
+//   5 allocates memory at every render and loses it.
 // Otherwise the effect copies its input to its output.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "pf_effect.h"
@@ -18,7 +20,7 @@
 namespace {
 
 enum { kInput, kAmount, kNumParams };
-enum Fault { kWritesOutside = 1, kLeaksHandle = 2, kPiplDisagrees = 3, kCrashesOnValue = 4 };
+enum Fault { kWritesOutside = 1, kLeaksHandle = 2, kPiplDisagrees = 3, kCrashesOnValue = 4, kLeaksMemory = 5 };
 constexpr Fault kFault = Fault(BROKEN_FAULT);
 
 constexpr A_u_long kPiplVersion = 65536; // eVER of the PiPL
@@ -42,6 +44,15 @@ PF_Err SetupParams(PF_InData* in_data, PF_OutData* out_data) {
 
 PF_Pixel* Row(const PF_LayerDef& w, A_long y) {
   return reinterpret_cast<PF_Pixel*>(reinterpret_cast<char*>(w.data) + y * w.rowbytes);
+}
+
+// Where a lost block was last held: written through a volatile pointer so
+// that the allocation is made, then forgotten.
+void* volatile g_lastBlock = nullptr;
+
+void LoseMemory() {
+  g_lastBlock = std::malloc(64);
+  g_lastBlock = nullptr;
 }
 
 void Crash() {
@@ -70,6 +81,7 @@ PF_Err Render(PF_InData* in_data, PF_ParamDef* params[], PF_LayerDef* output) {
   if (kFault == kWritesOutside) Row(*output, output->height)[0] = PF_Pixel{255, 255, 255, 255};
   if (kFault == kLeaksHandle) in_data->utils->host_new_handle(64);
   if (kFault == kCrashesOnValue && AmountNow(in_data) == kCrashValue) Crash();
+  if (kFault == kLeaksMemory) LoseMemory();
   return PF_Err_NONE;
 }
 
