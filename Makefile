@@ -3,6 +3,8 @@
 BUILD      ?= build
 BUILD_ASAN ?= build-asan
 BUILD_WIN  ?= build-win
+BUILD_FUZZ ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 
 # What the demo runs: the two plug-ins, the host and the signal generator.
@@ -76,6 +78,33 @@ windows-check: windows build
 
 dist: windows build
 	@scripts/dist $(BUILD) $(BUILD_WIN) dist
+
+.PHONY: fuzz-deps fuzz-build fuzz fuzz-check fuzz-clean
+
+# The libFuzzer targets (tests/fuzz), built with clang under ASan and UBSan.
+# `make fuzz` runs each for FUZZ_SECONDS on a copy of its seed corpus in
+# $(BUILD_FUZZ)/corpus (new inputs and crash files stay in $(BUILD_FUZZ));
+# `make fuzz-check` replays each seed corpus once.
+fuzz-deps:
+	@scripts/install-deps fuzz
+
+$(BUILD_FUZZ)/build.ninja: | fuzz-deps
+	cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSV_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+
+fuzz-build: fuzz-deps $(BUILD_FUZZ)/build.ninja
+	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target fuzz_targets
+
+fuzz: fuzz-build
+	@scripts/fuzz run $(BUILD_FUZZ) $(FUZZ_SECONDS)
+
+fuzz-check: fuzz-build
+	@scripts/fuzz check $(BUILD_FUZZ)
+
+fuzz-clean:
+	rm -rf $(BUILD_FUZZ)
+
+clean: fuzz-clean
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_WIN) dist

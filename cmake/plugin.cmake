@@ -21,9 +21,12 @@ function(sv_add_plugin name)
     PREFIX ""
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
-  target_link_options(${name} PRIVATE
-    -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/plugin_exports.map
-    -Wl,--no-undefined)
+  target_link_options(${name} PRIVATE -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/plugin_exports.map)
+  # clang's sanitizer runtimes live in the program that loads the plug-in, so
+  # the fuzz build leaves their symbols for the loader to resolve.
+  if(NOT SV_FUZZ)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
 endfunction()
 
 # sv_add_effect(NAME PIPL <table>)

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -79,16 +80,19 @@ void CacheFile::Append(const int16_t* frames, int64_t count) {
 }
 
 void CacheFile::Read(int64_t first, int64_t count, int16_t* out) const {
+  int64_t written = 0;
   {
     std::unique_lock<std::mutex> lock(mutex_);
     grown_.wait(lock, [&] { return finished_ || frames_ >= first + count; });
-    if (frames_ < first + count) {
-      if (!error_.empty()) throw AudioError(error_);
-      Fail("cannot read the decoded audio back (file shorter than written)");
-    }
+    if (frames_ < first + count && !error_.empty()) throw AudioError(error_);
+    written = frames_;
   }
+  // A pass that finished cleanly without these frames ended where its
+  // decoder did, short of the length the header gave: the rest is silence.
+  const int64_t stored = std::clamp<int64_t>(written - first, 0, count);
+  std::fill(out + 2 * stored, out + 2 * count, int16_t{0});
   char* bytes = reinterpret_cast<char*>(out);
-  int64_t left = count * kBytesPerFrame;
+  int64_t left = stored * kBytesPerFrame;
   off_t at = static_cast<off_t>(first * kBytesPerFrame);
   while (left > 0) {
     const ssize_t n = pread(fd_, bytes, static_cast<size_t>(left), at);

@@ -33,9 +33,11 @@ class CacheFile {
   void Finish(const std::string& error);
   // Makes the pass filling the file stop at its next append.
   void Abandon();
-  // Reads frames [first, first + count), which must lie inside the file as
-  // it will be once finished: waits for the frames that are not written yet;
-  // throws AudioError with the pass's error when it ended before them.
+  // Reads frames [first, first + count), which must lie inside the length
+  // the source's header gives: waits for the frames that are not written
+  // yet; throws AudioError with the pass's error when it failed before them.
+  // Frames past the end of a pass that finished without error (its decoder
+  // ended before that length) are silence.
   void Read(int64_t first, int64_t count, int16_t* out) const;
 
  private:

@@ -35,11 +35,6 @@ class CacheSink {
     }
   }
 
-  void PadWithSilence() {
-    std::fill(samples_.begin(), samples_.end(), 0);
-    while (cache_.Frames() < total_) cache_.Append(samples_.data(), std::min(kBlockFrames, total_ - cache_.Frames()));
-  }
-
  private:
   CacheFile& cache_;
   int64_t total_;
@@ -124,7 +119,6 @@ void DecodeToCache(SndfileReader& reader, int rate, CacheFile& cache) {
     if (got < want) break;
   }
   if (resampler) resampler->Drain(sink);
-  sink.PadWithSilence();
 }
 
 } // namespace svhost

@@ -42,6 +42,24 @@ class Parser {
   }
 
  private:
+  // Statements, assignments and unary operators inside one another, at most:
+  // deeper texts are refused instead of running the parser out of stack.
+  static constexpr int kMaxNesting = 100;
+
+  // One level of nesting, for as long as it lives.
+  class Nesting {
+   public:
+    explicit Nesting(Parser& parser) : parser_(parser) {
+      if (++parser_.nesting_ > kMaxNesting) parser_.Fail("nested too deeply");
+    }
+    ~Nesting() { --parser_.nesting_; }
+    Nesting(const Nesting&) = delete;
+    Nesting& operator=(const Nesting&) = delete;
+
+   private:
+    Parser& parser_;
+  };
+
   const Token& Peek(size_t ahead = 0) const { return tokens_[std::min(i_ + ahead, tokens_.size() - 1)]; }
   bool AtEnd() const { return Peek().kind == TokenKind::End; }
   bool Is(const char* op) const { return Peek().kind == TokenKind::Operator && Peek().text == op; }
@@ -70,6 +88,7 @@ class Parser {
   }
 
   std::string Statement() {
+    const Nesting nesting(*this);
     if (Is(";")) {
       Next();
       return "";
@@ -178,6 +197,7 @@ class Parser {
   }
 
   Code Assignment() {
+    const Nesting nesting(*this);
     Code left = Conditional();
     static const std::map<std::string, std::string> compound = {
         {"+=", "+"}, {"-=", "-"}, {"*=", "*"}, {"/=", "/"}, {"%=", "%"}};
@@ -224,6 +244,7 @@ class Parser {
   }
 
   Code Unary() {
+    const Nesting nesting(*this);
     if (Is("-")) {
       Next();
       return Code{"$neg(" + Unary().text + ")"};
@@ -346,6 +367,7 @@ class Parser {
 
   std::vector<Token> tokens_;
   size_t i_ = 0;
+  int nesting_ = 0; // levels of Nesting alive
   std::set<std::string> assigned_, declared_, read_;
 };
 

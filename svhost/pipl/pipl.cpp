@@ -162,7 +162,7 @@ Pipl DecodePipl(const std::vector<uint8_t>& bytes) {
     uint32_t length = GetU32(bytes, at + 12);
     at += 16;
     if (!Fits(at, length, bytes.size())) throw PiplError("PiPL property '" + p.key + "' is truncated");
-    const char* data = reinterpret_cast<const char*>(&bytes[at]);
+    const char* data = reinterpret_cast<const char*>(bytes.data() + at); // may be the end, for length 0
     if (p.key == "kind") {
       p.text.assign(data, length);
     } else if (IsPascalKey(p.key)) {
@@ -172,6 +172,8 @@ Pipl DecodePipl(const std::vector<uint8_t>& bytes) {
     } else if (p.key == "8664") {
       p.text.assign(data, strnlen(data, length));
     } else {
+      // Shorter than its four bytes, a number would be read from the next property.
+      if (length < 4) throw PiplError("PiPL number '" + p.key + "' is truncated");
       p.number = GetU32(bytes, at);
     }
     pipl.properties.push_back(p);

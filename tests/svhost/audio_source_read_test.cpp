@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 
 #include "audio/audio_source.h"
+#include "audio/cache_file.h"
+#include "audio/decode_pass.h"
+#include "audio/sndfile_reader.h"
 #include "audio/sample_convert.h"
 #include "audio/synth.h"
 #include "audio_test_files.h"
@@ -316,6 +320,61 @@ TEST(AudioSourceResampleTest, DecodesAheadWhileWindowsAreRead) {
   const std::vector<int16_t> whole = ReadAll(*AudioSource::Open(path), 44100);
   EXPECT_EQ(early, Slice(whole, 1000, 6615));
   EXPECT_EQ(late, Slice(whole, 19 * 44100, 6615));
+}
+
+// A 16-bit stereo FLAC file at 48 kHz holding `data_frames` frames of noise,
+// whose header then claims `claimed` frames (a damaged or cut stream).
+std::string WriteFlacClaiming(const std::string& name, int64_t data_frames, uint64_t claimed) {
+  const std::string path = svtest::ScratchDir() + "/" + name;
+  svtest::WriteSamples(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 2,
+                       Pcm16(synth::RenderFrames(*synth::Noise(3, 0.5), {48000, 2}, data_frames)));
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  // "fLaC", the metadata block header, then STREAMINFO: the 64 bits at its
+  // byte 10 are rate (20), channels - 1 (3), bits - 1 (5), total frames (36).
+  constexpr std::streamoff kPackedAt = 4 + 4 + 10;
+  unsigned char packed[8];
+  file.seekg(kPackedAt);
+  file.read(reinterpret_cast<char*>(packed), 8);
+  uint64_t value = 0;
+  for (unsigned char b : packed) value = value << 8 | b;
+  value = (value & ~((uint64_t(1) << 36) - 1)) | claimed;
+  for (int i = 7; i >= 0; --i, value >>= 8) packed[i] = static_cast<unsigned char>(value);
+  file.seekp(kPackedAt);
+  file.write(reinterpret_cast<const char*>(packed), 8);
+  if (!file) throw std::runtime_error("test file " + path + ": cannot patch the header");
+  return path;
+}
+
+// A compressed file whose header claims an hour but whose data holds 0.1 s:
+// decoding ends where the data ends, at the file's rate and resampled; the
+// claimed rest reads as silence without being decoded or written to disk.
+TEST(AudioSourceResampleTest, AHeaderClaimingMoreThanTheDataHoldsEndsWhereTheDataEnds) {
+  constexpr uint64_t kClaimed = 48000ull * 3600;
+  const std::string path = WriteFlacClaiming("claims_an_hour.flac", 4800, kClaimed);
+  struct Case {
+    int rate;
+    int64_t decoded; // frames the 0.1 s of data makes at this rate
+  } cases[] = {{48000, 4800}, {44100, 4410}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rate);
+    SndfileReader reader(path);
+    ASSERT_EQ(reader.Info().frames, sf_count_t(kClaimed));
+    CacheFile cache(path);
+    DecodeToCache(reader, c.rate, cache);
+    cache.Finish("");
+    EXPECT_EQ(cache.Frames(), c.decoded);
+    std::vector<int16_t> data(2 * c.decoded);
+    cache.Read(0, c.decoded, data.data());
+    std::vector<int16_t> across(2 * 100, int16_t{0x5555}); // 50 frames of data, 50 past it
+    cache.Read(c.decoded - 50, 100, across.data());
+    EXPECT_EQ(Slice(across, 0, 50), Slice(data, c.decoded - 50, 50));
+    EXPECT_THAT(Slice(across, 50, 50), Each(0));
+
+    const auto source = AudioSource::Open(path);
+    EXPECT_EQ(source->FramesAt(c.rate), int64_t(kClaimed) * c.rate / 48000);
+    EXPECT_EQ(Read(*source, 0, 50, c.rate), Slice(data, 0, 50));
+    EXPECT_THAT(Read(*source, source->FramesAt(c.rate) - 1, 1, c.rate), Each(0)); // the last claimed frame
+  }
 }
 
 TEST(AudioSourceReadTest, RefusesImpossibleReads) {

@@ -84,6 +84,39 @@ TEST(ExpressionRewrite, BrokenTextsAreRefusedWithWhereAndWhy) {
   }
 }
 
+std::string Repeated(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// Texts nested thousands deep are refused where they pass the limit instead
+// of running the parser out of stack; ordinary depths still rewrite.
+TEST(ExpressionRewrite, DeepNestingIsRefusedNotACrash) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"parentheses", Repeated("(", 10000) + "1" + Repeated(")", 10000),
+       "nested too deeply, found '(' at character 50"},
+      {"unary minus", Repeated("- ", 10000) + "1", "nested too deeply, found '-' at character 197"},
+      {"blocks", Repeated("{", 10000) + Repeated("}", 10000), "nested too deeply, found '{' at character 101"},
+      {"assignments", Repeated("a=", 10000) + "1", "nested too deeply, found 'a' at character 197"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      Rewrite(c.text);
+      ADD_FAILURE() << "accepted";
+    } catch (const SyntaxError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+  EXPECT_EQ(Rewrite(Repeated("(", 40) + "1" + Repeated(")", 40)).body,
+            "$r=" + Repeated("(", 40) + "1" + Repeated(")", 40) + ";");
+}
+
 TEST(ExpressionRewrite, AssignedNamesAreLocalAndLayerNamesStandForThisLayer) {
   const auto p = Rewrite("src = thisComp.layer(\"A\"); var k = 2; x = position + src.position * k; x");
   EXPECT_EQ(p.assigned, (std::set<std::string>{"src", "x"}));

@@ -57,6 +57,24 @@ TEST(Pipl, TruncatedBinaryIsRefused) {
   }
 }
 
+// A number property that declares fewer than its four bytes is refused, not
+// read from the bytes of the property after it.
+TEST(Pipl, ShortNumberPropertyIsRefused) {
+  const auto bytes = svhost::EncodePipl(svhost::ParsePiplTable("eGLO 7\nname \"Wavecrest\"\n", "t"));
+  constexpr size_t kLengthAt = 8 + 12; // the first property's length field
+  for (uint8_t length : {0, 1, 2, 3}) {
+    SCOPED_TRACE(int(length));
+    std::vector<uint8_t> shortened = bytes;
+    shortened[kLengthAt] = length;
+    try {
+      svhost::DecodePipl(shortened);
+      ADD_FAILURE() << "accepted";
+    } catch (const PiplError& e) {
+      EXPECT_STREQ(e.what(), "PiPL number 'eGLO' is truncated");
+    }
+  }
+}
+
 TEST(Pipl, EachPluginCarriesItsProperties) {
   struct Case {
     std::string library;
