@@ -55,7 +55,9 @@ void LoseMemory() {
   g_lastBlock = nullptr;
 }
 
-void Crash() {
+// A real invalid store, also in the sanitizer build: its checks would
+// otherwise stop the process with their own report instead of the signal.
+__attribute__((no_sanitize("undefined", "address"))) void Crash() {
   volatile uintptr_t nowhere = 0;
   *reinterpret_cast<volatile int*>(nowhere) = 1;
 }
