@@ -8,6 +8,7 @@
 
 #include "expr/engine.h"
 #include "project/model.h"
+#include "two_layer_scene.h"
 
 namespace {
 
@@ -15,30 +16,11 @@ using svhost::ExpressionEngine;
 using svhost::StreamRef;
 using Values = std::vector<double>;
 
-// A composition with two solid layers "A" (top) and "B", 3D off.
-struct Scene {
-  Scene() {
-    auto c = std::make_unique<svhost::Comp>();
-    c->id = "main";
-    c->width = 1000;
-    c->height = 500;
-    c->duration = svhost::SecondsToTime(10.0, 30);
-    comp = c.get();
-    project.comps.push_back(std::move(c));
-    auto item = std::make_unique<svhost::Item>();
-    item->id = "plate";
-    item->width = 200;
-    item->height = 100;
-    project.items.push_back(std::move(item));
-    b = project.AddLayer(*comp, project.items[0].get(), "B", 0);
-    a = project.AddLayer(*comp, project.items[0].get(), "A", 0);
-  }
+// The two-layer scene with an engine over it.
+struct Scene : svtest::TwoLayerScene {
   svhost::Stream& S(svhost::Layer* l, const char* name) { return l->transform.at(name); }
   Values Eval(svhost::Layer* l, const char* name, double t) { return engine.Value(StreamRef::Transform(*l, name), t); }
 
-  svhost::Project project;
-  svhost::Comp* comp = nullptr;
-  svhost::Layer *a = nullptr, *b = nullptr;
   ExpressionEngine engine;
 };
 

@@ -53,6 +53,16 @@ TEST(ExpressionRewrite, ArithmeticBecomesHelperCalls) {
   }
 }
 
+// The rewriter refuses `text` with exactly `message`.
+void ExpectRefused(const std::string& text, const char* message) {
+  try {
+    Rewrite(text);
+    ADD_FAILURE() << "accepted";
+  } catch (const SyntaxError& e) {
+    EXPECT_STREQ(e.what(), message);
+  }
+}
+
 TEST(ExpressionRewrite, BrokenTextsAreRefusedWithWhereAndWhy) {
   struct Case {
     const char* name;
@@ -75,12 +85,7 @@ TEST(ExpressionRewrite, BrokenTextsAreRefusedWithWhereAndWhy) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      Rewrite(c.text);
-      ADD_FAILURE() << "accepted";
-    } catch (const SyntaxError& e) {
-      EXPECT_STREQ(e.what(), c.message);
-    }
+    ExpectRefused(c.text, c.message);
   }
 }
 
@@ -106,12 +111,7 @@ TEST(ExpressionRewrite, DeepNestingIsRefusedNotACrash) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      Rewrite(c.text);
-      ADD_FAILURE() << "accepted";
-    } catch (const SyntaxError& e) {
-      EXPECT_STREQ(e.what(), c.message);
-    }
+    ExpectRefused(c.text, c.message);
   }
   EXPECT_EQ(Rewrite(Repeated("(", 40) + "1" + Repeated(")", 40)).body,
             "$r=" + Repeated("(", 40) + "1" + Repeated(")", 40) + ";");

@@ -1,0 +1,35 @@
+// A project for expression tests: composition "main" (1000 x 500, ten
+// seconds at 30 frames a second) with two layers of one 200 x 100 solid,
+// "A" on top of "B", 3D off.
+#pragma once
+
+#include <memory>
+
+#include "project/model.h"
+
+namespace svtest {
+
+struct TwoLayerScene {
+  TwoLayerScene() {
+    auto c = std::make_unique<svhost::Comp>();
+    c->id = "main";
+    c->width = 1000;
+    c->height = 500;
+    c->duration = svhost::SecondsToTime(10.0, 30);
+    comp = c.get();
+    project.comps.push_back(std::move(c));
+    auto item = std::make_unique<svhost::Item>();
+    item->id = "plate";
+    item->width = 200;
+    item->height = 100;
+    project.items.push_back(std::move(item));
+    b = project.AddLayer(*comp, project.items[0].get(), "B", 0);
+    a = project.AddLayer(*comp, project.items[0].get(), "A", 0);
+  }
+
+  svhost::Project project;
+  svhost::Comp* comp = nullptr;
+  svhost::Layer *a = nullptr, *b = nullptr;
+};
+
+} // namespace svtest
