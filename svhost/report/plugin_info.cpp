@@ -131,6 +131,15 @@ std::vector<std::string> SplitItems(const std::string& list) {
   return items;
 }
 
+// A fixed or float slider's keys: the same names for both, each value in
+// its record's own type (raw 16.16 integers for fixed sliders).
+template <class SliderDef>
+json SliderJson(const SliderDef& s) {
+  return {{"value", s.value},         {"default", s.dephault},          {"validMin", s.valid_min},
+          {"validMax", s.valid_max},  {"sliderMin", s.slider_min},      {"sliderMax", s.slider_max},
+          {"precision", s.precision}, {"displayFlags", s.display_flags}};
+}
+
 json ParamJson(const ParamState& p, size_t index) {
   const PF_ParamDef& d = p.def;
   const char* type = ParamTypeName(d.param_type);
@@ -145,26 +154,8 @@ json ParamJson(const ParamState& p, size_t index) {
               {"uiHeight", d.ui_height}};
   const PF_ParamDefUnion& u = d.u;
   switch (d.param_type) {
-    case PF_Param_FIX_SLIDER:
-      out.update({{"value", u.fd.value},
-                  {"default", u.fd.dephault},
-                  {"validMin", u.fd.valid_min},
-                  {"validMax", u.fd.valid_max},
-                  {"sliderMin", u.fd.slider_min},
-                  {"sliderMax", u.fd.slider_max},
-                  {"precision", u.fd.precision},
-                  {"displayFlags", u.fd.display_flags}});
-      break;
-    case PF_Param_FLOAT_SLIDER:
-      out.update({{"value", u.fs_d.value},
-                  {"default", u.fs_d.dephault},
-                  {"validMin", u.fs_d.valid_min},
-                  {"validMax", u.fs_d.valid_max},
-                  {"sliderMin", u.fs_d.slider_min},
-                  {"sliderMax", u.fs_d.slider_max},
-                  {"precision", u.fs_d.precision},
-                  {"displayFlags", u.fs_d.display_flags}});
-      break;
+    case PF_Param_FIX_SLIDER: out.update(SliderJson(u.fd)); break;
+    case PF_Param_FLOAT_SLIDER: out.update(SliderJson(u.fs_d)); break;
     case PF_Param_POPUP: {
       json items = json::array();
       for (const auto& item : SplitItems(p.popupItems)) items.push_back(GbkToUtf8(item));
