@@ -7,6 +7,16 @@ BUILD_FUZZ ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS       ?= $(shell nproc)
 
+# A compiler cache, when the machine has one, shared by every checkout: paths
+# below the checkout are hashed relative to it, so two clones reuse each
+# other's objects. Optional: without ccache the compilers run directly.
+CCACHE := $(shell command -v ccache 2>/dev/null)
+ifneq ($(CCACHE),)
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := true
+LAUNCHER = -DCMAKE_C_COMPILER_LAUNCHER=$(CCACHE) -DCMAKE_CXX_COMPILER_LAUNCHER=$(CCACHE)
+endif
+
 # What the demo runs: the two plug-ins, the host and the signal generator.
 DEMO_TARGETS = svhost svgen wavecrest ripplefold
 
@@ -17,13 +27,13 @@ deps:
 	@scripts/install-deps
 
 $(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER)
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
 $(BUILD_ASAN)/build.ninja: | deps
-	cmake -S . -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSV_SANITIZE=ON -DSV_BENCH=OFF
+	cmake -S . -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSV_SANITIZE=ON -DSV_BENCH=OFF $(LAUNCHER)
 
 build-asan: deps $(BUILD_ASAN)/build.ninja
 	cmake --build $(BUILD_ASAN) -j $(JOBS)
@@ -66,7 +76,7 @@ windows-deps:
 
 $(BUILD_WIN)/build.ninja: | windows-deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) --target svpipl
-	cmake -S . -B $(BUILD_WIN) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	cmake -S . -B $(BUILD_WIN) -G Ninja -DCMAKE_BUILD_TYPE=Release $(LAUNCHER) \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake -DSV_SVPIPL=$(CURDIR)/$(BUILD)/svpipl
 
 windows: windows-deps $(BUILD_WIN)/build.ninja
@@ -89,7 +99,7 @@ fuzz-deps:
 	@scripts/install-deps fuzz
 
 $(BUILD_FUZZ)/build.ninja: | fuzz-deps
-	cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSV_FUZZ=ON \
+	cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSV_FUZZ=ON $(LAUNCHER) \
 	  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
 
 fuzz-build: fuzz-deps $(BUILD_FUZZ)/build.ninja
