@@ -70,11 +70,17 @@ class Lexer {
     return newline;
   }
 
+  bool GbkPairAt(size_t at) const {
+    if (at + 1 >= s_.size()) return false;
+    const auto lead = static_cast<unsigned char>(s_[at]), trail = static_cast<unsigned char>(s_[at + 1]);
+    return lead >= 0x81 && lead <= 0xFE && ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFE));
+  }
+
   std::string ReadString(char quote) {
     const size_t start = i_++;
     while (i_ < s_.size()) {
       const char c = s_[i_];
-      if (c == '\\') {
+      if (c == '\\' || GbkPairAt(i_)) { // a double-byte character's second byte is never a quote or an escape
         i_ += 2;
         continue;
       }

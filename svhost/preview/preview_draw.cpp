@@ -103,7 +103,7 @@ std::vector<Shown> Collect(Host& host, Comp& comp, const A_Time& time) {
       host.SetCurrentTime(time);
       s.image = RenderEffectFrame(host, *l.effects.back(), PreviewResolution{});
       if (!s.image) {
-        host.Warn("preview: layer \"" + l.DisplayName() + "\" left out, its effect returned an error");
+        host.Warn("preview: layer \"" + ShownNameUtf8(l) + "\" left out, its effect returned an error");
         continue;
       }
     } else if (!null && l.source->kind != Item::Kind::Solid) {
@@ -200,7 +200,7 @@ void DrawGuide(cairo_t* cr, const Shown& s, const ScreenPoint& p) {
   cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, 11);
   cairo_move_to(cr, p.x + 10, p.y - 4);
-  cairo_show_text(cr, s.layer->DisplayName().c_str());
+  cairo_show_text(cr, ShownNameUtf8(*s.layer).c_str());
 }
 
 // Bottom to top, each run of adjacent 3D layers farthest first.

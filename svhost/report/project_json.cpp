@@ -94,7 +94,7 @@ json LayerJson(const Layer& layer, size_t index) {
   for (const auto& fx : layer.effects) effects.push_back(EffectJson(*fx));
   return {{"index", index},
           {"id", layer.id},
-          {"name", layer.DisplayName()},
+          {"name", ShownNameUtf8(layer)},
           {"source", layer.source ? json(layer.source->id) : json(nullptr)},
           {"flags",
            {{"video", layer.flags.video},
@@ -122,6 +122,10 @@ json IdleJson(const IdleLog& log) {
 }
 
 } // namespace
+
+std::string ShownNameUtf8(const Layer& layer) {
+  return layer.name.empty() ? layer.DisplayName() : GbkToUtf8(layer.name);
+}
 
 json ProjectToJson(const Host& host) {
   Host& h = const_cast<Host&>(host);

@@ -27,6 +27,10 @@ class Host;
 
 nlohmann::json ProjectToJson(const Host& host);
 
+// The name a layer is shown under, for people: its own name (kept in the
+// host's code page) decoded to UTF-8, else its source item's id.
+std::string ShownNameUtf8(const Layer& layer);
+
 // Keyframes as project.json lists them: time {value, scale}, seconds, value.
 nlohmann::json KeyframesToJson(const std::vector<Keyframe>& keys, const PF_ParamDef* def);
 

@@ -7,15 +7,15 @@
 #include "actions.h"
 #include "host/host.h"
 #include "json_check.h"
+#include "stream_loader.h"
 
 namespace svhost {
 
 namespace {
 
 Layer* NamedLayer(const ActionSource& src, const nlohmann::json& v, const std::string& path) {
-  const std::string name = ReadString(v, path);
-  Layer* layer = src.host.project().FindLayer(name);
-  if (!layer) throw ScenarioError(path, "no layer has this name", name);
+  Layer* layer = src.host.project().FindLayer(LayerNameFromScenario(v, path));
+  if (!layer) throw ScenarioError(path, "no layer has this name", v);
   return layer;
 }
 

@@ -2,6 +2,7 @@
 
 #include "host/host.h"
 #include "json_check.h"
+#include "stream_loader.h"
 
 namespace svhost {
 
@@ -18,15 +19,15 @@ const std::vector<ActionKind>& ActionKinds() {
 
 Layer& ActionLayer(const ActionSource& src) {
   const Member key = RequireMember(src.spec, src.path, "layer");
-  const std::string name = ReadString(*key, key.path);
+  const std::string name = LayerNameFromScenario(*key, key.path);
   Layer* layer = src.host.project().FindLayer(name);
-  if (!layer) throw ScenarioError(key.path, "no layer has this name", name);
+  if (!layer) throw ScenarioError(key.path, "no layer has this name", *key);
   // A name two layers share would pick one of them silently.
   size_t sharing = 0;
   for (const auto& comp : src.host.project().comps)
     for (const auto& other : comp->layers) sharing += other->DisplayName() == name ? 1 : 0;
   if (sharing > 1)
-    throw ScenarioError(key.path, std::to_string(sharing) + " layers have this name: give them different names", name);
+    throw ScenarioError(key.path, std::to_string(sharing) + " layers have this name: give them different names", *key);
   return *layer;
 }
 

@@ -4,6 +4,7 @@
 
 #include "json_check.h"
 #include "project/fixed_point.h"
+#include "stream_loader.h"
 
 namespace svhost {
 
@@ -73,7 +74,11 @@ std::string ParamFromJson(const json& value, const ParamState& param, const Proj
         return "";
       }
       if (!value.is_string()) return "a layer name or null is expected";
-      const Layer* layer = project.FindLayer(value.get<std::string>());
+      const Layer* layer = nullptr;
+      try {
+        layer = project.FindLayer(LayerNameFromScenario(value, ""));
+      } catch (const ScenarioError&) { // a name without a GBK form names no layer
+      }
       if (!layer) return "no layer is named \"" + value.get<std::string>() + "\"";
       *layer_id = layer->id;
       return "";

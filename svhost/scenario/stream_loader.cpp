@@ -110,17 +110,22 @@ void LoadParamStream(const json& spec, const std::string& path, ParamState& para
   if (const Member m = FindMember(spec, path, "expression")) param.expression = ReadExpression(*m, m.path);
 }
 
+std::string LayerNameFromScenario(const json& v, const std::string& path) {
+  return HostTextFromUtf8(ReadString(v, path), path);
+}
+
 void LoadParent(const json& name_value, const std::string& path, Layer& layer, Comp& comp) {
-  const std::string name = ReadString(name_value, path);
+  const std::string name = LayerNameFromScenario(name_value, path);
   Layer* parent = nullptr;
   for (auto& l : comp.layers)
     if (l->DisplayName() == name) {
       parent = l.get();
       break;
     }
-  if (!parent) throw ScenarioError(path, "no layer of this composition has this name", name);
+  if (!parent) throw ScenarioError(path, "no layer of this composition has this name", name_value);
   for (Layer* p = parent; p; p = p->parent)
-    if (p == &layer) throw ScenarioError(path, "a layer cannot be its own parent, directly or through others", name);
+    if (p == &layer)
+      throw ScenarioError(path, "a layer cannot be its own parent, directly or through others", name_value);
   layer.parent = parent;
 }
 

@@ -34,4 +34,8 @@ void LoadParent(const nlohmann::json& name, const std::string& path, Layer& laye
 // has no GBK form.
 std::string HostTextFromUtf8(const std::string& text, const std::string& path);
 
+// A layer name as the scenario writes it (a UTF-8 string), in the host's
+// code page, as layer names are kept; throws ScenarioError as above.
+std::string LayerNameFromScenario(const nlohmann::json& v, const std::string& path);
+
 } // namespace svhost

@@ -200,6 +200,11 @@ TEST(ExpressionEngine, HostBytesTravelThroughTheEngineUnchanged) {
   EXPECT_EQ(svhost::EngineTextToBytes(svhost::BytesToEngineText(bytes)), bytes);
   EXPECT_EQ(svhost::BytesToEngineText("\xd6"), "\xc3\x96");
   EXPECT_EQ(svhost::EngineTextToBytes("\xe4\xb8\xad"), "?"); // a character above 255 matches no host byte
+  // A double-byte character whose second byte reads as a backslash stays one
+  // character (U+0181 U+015C): the engine never takes it for an escape.
+  EXPECT_EQ(svhost::BytesToEngineText("\x81\x5c"), "\xc6\x81\xc5\x9c");
+  EXPECT_EQ(svhost::EngineTextToBytes("\xc6\x81\xc5\x9c"), "\x81\x5c");
+  EXPECT_EQ(svhost::BytesToEngineText("\x81\x22"), "\xc2\x81\""); // 0x22 is no second byte
   Scene s;
   s.a->name = "\xb2\xe3 1"; // GBK bytes in a layer name
   s.S(s.b, "opacity").expression = "thisComp.layer(\"\xb2\xe3 1\").index * 10";

@@ -57,6 +57,33 @@ TEST(SampleAction, RecordsValuesMatricesPositionsAndErrorsInProjectJson) {
   EXPECT_FALSE(child["transform"]["position"].contains("expressionError"));
 }
 
+// Layer names are kept in the host's code page, as expressions are: a layer
+// named 卡片 (GBK BF A8 C6 AC) is found by thisComp.layer("卡片"), by
+// actions and parents, and shows decoded in project.json and its samples.
+TEST(SampleAction, LayerNamesAreTheHostsBytesAndShowDecoded) {
+  const std::string card = "\xe5\x8d\xa1\xe7\x89\x87"; // 卡片 in UTF-8
+  json doc = TwoSolids();
+  json& layers = doc["comps"][0]["layers"];
+  layers[1]["name"] = card;
+  layers[0]["parent"] = card;
+  layers[0]["transform"] = {
+      {"position", {{"value", {0, 0, 0}}, {"expression", "thisComp.layer(\"" + card + "\").position"}}}};
+  doc["actions"] = {{{"do", "select"}, {"layers", {card}}},
+                    {{"do", "sample"}, {"times", {0}}, {"layers", {card}}},
+                    {{"do", "sample"}, {"times", {0}}, {"layers", {"Child"}}}};
+  const svtest::ScenarioRun run = svtest::RunScenario(doc);
+  ASSERT_EQ(run.error, "");
+  const svhost::Layer& base = *run.host->project().comps[0]->layers[1];
+  EXPECT_EQ(base.name, "\xbf\xa8\xc6\xac");
+  EXPECT_EQ(run.host->project().comps[0]->selection, std::vector<svhost::Layer*>{const_cast<svhost::Layer*>(&base)});
+  const json out = svhost::ProjectToJson(*run.host);
+  EXPECT_EQ(out["comps"][0]["layers"][1]["name"], card);
+  EXPECT_EQ(out["comps"][0]["layers"][0]["parent"], 2);
+  EXPECT_EQ(out["samples"][0]["layer"], card);
+  EXPECT_EQ(out["samples"][1]["values"]["position"], json({320, 180, 0}));
+  EXPECT_FALSE(out["comps"][0]["layers"][0]["transform"]["position"].contains("expressionError"));
+}
+
 TEST(SampleAction, WithoutLayersEveryLayerIsSampledAtEveryTime) {
   json doc = TwoSolids();
   doc["actions"] = {{{"do", "sample"}, {"times", {0, "15f"}}}};
