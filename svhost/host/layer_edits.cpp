@@ -4,6 +4,7 @@
 // installed effects that can be applied.
 #include <algorithm>
 
+#include "deleted_parent.h"
 #include "host.h"
 #include "host_effects.h"
 #include "project/layer_ops.h"
@@ -75,6 +76,9 @@ void Host::DeleteEffect(EffectInstance& instance) {
 
 void Host::DeleteLayer(Layer& layer) {
   while (!layer.effects.empty()) DeleteEffect(*layer.effects.back());
+#ifndef SVHOST_NO_MEDIA // svhost.exe only loads plug-ins: it never deletes a layer
+  if (DeletedParentRule(*this) == DeletedParent::ChildrenKeepPlace) KeepChildrenInPlace(*this, layer);
+#endif
   RemoveLayer(project_, layer);
 }
 

@@ -36,6 +36,7 @@ Layer* CreateNullLayer(Project& project, Comp& comp, const std::string& name) {
   project.items.push_back(std::move(item));
   Layer* layer = project.AddLayer(comp, source, name, 0);
   layer->transform["anchorPoint"].value = {0.0, 0.0, 0.0};
+  comp.selection = {layer};
   return layer;
 }
 
@@ -53,6 +54,7 @@ Layer* InsertLayerCopy(Project& project, const Layer& original) {
   copy->comp = &comp;
   Layer* raw = copy.get();
   comp.layers.insert(comp.layers.begin() + long(LayerIndex(original)), std::move(copy));
+  comp.selection = {raw};
   return raw;
 }
 

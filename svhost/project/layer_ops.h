@@ -10,14 +10,19 @@
 
 namespace svhost {
 
+// The composition's selection follows these edits as the host's does: a new
+// layer (a null, a copy) becomes the only selected layer; a removed layer
+// leaves the selection, and the other selected layers stay selected.
+
 // A null item (100 x 100) and a layer of it on top of `comp`: next layer ID,
 // the given name, video on, audio off, 3D off, null on, offset 0, anchor
 // point at the null's top-left corner, position at the composition's centre.
+// It becomes the selection.
 Layer* CreateNullLayer(Project& project, Comp& comp, const std::string& name);
 
 // A copy of `original` (name, source, flags, parent, offset, transform
 // streams, masks; no effects) with the next layer ID, inserted directly above
-// it.
+// it. The copy becomes the selection.
 Layer* InsertLayerCopy(Project& project, const Layer& original);
 
 // The layer's index in its composition (0 is the top).

@@ -13,6 +13,8 @@
 #include "expr/engine.h"
 #include "host/host.h"
 #include "json_check.h"
+#include "layer_sample.h"
+#include "stream_loader.h"
 #include "world/world_transform.h"
 
 namespace svhost {
@@ -21,7 +23,7 @@ namespace {
 
 struct SampleJob {
   nlohmann::json times;
-  std::vector<std::string> layers; // empty: all
+  std::vector<std::pair<std::string, std::string>> layers; // host bytes and as written; empty: all
   std::string path;
 };
 
@@ -32,13 +34,15 @@ std::vector<Layer*> SampledLayers(Project& project, const SampleJob& job) {
       for (auto& l : comp->layers) out.push_back(l.get());
     return out;
   }
-  for (const auto& name : job.layers) {
+  for (const auto& [name, written] : job.layers) {
     Layer* l = project.FindLayer(name);
-    if (!l) throw std::runtime_error("no layer named \"" + name + "\" to sample");
+    if (!l) throw std::runtime_error("no layer named \"" + written + "\" to sample");
     out.push_back(l);
   }
   return out;
 }
+
+} // namespace
 
 LayerSample SampleLayer(ExpressionEngine& engine, Layer& layer, double t) {
   LayerSample s;
@@ -57,8 +61,6 @@ LayerSample SampleLayer(ExpressionEngine& engine, Layer& layer, double t) {
   return s;
 }
 
-} // namespace
-
 std::vector<A_Time> ReadActionTimes(const nlohmann::json& list, const std::string& path, const FrameRate& rate) {
   RequireArray(list, path);
   if (list.empty()) throw ScenarioError(path, "at least one time is needed");
@@ -76,7 +78,10 @@ ActionRun ParseSampleAction(const ActionSource& src) {
   ReadActionTimes(job->times, job->path, FrameRate{}); // the shape; each layer's rate applies when run
   if (const Member layers = FindMember(src.spec, src.path, "layers")) {
     const nlohmann::json& names = RequireArray(*layers, layers.path);
-    for (size_t i = 0; i < names.size(); ++i) job->layers.push_back(ReadString(names[i], IndexPath(layers.path, i)));
+    for (size_t i = 0; i < names.size(); ++i) {
+      const std::string path = IndexPath(layers.path, i);
+      job->layers.push_back({LayerNameFromScenario(names[i], path), ReadString(names[i], path)});
+    }
   }
   return [job](ActionContext& ctx) {
     Project& project = ctx.host.project();

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "actions.h"
+#include "host/deleted_parent.h"
 #include "host/host.h"
 #include "json_check.h"
 #include "item_loader.h"
@@ -94,8 +95,8 @@ void BuildLayers(const json& spec, const std::string& path, Comp& comp, Project&
     const std::string source_id = ReadString(*source_key, source_key.path);
     Item* source = project.FindItem(source_id);
     if (!source) throw ScenarioError(source_key.path, "no item has this id", source_id);
-    std::string name;
-    ReadOptional(l, lp, "name", &name);
+    const Member name_key = FindMember(l, lp, "name");
+    const std::string name = name_key ? LayerNameFromScenario(*name_key, name_key.path) : std::string();
     Layer* layer = project.AddLayer(comp, source, name, comp.layers.size());
     ReadOptional(l, lp, "offset", comp.rate, false, &layer->offset);
     if (const Member m = FindMember(l, lp, "flags")) ReadLayerFlags(*m, m.path, layer->flags);
@@ -226,12 +227,30 @@ void ReadPanel(const json& doc, Project& project) {
   ReadOptional(*panel, panel.path, "bottom", -32768, 32767, &project.panel.bottom);
 }
 
+// What becomes of a deleted layer's children: "keepValues" (the default) or
+// "keepPlace". Set on every load, so that a host never keeps an earlier rule.
+void ReadDeletedParent(const json& app, const std::string& path, Host& host) {
+  DeletedParent rule = DeletedParent::ChildrenKeepValues;
+  if (const Member key = FindMember(app, path, "deletedParent")) {
+    const std::string text = ReadString(*key, key.path);
+    if (text == "keepPlace")
+      rule = DeletedParent::ChildrenKeepPlace;
+    else if (text != "keepValues")
+      throw ScenarioError(key.path, "is \"keepValues\" or \"keepPlace\"", *key);
+  }
+  SetDeletedParentRule(host, rule);
+}
+
 // The application around the project: {"background": [red, green, blue]},
-// the interface colour custom controls are drawn on, 0 to 255 each.
-void ReadApp(const json& doc, UiState& ui) {
+// the interface colour custom controls are drawn on, 0 to 255 each, and
+// {"deletedParent": "keepPlace"}, what it does to the children of a deleted
+// layer.
+void ReadApp(const json& doc, Host& host) {
   const Member app = FindMember(doc, "", "app");
-  if (!app) return;
-  CheckKeys(*app, app.path, {"background"});
+  if (!app) return SetDeletedParentRule(host, DeletedParent::ChildrenKeepValues);
+  CheckKeys(*app, app.path, {"background", "deletedParent"});
+  ReadDeletedParent(*app, app.path, host);
+  UiState& ui = host.ui();
   const Member background = FindMember(*app, app.path, "background");
   if (!background) return;
   const std::string& path = background.path;
@@ -333,7 +352,7 @@ void Scenario::Build(Host& host) {
     Project& project = host.project();
     ReadFaults(doc_, host.faults());
     ReadPanel(doc_, project);
-    ReadApp(doc_, host.ui());
+    ReadApp(doc_, host);
     BuildItems(doc_, project, dir);
     std::vector<PendingEffect> effects;
     if (const Member comps = FindMember(doc_, "", "comps"))

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "aegp_suites.h"
+#include "host/deleted_parent.h"
 #include "project/layer_ops.h"
 #include "project_fixture.h"
 
@@ -126,6 +127,58 @@ TEST_F(LayerEditsTest, ReorderAndDuplicatePlaceLayersAsTheHostDoes) {
   EXPECT_EQ(reinterpret_cast<AEGP_LayerH>(const_cast<svhost::Layer*>(&dup)), copy);
   EXPECT_EQ(dup.id, 4);
   EXPECT_EQ(dup.transform.at("position").expression, std::optional<std::string>("wiggle(1,2)"));
+}
+
+// A new layer becomes the only selected layer, as in the host's panel; a
+// deleted one leaves the selection and the others stay.
+TEST_F(LayerEditsTest, NewLayersBecomeTheSelectionAndDeletedOnesLeaveIt) {
+  svhost::Layer* viz = project.layer;
+  project.comp->selection = {viz};
+  AEGP_LayerH a = NewNull("A");
+  EXPECT_EQ(project.comp->selection, std::vector<svhost::Layer*>{reinterpret_cast<svhost::Layer*>(a)});
+  AEGP_LayerH copy = nullptr;
+  ASSERT_EQ(s.layer->AEGP_DuplicateLayer(reinterpret_cast<AEGP_LayerH>(viz), &copy), 0);
+  EXPECT_EQ(project.comp->selection, std::vector<svhost::Layer*>{reinterpret_cast<svhost::Layer*>(copy)});
+  project.comp->selection = {viz, reinterpret_cast<svhost::Layer*>(a)};
+  ASSERT_EQ(s.layer->AEGP_DeleteLayer(a), 0);
+  EXPECT_EQ(project.comp->selection, std::vector<svhost::Layer*>{viz});
+}
+
+// Deleting a parent: by default the child keeps its own values; a host that
+// keeps children in place moves the child's position (value and keyframes)
+// through the parent's world matrix at the current time. Parent at
+// [100, 50, 0] turned 90 degrees (x toward y) and scaled 200 %: the child's
+// [10, 0, 0] lands at [100, 70, 0], its keyframe [0, 5, 0] at [90, 50, 0].
+TEST_F(LayerEditsTest, ChildrenOfADeletedLayerKeepTheirValuesOrTheirPlace) {
+  struct Case {
+    const char* name;
+    svhost::DeletedParent rule;
+    std::vector<double> value, key;
+  } cases[] = {{"keep values", svhost::DeletedParent::ChildrenKeepValues, {10, 0, 0}, {0, 5, 0}},
+               {"keep place", svhost::DeletedParent::ChildrenKeepPlace, {100, 70, 0}, {90, 50, 0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    svhost::SetDeletedParentRule(project.host, c.rule);
+    AEGP_LayerH parent = NewNull("P");
+    svhost::Layer& p = *reinterpret_cast<svhost::Layer*>(parent);
+    p.transform["position"].value = {100, 50, 0};
+    p.transform["rotationZ"].value = {90};
+    p.transform["scale"].value = {200, 200, 200};
+    svhost::Layer& child = *project.layer;
+    child.parent = &p;
+    child.transform["anchorPoint"].value = {0, 0, 0};
+    child.transform["position"].value = {10, 0, 0};
+    child.transform["position"].keyframes = {{svhost::SecondsToTime(2.0, 30), {0, 5, 0}}};
+    ASSERT_EQ(s.layer->AEGP_DeleteLayer(parent), 0);
+    EXPECT_EQ(child.parent, nullptr);
+    const auto& got = child.transform.at("position");
+    ASSERT_EQ(got.value.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_NEAR(got.value[i], c.value[i], 1e-9) << i;
+      EXPECT_NEAR(got.keyframes.at(0).value[i], c.key[i], 1e-9) << i;
+    }
+  }
+  svhost::SetDeletedParentRule(project.host, svhost::DeletedParent::ChildrenKeepValues);
 }
 
 TEST_F(LayerEditsTest, KeyframesAreSetAndDeletedByIndex) {
