@@ -5,12 +5,12 @@
 
 #include "pf_effect.h"
 #include "plugin_color.h"
+#include "push_button.h"
 #include "sequence_data.h"
 
 namespace ripplefold {
 
-struct ButtonBox {
-  int left, top, width, height;
+struct ButtonBox : PushButtonBox {
   int textDx, textDy; // text origin offsets (before the -3 of the drawing)
   const char* text;
 };
@@ -30,8 +30,8 @@ ButtonRow LayoutButtons(const PF_Rect& frame);
 bool InHitRangeH(const ButtonBox& b, int h);
 bool InHitRangeV(const ButtonBox& b, int v);
 
-struct ButtonColors {
-  PluginColor light, dark, face, text;
+struct ButtonColors : ButtonEdgeColors {
+  PluginColor text;
 };
 
 // Derived from the background colour, component by component.

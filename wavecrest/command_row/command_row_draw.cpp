@@ -5,6 +5,7 @@
 #include "gui_context.h"
 #include "param_ids.h"
 #include "param_read.h"
+#include "push_button.h"
 #include "row_layout.h"
 #include "sequence_data.h"
 
@@ -26,8 +27,9 @@ bool RangeActive(PF_ParamDef* params[], int r) { return CheckboxValue(params, Ra
 
 void DrawButton(int state, int x, int y, int width, int height, int dx, int dy, const char* text) {
   const RowColors c = CurrentColors();
-  const int r = x + width, b = y + height;
-  GuiFillRect(PluginRect{int16_t(y), int16_t(x), int16_t(b), int16_t(r)}, c.face);
+  const ButtonEdgeColors edge{c.light, c.dark, c.face};
+  const PushButtonBox box{x, y, width, height};
+  GuiFillButtonFace(box, edge);
   const int pressed = state == kApplyPressed ? 1 : 0;
   const int tx = x + dx - 4 + pressed, ty = y + dy + pressed;
   if (state == kApplyDisabled) { // engraved
@@ -36,16 +38,7 @@ void DrawButton(int state, int x, int y, int width, int height, int dx, int dy, 
   } else {
     GuiDrawText(tx, ty, c.buttonText, text);
   }
-  const PluginColor first = pressed ? c.dark : c.light;
-  const PluginColor second = pressed ? c.light : c.dark;
-  GuiDrawLine(x, y, r + 2, y, first);
-  GuiDrawLine(x, y + 1, r + 1, y + 1, first);
-  GuiDrawLine(x, y, x, b + 1, first);
-  GuiDrawLine(x + 1, y, x + 1, b + 1, first);
-  GuiDrawLine(x + 1, b, r, b, second);
-  GuiDrawLine(x + 2, b - 1, r, b - 1, second);
-  GuiDrawLine(r, y + 2, r, b + 1, second);
-  GuiDrawLine(r + 1, y + 1, r + 1, b + 1, second);
+  GuiDrawButtonEdge(box, pressed != 0, edge);
 }
 
 void DrawRangeIndicator(int state, int x, int y, const char* text) {

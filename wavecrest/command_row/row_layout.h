@@ -7,6 +7,7 @@
 
 #include "plugin_color.h"
 #include "plugin_records.h"
+#include "push_button.h"
 
 namespace wavecrest {
 
@@ -26,6 +27,9 @@ constexpr int kIndicatorSize = 10;
 // The button's left and top.
 inline int ApplyLeft(const RowLayout& l) { return l.half; }
 inline int ApplyTop(const RowLayout& l) { return l.top + 1; }
+
+// The button's box, 50 x 13.
+inline PushButtonBox ApplyBox(const RowLayout& l) { return {ApplyLeft(l), ApplyTop(l), kApplyWidth, kApplyHeight}; }
 
 // The top-left corner of the box of range indicator r (0, 1, 2).
 inline int IndicatorLeft(const RowLayout& l, int r) { return l.half - 45 + 12 * r; }
