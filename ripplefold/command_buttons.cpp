@@ -4,12 +4,15 @@
 #include "command_buttons.h"
 
 #include <cstdio>
+#include <string>
 
 #include "buttons/button_logic.h"
+#include "exception_error.h"
 #include "gui_context.h"
 #include "pf_suites.h"
 #include "plugin_gui_ae_impl.h"
 #include "plugin_host_ae_impl.h"
+#include "push_button.h"
 #include "rig/rig.h"
 #include "sequence_data.h"
 #include "suite_acquire.h"
@@ -21,20 +24,10 @@ namespace {
 ButtonRow EventButtons(const PF_EventExtra* event) { return LayoutButtons(event->effect_win.current_frame); }
 
 void DrawButton(const ButtonBox& b, int32_t look, const ButtonColors& c) {
-  const int x = b.left, y = b.top, r = b.left + b.width, bottom = b.top + b.height;
-  GuiFillRect(PluginRect{int16_t(y), int16_t(x), int16_t(bottom), int16_t(r)}, c.face);
+  GuiFillButtonFace(b, c);
   const int pressed = look == kButtonPressed ? 1 : 0;
-  GuiDrawText(x + b.textDx - 3 + pressed, y + b.textDy + pressed, c.text, b.text);
-  const PluginColor top_left = pressed ? c.dark : c.light;
-  const PluginColor bottom_right = pressed ? c.light : c.dark;
-  GuiDrawLine(x, y, r + 2, y, top_left);
-  GuiDrawLine(x, y + 1, r + 1, y + 1, top_left);
-  GuiDrawLine(x, y, x, bottom + 1, top_left);
-  GuiDrawLine(x + 1, y, x + 1, bottom + 1, top_left);
-  GuiDrawLine(x + 1, bottom, r, bottom, bottom_right);
-  GuiDrawLine(x + 2, bottom - 1, r, bottom - 1, bottom_right);
-  GuiDrawLine(r, y + 2, r, bottom + 1, bottom_right);
-  GuiDrawLine(r + 1, y + 1, r + 1, bottom + 1, bottom_right);
+  GuiDrawText(b.left + b.textDx - 3 + pressed, b.top + b.textDy + pressed, c.text, b.text);
+  GuiDrawButtonEdge(b, pressed != 0, c);
 }
 
 void DrawRow(PF_InData* in_data, PF_EventExtra* event) {
@@ -76,6 +69,33 @@ void ReportStop(PF_OutData* out_data, const char* format, A_Err err) {
   out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
 }
 
+// How Repeat or Clean ended: its error, and why it refused when it did.
+struct RigRun {
+  A_Err err = A_Err(0);
+  std::string refusal;
+};
+
+// Runs Repeat or Clean. No exception leaves: the caller still puts the
+// cursor back and releases what it acquired.
+using RigOperation = A_Err (*)(PF_InData*, PF_OutData*, PF_ParamDef*[], std::string*);
+
+RigRun RunGuarded(RigOperation operation, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[]) {
+  RigRun run;
+  try {
+    run.err = operation(in_data, out_data, params, &run.refusal);
+  } catch (...) {
+    run.err = ErrorFromCurrentException();
+  }
+  return run;
+}
+
+// Shows why the operation refused or stopped, if it did.
+void ReportRun(PF_OutData* out_data, const char* stopped_format, const RigRun& run) {
+  if (run.refusal.empty()) return ReportStop(out_data, stopped_format, run.err);
+  std::snprintf(out_data->return_msg, sizeof out_data->return_msg, "%s", run.refusal.c_str());
+  out_data->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
+}
+
 void SetCursor(const PF_AppSuite6* app, PF_CursorType cursor) {
   if (app) app->PF_SetCursor(cursor);
 }
@@ -93,15 +113,15 @@ void Drag(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], PF_Ev
       const DragOutcome outcome = DragButtons(*data, EventButtons(event), at.h, at.v, event->u.do_click.last_time);
       redraw = outcome.redraw;
       if (outcome.run == ButtonRun::Repeat) {
-        const A_Err err = Repeat(in_data, out_data, params);
+        const RigRun run = RunGuarded(Repeat, in_data, out_data, params);
         data->trackedButton = kTrackNone;
         data->runMarker = kRunMarkerIdle;
-        ReportStop(out_data, kRepeatStoppedFormat, err);
+        ReportRun(out_data, kRepeatStoppedFormat, run);
       } else if (outcome.run == ButtonRun::Clean) {
         SetCursor(app, PF_Cursor_WATCH_N_WAIT);
-        const A_Err err = Clean(in_data, out_data, params);
+        const RigRun run = RunGuarded(Clean, in_data, out_data, params);
         SetCursor(app, PF_Cursor_ARROW);
-        ReportStop(out_data, kCleanStoppedFormat, err);
+        ReportRun(out_data, kCleanStoppedFormat, run);
       }
     }
   }

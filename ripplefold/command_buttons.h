@@ -7,9 +7,10 @@ namespace ripplefold {
 
 // Handles one event of the command row (click, drag, draw); other event
 // types are left alone. The event command always answers PF_Err_NONE: when
-// Repeat or Clean stops on a host error, that error is shown through
-// out_data->return_msg (with PF_OutFlag_DISPLAY_ERROR_MESSAGE) once the
-// buttons are up again.
+// Repeat or Clean refuses to start (with its reason) or stops on a host
+// error, that is shown through out_data->return_msg (with
+// PF_OutFlag_DISPLAY_ERROR_MESSAGE) once the buttons are up again, and the
+// cursor is back to the arrow whichever way Clean ended.
 void HandleCommandButtonsEvent(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], PF_LayerDef* output,
                                PF_EventExtra* event);
 

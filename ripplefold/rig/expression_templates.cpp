@@ -54,21 +54,37 @@ const ExpressionTemplate kCopyTemplates[kCopyTemplateCount] = {
 std::string_view RepeatDelayLabel() { return kParamTable[kRepeatDelay - 1].label; }
 std::string_view TransformDelayLabel() { return kParamTable[kTransformDelay - 1].label; }
 
+namespace {
+
+bool IsLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+bool IsTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFE); }
+
+// A byte as \xHH: the literal holds the byte's value whatever surrounds it.
+void AppendHexEscape(std::string& out, unsigned char c) {
+  char hex[5];
+  std::snprintf(hex, sizeof hex, "\\x%02X", c);
+  out += hex;
+}
+
+} // namespace
+
 std::string QuoteForExpression(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x81 && c <= 0xFE && i + 1 < text.size()) { // a double-byte character, copied whole
+    const bool pair = IsLeadByte(c) && i + 1 < text.size() && IsTrailByte(static_cast<unsigned char>(text[i + 1]));
+    if (pair) { // a double-byte character, copied whole
       out += text[i];
       out += text[++i];
     } else if (c == '"' || c == '\\') {
       out += '\\';
       out += char(c);
-    } else if (c < 0x20) {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      out += hex;
+    } else if (c < 0x20 || IsLeadByte(c)) {
+      // A lead byte on its own is escaped too: written as it is, it would
+      // pair with the backslash of an escape after it (0x5C is a trail byte)
+      // and let the quote that follows end the literal.
+      AppendHexEscape(out, c);
     } else {
       out += char(c);
     }

@@ -49,9 +49,13 @@ std::string_view TransformDelayLabel();
 
 // A text as the inside of a double-quoted string literal of the expression
 // language: a double quote and a backslash are escaped, control bytes are
-// written as \xHH, and a double-byte character (lead byte 0x81 to 0xFE) is
-// copied whole, so that its second byte is never taken for a quote or a
-// backslash. The literal then names exactly the text.
+// written as \xHH, and a double-byte character (lead byte 0x81 to 0xFE
+// followed by a trail byte 0x40 to 0x7E or 0x80 to 0xFE) is copied whole, so
+// that its second byte is never taken for a quote or a backslash. A lead
+// byte before any other byte stands alone and is written as \xHH, like a
+// control byte: written as it is, it would take the backslash of a following
+// escape for its second byte. The literal then names exactly the text, and
+// a quote in it is always escaped.
 std::string QuoteForExpression(std::string_view text);
 
 // Fills the template into `out`, each text quoted as above. False, with `out`

@@ -4,14 +4,20 @@
 // deletes every layer of that composition whose name belongs to the rig.
 //
 // Both stop at the first host error that counts and return it; what was
-// built or deleted until then stays so.
+// built or deleted until then stays so. Before they change anything they
+// may refuse: then they return kErrRefused and say why in `refusal` (a text
+// for the user), and the project is as it was.
 #pragma once
+
+#include <string>
 
 #include "pf_effect.h"
 
 namespace ripplefold {
 
-A_Err Repeat(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[]);
-A_Err Clean(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[]);
+constexpr A_Err kErrRefused = PF_Err_BAD_CALLBACK_PARAM;
+
+A_Err Repeat(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], std::string* refusal);
+A_Err Clean(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], std::string* refusal);
 
 } // namespace ripplefold

@@ -10,49 +10,70 @@ namespace {
 // Every AEGP call of the rig passes plug-in ID 0 where the call takes one.
 constexpr AEGP_PluginID kNoPluginId = 0;
 
+// A parent chain longer than this (the host refuses loops) is not followed further.
+constexpr int kMaxParentDepth = 10000;
+
 constexpr const char* kBrightnessContrastMatchName = "ADBE Brightness & Contrast 2";
 
 constexpr AEGP_LayerStream kTransformStreams[] = {
     AEGP_LayerStream_ANCHORPOINT, AEGP_LayerStream_POSITION, AEGP_LayerStream_SCALE,    AEGP_LayerStream_OPACITY,
     AEGP_LayerStream_ORIENTATION, AEGP_LayerStream_ROTATE_X, AEGP_LayerStream_ROTATE_Y, AEGP_LayerStream_ROTATION};
 
-void SubtractPosition(AEGP_ThreeDVal& from, const AEGP_ThreeDVal& by) {
-  from.x -= by.x;
-  from.y -= by.y;
-  from.z -= by.z;
+void AddPosition(AEGP_ThreeDVal& to, const AEGP_ThreeDVal& by) {
+  to.x += by.x;
+  to.y += by.y;
+  to.z += by.z;
 }
 
-// A stream without keyframes: its static value less the parent's position.
-void ShiftStaticPosition(RigSuites& s, AEGP_StreamRefH stream, AEGP_LayerH parent, const A_Time& now) {
+// A stream without keyframes: its static value moved by `by`.
+void ShiftStaticPosition(RigSuites& s, AEGP_StreamRefH stream, const AEGP_ThreeDVal& by, const A_Time& now) {
   AEGP_StreamValue2 value{};
   if (s.Stream()->AEGP_GetNewStreamValue(kNoPluginId, stream, AEGP_LTimeMode_CompTime, &now, true, &value)) return;
-  AEGP_StreamVal2 parent_pos{};
-  if (!s.Stream()->AEGP_GetLayerStreamValue(parent, AEGP_LayerStream_POSITION, AEGP_LTimeMode_CompTime, &now, true,
-                                            &parent_pos, nullptr)) {
-    SubtractPosition(value.val.three_d, parent_pos.three_d);
-    s.Stream()->AEGP_SetStreamValue(kNoPluginId, stream, &value);
-  }
+  AddPosition(value.val.three_d, by);
+  s.Stream()->AEGP_SetStreamValue(kNoPluginId, stream, &value);
   s.Stream()->AEGP_DisposeStreamValue(&value);
 }
 
-// A keyframed stream: every keyframe's value less the parent's position; the
-// first error ends the walk.
-void ShiftPositionKeyframes(RigSuites& s, AEGP_StreamRefH stream, A_long count, AEGP_LayerH parent, const A_Time& now) {
-  AEGP_StreamVal2 parent_pos{};
-  if (s.Stream()->AEGP_GetLayerStreamValue(parent, AEGP_LayerStream_POSITION, AEGP_LTimeMode_CompTime, &now, true,
-                                           &parent_pos, nullptr))
-    return;
+// A keyframed stream: every keyframe's value moved by `by`; the first error
+// ends the walk.
+void ShiftPositionKeyframes(RigSuites& s, AEGP_StreamRefH stream, A_long count, const AEGP_ThreeDVal& by) {
   const AEGP_KeyframeSuite1* keys = s.Keyframe();
   for (A_long i = 0; i < count; ++i) {
     A_Time key_time{};
     if (keys->AEGP_GetKeyframeTime(stream, i, AEGP_LTimeMode_CompTime, &key_time)) return;
     AEGP_StreamValue2 value{};
     if (keys->AEGP_GetNewKeyframeValue(kNoPluginId, stream, i, &value)) return;
-    SubtractPosition(value.val.three_d, parent_pos.three_d);
+    AddPosition(value.val.three_d, by);
     const A_Err set = keys->AEGP_SetKeyframeValue(stream, i, &value);
     const A_Err disposed = s.Stream()->AEGP_DisposeStreamValue(&value);
     if (set || disposed) return;
   }
+}
+
+// One of the layer's own transform values at `now`, before expressions.
+A_Err OwnValueAt(RigSuites& s, AEGP_LayerH layer, AEGP_LayerStream which, const A_Time& now, AEGP_ThreeDVal* out) {
+  AEGP_StreamVal2 value{};
+  const A_Err err =
+      s.Stream()->AEGP_GetLayerStreamValue(layer, which, AEGP_LTimeMode_CompTime, &now, true, &value, nullptr);
+  if (!err) *out = value.three_d;
+  return err;
+}
+
+// How far the parent chain above `layer` moves it at `now`: each parent's
+// position less its anchor point, summed up the chain.
+A_Err ChainTranslation(RigSuites& s, AEGP_LayerH layer, const A_Time& now, AEGP_ThreeDVal* sum) {
+  *sum = AEGP_ThreeDVal{};
+  AEGP_LayerH up = nullptr;
+  if (A_Err err = s.Layer()->AEGP_GetLayerParent(layer, &up)) return err;
+  for (int depth = 0; up && depth < kMaxParentDepth; ++depth) {
+    AEGP_ThreeDVal position{}, anchor{};
+    if (A_Err err = OwnValueAt(s, up, AEGP_LayerStream_POSITION, now, &position)) return err;
+    if (A_Err err = OwnValueAt(s, up, AEGP_LayerStream_ANCHORPOINT, now, &anchor)) return err;
+    AddPosition(*sum, position);
+    AddPosition(*sum, AEGP_ThreeDVal{-anchor.x, -anchor.y, -anchor.z});
+    if (A_Err err = s.Layer()->AEGP_GetLayerParent(up, &up)) return err;
+  }
+  return A_Err(0);
 }
 
 // Deletes the keyframes of one stream, from the last; the first error is returned.
@@ -105,19 +126,35 @@ A_Err PlaceBelow(RigSuites& s, AEGP_LayerH layer, AEGP_LayerH reference) {
   return s.Layer()->AEGP_ReorderLayer(layer, target);
 }
 
-A_Err ParentKeepingPosition(RigSuites& s, AEGP_LayerH child, AEGP_LayerH parent, const A_Time& now) {
+A_Err ShiftPosition(RigSuites& s, AEGP_LayerH layer, const AEGP_ThreeDVal& by, const A_Time& now) {
   AEGP_StreamRefH stream = nullptr;
-  if (A_Err err = s.Stream()->AEGP_GetNewLayerStream(kNoPluginId, child, AEGP_LayerStream_POSITION, &stream))
+  if (A_Err err = s.Stream()->AEGP_GetNewLayerStream(kNoPluginId, layer, AEGP_LayerStream_POSITION, &stream))
     return err;
   A_long count = 0;
   if (!s.Keyframe()->AEGP_GetStreamNumKFs(stream, &count)) {
     if (count == 0)
-      ShiftStaticPosition(s, stream, parent, now);
+      ShiftStaticPosition(s, stream, by, now);
     else
-      ShiftPositionKeyframes(s, stream, count, parent, now);
+      ShiftPositionKeyframes(s, stream, count, by);
   }
   s.Stream()->AEGP_DisposeStream(stream);
+  return A_Err(0);
+}
+
+A_Err ParentKeepingPosition(RigSuites& s, AEGP_LayerH child, AEGP_LayerH parent, const A_Time& now) {
+  AEGP_ThreeDVal parent_pos{};
+  if (!OwnValueAt(s, parent, AEGP_LayerStream_POSITION, now, &parent_pos)) {
+    if (A_Err err = ShiftPosition(s, child, AEGP_ThreeDVal{-parent_pos.x, -parent_pos.y, -parent_pos.z}, now))
+      return err;
+  }
   return s.Layer()->AEGP_SetLayerParent(child, parent);
+}
+
+A_Err UnparentKeepingPosition(RigSuites& s, AEGP_LayerH child, const A_Time& now) {
+  AEGP_ThreeDVal chain{};
+  if (A_Err err = ChainTranslation(s, child, now, &chain)) return err;
+  if (A_Err err = ShiftPosition(s, child, chain, now)) return err;
+  return s.Layer()->AEGP_SetLayerParent(child, nullptr);
 }
 
 A_Err RemoveEffectInstances(RigSuites& s, AEGP_LayerH layer, AEGP_InstalledEffectKey key) {

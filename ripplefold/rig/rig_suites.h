@@ -36,6 +36,27 @@ class RigSuites {
     return suites_.Get<AEGP_CollectionSuite2>(kAEGPCollectionSuite, kAEGPCollectionSuiteVersion2);
   }
 
+  // Acquire at once every suite Repeat or Clean needs, so that an operation
+  // learns of a missing one before it changes anything (and never stops
+  // half-way holding a stream). Throw as each getter. The collection suite
+  // is left out: without it the saved selection merely stays undisposed.
+  void AcquireForRepeat() {
+    PFInterface();
+    Layer();
+    Layer10();
+    Comp();
+    Effect();
+    Stream();
+    Keyframe();
+  }
+  void AcquireForClean() {
+    PFInterface();
+    Layer();
+    Stream();
+    Keyframe();
+    Item();
+  }
+
  private:
   ScopedSuites suites_;
 };

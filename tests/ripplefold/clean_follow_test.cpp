@@ -154,6 +154,34 @@ TEST(RipplefoldFollow, CopiesFollowTheSourceVideoSwitchWhenAsked) {
   }
 }
 
+// The source switched off, on and off again, an idle call after each: with
+// the box on the copies and the master null follow every time, with it off
+// they stay on; the base and copy nulls stay off throughout.
+TEST(RipplefoldFollow, OffOnOffAgainMovesOnlyTheCopiesAndTheMasterNull) {
+  struct Case {
+    const char* name;
+    int checkbox;
+    bool follows;
+  } cases[] = {{"checkbox on", 1, true}, {"checkbox off", 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    json actions = json::array({Click("A", kRepeatX), {{"do", "activate"}, {"layer", "A"}}});
+    svtest::ScenarioRun run = svtest::RunScenario(CompScenario({Source("A", {{"2", 2}, {"4", c.checkbox}})}, actions));
+    ASSERT_EQ(run.error, "");
+    svhost::Host& host = *run.host;
+    for (bool source_on : {false, true, false}) {
+      SCOPED_TRACE(source_on ? "source on" : "source off");
+      Named(host, "A").flags.video = source_on;
+      host.RunIdle(1);
+      for (const char* copy : {"[001]1", "[002]1", "Main[1]"})
+        EXPECT_EQ(Named(host, copy).flags.video, c.follows ? source_on : true) << copy;
+      for (const char* null : {"[000]1Null", "[001]1Null", "[002]1Null"})
+        EXPECT_FALSE(Named(host, null).flags.video) << null;
+    }
+    EXPECT_TRUE(run.Messages().empty()) << run.Messages().front();
+  }
+}
+
 TEST(RipplefoldFollow, ALayerNamedLikeACopyFollowsToo) {
   json a = Source("A", {{"2", 0}});
   json lookalike = {{"name", "[123]1"}, {"source", "plate"}};
@@ -199,8 +227,9 @@ TEST(RipplefoldRepeat, AHostRefusalInTheMiddleIsReportedWithTheButtonsUp) {
   EXPECT_EQ(LayerNames(host), (std::vector<std::string>{"A", "[003]1", "[000]1Null", "[003]1Null", "Main[1]"}));
   EXPECT_EQ(Named(host, "[003]1Null").parent, nullptr);
   EXPECT_EQ(Named(host, "[003]1").transform.at("position").expression, std::nullopt);
-  EXPECT_TRUE(host.project().comps[0]->selection.empty() ||
-              host.project().comps[0]->selection == std::vector<svhost::Layer*>{&Named(host, "A")});
+  // A new layer becomes the selection; Repeat stopped before restoring the
+  // saved one, so the last layer it made is selected.
+  EXPECT_EQ(host.project().comps[0]->selection, std::vector<svhost::Layer*>{&Named(host, "[003]1Null")});
   // The user is told, once, with the host's error code.
   size_t told = 0;
   for (const auto& m : run.Messages())

@@ -119,7 +119,16 @@ TEST(ExpressionTemplates, NamesAreQuotedAsStringLiterals) {
       // belongs to the character and is copied as it is.
       {"double-byte character with a backslash byte", "\x81\x5c-\\", "\x81\x5c-\\\\"},
       {"double-byte characters", "\xd6\xd8\xb8\xb4", "\xd6\xd8\xb8\xb4"},
-      {"lone lead byte at the end", "a\x81", "a\x81"},
+      // A lead byte pairs only with a trail byte (0x40 to 0x7E, 0x80 to
+      // 0xFE); on its own it is written as \xHH, so that it cannot take the
+      // backslash of the next escape for its second byte.
+      {"lone lead byte at the end", "a\x81", "a\\x81"},
+      {"lone lead byte before a quote", "\x81\"x", "\\x81\\\"x"},
+      {"lone lead byte before a control byte", "\x81\x01", "\\x81\\x01"},
+      {"lead byte before 0x7F and 0xFF", "\x81\x7f\xfe\xff", "\\x81\x7f\\xFE\xff"},
+      {"trail bytes at the edges", "\x81\x40\x81\x7e\x81\x80\xfe\xfe", "\x81\x40\x81\x7e\x81\x80\xfe\xfe"},
+      {"a pair, then a lone lead byte", "\xfe\xfe\xfe\"", "\xfe\xfe\\xFE\\\""},
+      {"bytes that lead nothing", "\x80\xff\"", "\x80\xff\\\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
