@@ -265,7 +265,7 @@ std::vector<UserCase> UserCases() {
       {"no item suite: Clean refuses before deleting and puts the cursor back", no_item_suite,
        [](svtest::ScenarioRun& run) {
          ExpectOnlyMessage(run, "Clean refused: the host lacks a suite it needs (error 516). Nothing was changed.");
-         EXPECT_EQ(LayerNames(*run.host).size(), 6u);
+         EXPECT_EQ(LayerNames(*run.host).size(), 7u); // the source and the rig of two copies
          EXPECT_EQ(run.host->ui().cursorsSet, (std::vector<PF_CursorType>{PF_Cursor_WATCH_N_WAIT, PF_Cursor_ARROW}));
        }},
   };
