@@ -5,7 +5,8 @@
 # libpng, which have no Windows build in Debian (audio, drawing, rendering,
 # scenarios, keys, the custom-control events), are left out, and the code
 # that calls them sees SVHOST_NO_MEDIA. svhost.exe is built only from the
-# folders named below, so any other folder stays out by default; the files of
+# folders named below, so any other folder stays out by default (video/, which
+# needs FFmpeg, among them); the files of
 # those folders that use the media pieces are named one by one.
 set(SV_SVHOST_MEDIA OFF)
 set(SV_SVHOST_WINDOWS_FOLDERS cli host image output pipl plugin project report suites)

@@ -188,6 +188,26 @@ void OutputFile::WriteBytes(const char* data, size_t size) {
   }
 }
 
+int64_t OutputFile::Seek(int64_t offset, int whence) {
+  stream_.flush();
+  if (!buffer_.error.empty()) throw OutputError(buffer_.error);
+  if (fd_ < 0) Fail("cannot seek: the file is already closed", 0);
+  if (!Seekable()) Fail("cannot seek: not a file", ESPIPE);
+#ifdef _WIN32
+  const int64_t at = _lseeki64(fd_, offset, whence);
+#else
+  const int64_t at = int64_t(lseek(fd_, off_t(offset), whence));
+#endif
+  if (at < 0) Fail("cannot seek", errno);
+  return at;
+}
+
+bool OutputFile::Seekable() const {
+  if (fd_ < 0) return false;
+  struct stat st;
+  return fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 void OutputFile::CloseDescriptor() {
   if (fd_ >= 0 && ownsFd_) close(fd_);
   fd_ = -1;

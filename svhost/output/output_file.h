@@ -16,6 +16,7 @@
 // Every failure throws OutputError naming the path and the system's reason.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -51,6 +52,16 @@ class OutputFile {
   // A stream over Write() for writers that produce text piece by piece. A
   // failed write sets the stream's badbit; Commit() then throws the reason.
   std::ostream& Stream() { return stream_; }
+
+  // Moves the write position, as lseek does (SEEK_SET, SEEK_CUR, SEEK_END),
+  // for writers that go back to fill in a header once the body is written
+  // (containers of video). Only a file can seek: a device, a FIFO or
+  // standard output throws OutputError, as does any other failure. Returns
+  // the new position.
+  int64_t Seek(int64_t offset, int whence);
+
+  // Whether Seek() can work: the output is a file (temporary or direct).
+  bool Seekable() const;
 
   // Finishes the output: flushes the stream, closes the file and, for a
   // temporary file, renames it over the target. Throws OutputError.

@@ -54,28 +54,6 @@ Surface SurfaceOf(const HostWorld& w) {
   return s;
 }
 
-// The opaque picture as RGBA bytes (the background is opaque, so nothing
-// needs unpremultiplying).
-RgbaImage SurfaceToRgba(cairo_surface_t* s) {
-  RgbaImage image;
-  image.width = cairo_image_surface_get_width(s);
-  image.height = cairo_image_surface_get_height(s);
-  image.rgba.resize(size_t(image.width) * size_t(image.height) * 4);
-  const unsigned char* data = cairo_image_surface_get_data(s);
-  const int stride = cairo_image_surface_get_stride(s);
-  for (A_long y = 0; y < image.height; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(data + y * stride);
-    for (A_long x = 0; x < image.width; ++x) {
-      uint8_t* out = &image.rgba[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
-      out[0] = uint8_t(row[x] >> 16);
-      out[1] = uint8_t(row[x] >> 8);
-      out[2] = uint8_t(row[x]);
-      out[3] = uint8_t(row[x] >> 24);
-    }
-  }
-  return image;
-}
-
 bool Visible(const Layer& l, double t) { return t >= TimeToSeconds(l.offset); }
 
 std::vector<Shown> Collect(Host& host, Comp& comp, const A_Time& time) {
@@ -267,19 +245,52 @@ void DrawTop(cairo_t* cr, std::vector<Shown>& shown, const Comp& comp, bool guid
 
 } // namespace
 
-void WritePreview(Host& host, Comp& comp, const A_Time& comp_time, const PreviewOptions& options,
-                  const std::string& path) {
+// The opaque picture as RGBA bytes (the background is opaque, so nothing
+// needs unpremultiplying).
+RgbaImage PictureToRgba(const CompPicture& picture) {
+  RgbaImage image;
+  image.width = picture.width();
+  image.height = picture.height();
+  image.rgba.resize(size_t(image.width) * size_t(image.height) * 4);
+  for (A_long y = 0; y < image.height; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(picture.data() + y * picture.stride());
+    for (A_long x = 0; x < image.width; ++x) {
+      uint8_t* out = &image.rgba[(size_t(y) * size_t(image.width) + size_t(x)) * 4];
+      out[0] = uint8_t(row[x] >> 16);
+      out[1] = uint8_t(row[x] >> 8);
+      out[2] = uint8_t(row[x]);
+      out[3] = uint8_t(row[x] >> 24);
+    }
+  }
+  return image;
+}
+
+CompPicture::CompPicture(cairo_surface_t* surface) : surface_(surface, cairo_surface_destroy) {}
+int CompPicture::width() const { return cairo_image_surface_get_width(surface_.get()); }
+int CompPicture::height() const { return cairo_image_surface_get_height(surface_.get()); }
+int CompPicture::stride() const { return cairo_image_surface_get_stride(surface_.get()); }
+const unsigned char* CompPicture::data() const { return cairo_image_surface_get_data(surface_.get()); }
+
+CompPicture DrawPreview(Host& host, Comp& comp, const A_Time& comp_time, const PreviewOptions& options) {
   std::vector<Shown> shown = Collect(host, comp, comp_time);
   Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, comp.width, comp.height), cairo_surface_destroy);
-  Context cr(cairo_create(surface.get()), cairo_destroy);
-  cairo_set_source_rgba(cr.get(), 0, 0, 0, 1);
-  cairo_paint(cr.get());
-  if (options.view == PreviewView::Camera)
-    DrawCamera(cr.get(), shown, comp, options.guides);
-  else
-    DrawTop(cr.get(), shown, comp, options.guides);
+  {
+    Context cr(cairo_create(surface.get()), cairo_destroy);
+    cairo_set_source_rgba(cr.get(), 0, 0, 0, 1);
+    cairo_paint(cr.get());
+    if (options.view == PreviewView::Camera)
+      DrawCamera(cr.get(), shown, comp, options.guides);
+    else
+      DrawTop(cr.get(), shown, comp, options.guides);
+  }
   cairo_surface_flush(surface.get());
-  WriteOutputFile(path, EncodePng(SurfaceToRgba(surface.get())));
+  return CompPicture(surface.release());
+}
+
+void WritePreview(Host& host, Comp& comp, const A_Time& comp_time, const PreviewOptions& options,
+                  const std::string& path) {
+  const CompPicture picture = DrawPreview(host, comp, comp_time, options);
+  WriteOutputFile(path, EncodePng(PictureToRgba(picture)));
 }
 
 } // namespace svhost

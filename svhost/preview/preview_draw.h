@@ -10,9 +10,13 @@
 // name.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "project/model.h"
+#include "render/png_file.h"
+
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace svhost {
 
@@ -25,7 +29,28 @@ struct PreviewOptions {
   bool guides = false;
 };
 
-// Draws `comp` at `comp_seconds` and writes the picture as a PNG at `path`
+// A drawn picture of the composition: opaque, 32 bits a pixel in Cairo's
+// ARGB32 (native-endian words 0xAARRGGBB; the bytes B, G, R, A on
+// little-endian machines), rows `stride` bytes apart.
+class CompPicture {
+ public:
+  explicit CompPicture(cairo_surface_t* surface);
+  int width() const;
+  int height() const;
+  int stride() const;
+  const unsigned char* data() const;
+
+ private:
+  std::shared_ptr<cairo_surface_t> surface_;
+};
+
+// Draws `comp` at `comp_time` as described above.
+CompPicture DrawPreview(Host& host, Comp& comp, const A_Time& comp_time, const PreviewOptions& options);
+
+// The picture as RGBA bytes, the form PNG files take.
+RgbaImage PictureToRgba(const CompPicture& picture);
+
+// Draws `comp` at `comp_time` and writes the picture as a PNG at `path`
 // (through a temporary file). Throws std::runtime_error naming the file.
 void WritePreview(Host& host, Comp& comp, const A_Time& comp_time, const PreviewOptions& options,
                   const std::string& path);

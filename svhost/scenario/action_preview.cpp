@@ -27,19 +27,6 @@ struct PreviewJob {
   PreviewOptions options;
 };
 
-Comp& PreviewComp(const ActionSource& src) {
-  auto& comps = src.host.project().comps;
-  const Member comp = FindMember(src.spec, src.path, "comp");
-  if (!comp) {
-    if (comps.empty()) throw ScenarioError(src.path, "the project has no composition to preview");
-    return *comps.front();
-  }
-  const std::string id = ReadString(*comp, comp.path);
-  for (auto& c : comps)
-    if (c->id == id) return *c;
-  throw ScenarioError(comp.path, "no composition has this id", id);
-}
-
 PreviewView ReadView(const ActionSource& src) {
   const Member view = FindMember(src.spec, src.path, "view");
   if (!view) return PreviewView::Camera;
@@ -51,17 +38,35 @@ PreviewView ReadView(const ActionSource& src) {
 
 } // namespace
 
+Comp& ActionComp(const ActionSource& src) {
+  auto& comps = src.host.project().comps;
+  const Member comp = FindMember(src.spec, src.path, "comp");
+  if (!comp) {
+    if (comps.empty()) throw ScenarioError(src.path, "the project has no composition to draw");
+    return *comps.front();
+  }
+  const std::string id = ReadString(*comp, comp.path);
+  for (auto& c : comps)
+    if (c->id == id) return *c;
+  throw ScenarioError(comp.path, "no composition has this id", id);
+}
+
+PreviewOptions ReadPreviewOptions(const ActionSource& src) {
+  PreviewOptions options;
+  options.view = ReadView(src);
+  ReadOptional(src.spec, src.path, "guides", &options.guides);
+  return options;
+}
+
 ActionRun ParsePreviewAction(const ActionSource& src) {
   CheckKeys(src.spec, src.path, {"do", "times", "png", "view", "guides", "comp"}, {"times", "png"});
-  Comp& comp = PreviewComp(src);
+  Comp& comp = ActionComp(src);
   const Member png = RequireMember(src.spec, src.path, "png");
   const std::string png_text = ReadString(*png, png.path);
   std::string problem;
   std::optional<ImageNamePattern> pattern = ImageNamePattern::Parse(png_text, &problem);
   if (!pattern) throw ScenarioError(png.path, problem, png_text);
-  PreviewOptions options;
-  options.view = ReadView(src);
-  ReadOptional(src.spec, src.path, "guides", &options.guides);
+  const PreviewOptions options = ReadPreviewOptions(src);
   const Member times = RequireMember(src.spec, src.path, "times");
   auto job = std::make_shared<PreviewJob>(
       PreviewJob{&comp, ReadActionTimes(*times, times.path, comp.rate), *pattern, options});

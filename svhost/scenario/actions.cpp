@@ -12,7 +12,7 @@ const std::vector<ActionKind>& ActionKinds() {
       {"idle", ParseIdleAction},         {"press", ParsePressAction},     {"drag", ParseDragAction},
       {"release", ParseReleaseAction},   {"click", ParseClickAction},     {"drawControl", ParseDrawControlAction},
       {"sample", ParseSampleAction},     {"preview", ParsePreviewAction}, {"select", ParseSelectAction},
-      {"activate", ParseActivateAction}, {"setFlag", ParseSetFlagAction},
+      {"activate", ParseActivateAction}, {"setFlag", ParseSetFlagAction}, {"video", ParseVideoAction},
   };
   return kinds;
 }

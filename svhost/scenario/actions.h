@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "preview/preview_draw.h"
 #include "project/model.h"
 #include "scenario.h"
 
@@ -44,6 +45,13 @@ ActionRun ParseClickAction(const ActionSource& src);
 ActionRun ParseDrawControlAction(const ActionSource& src);
 ActionRun ParseSampleAction(const ActionSource& src);
 ActionRun ParsePreviewAction(const ActionSource& src);
+ActionRun ParseVideoAction(const ActionSource& src);
+
+// The composition an action names with "comp" (the first when it names none).
+Comp& ActionComp(const ActionSource& src);
+// "view" ("camera" or "top", default camera) and "guides" (default off) of
+// an action that draws the composition.
+PreviewOptions ReadPreviewOptions(const ActionSource& src);
 
 // A list of composition times (seconds snapped to the nearest frame, or
 // "12f"), at least one.

@@ -1,0 +1,231 @@
+// The "video" action as a whole process against its encoder alone.
+//
+// Renders examples/audio_reactive.json (10 s of the demo's music driving a
+// Ripplefold rig through Wavecrest, 30 frames a second) with the built
+// svhost, and reports in one run:
+// - at 1280 x 720 into an .mp4: the whole process's CPU time, frames a
+//   second (of wall time) and peak resident memory; the encoder's CPU time
+//   alone on the same frames and sound (read back from a lossless render
+//   of the same frames, the reading's own cost taken off), and the ratio;
+// - at 640 x 360 the same render against an ffmpeg command line (when the
+//   machine has one) encoding the same frames at the same settings.
+// Goals: whole render <= 1.5 x the encoder alone; at 640 x 360 <= 2 x the
+// command line; peak under 300 MB.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include "audio/synth.h"
+#include "audio/wav_writer.h"
+#include "output/output_file.h"
+#include "video/video_encoder.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr double kSeconds = 10.0;
+
+struct Usage {
+  int status = -1;
+  double cpuSeconds = 0, wallSeconds = 0, peakMb = 0;
+};
+
+double Now(clockid_t clock) {
+  timespec ts{};
+  clock_gettime(clock, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+double CpuSeconds(const rusage& ru) {
+  return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
+}
+
+// Runs `args` (a path, not searched) with standard error silenced.
+Usage RunChild(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  Usage usage;
+  const double start = Now(CLOCK_MONOTONIC);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    rusage ru{};
+    wait4(pid, &usage.status, 0, &ru);
+    usage.cpuSeconds = CpuSeconds(ru);
+    usage.peakMb = double(ru.ru_maxrss) / 1024.0;
+  }
+  usage.wallSeconds = Now(CLOCK_MONOTONIC) - start;
+  posix_spawn_file_actions_destroy(&actions);
+  return usage;
+}
+
+double SelfCpuSeconds() {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  return CpuSeconds(ru);
+}
+
+struct Scratch {
+  fs::path dir;
+  Scratch() {
+    dir = fs::temp_directory_path() / ("svhost-video-bench-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    svhost::synth::WriteWav((dir / "music.wav").string(), *svhost::synth::MusicLoop(120.0, 0.8), {44100, 2},
+                            int64_t(kSeconds * 44100), svhost::synth::SampleType::kPcm16);
+  }
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  // The example with this machine's plug-ins and music, its video actions
+  // replaced by one render into `file` at `size`.
+  std::string Scenario(const std::string& name, const std::string& file, int width, int height) const {
+    std::ifstream in(fs::path(SV_EXAMPLES_DIR) / "audio_reactive.json");
+    json doc = json::parse(in);
+    doc["items"][0]["audio"] = (dir / "music.wav").string();
+    for (auto& layer : doc["comps"][0]["layers"])
+      if (layer.contains("effects")) {
+        std::string& plugin = layer["effects"][0]["plugin"].get_ref<std::string&>();
+        plugin = plugin.find("wavecrest") != std::string::npos ? SV_WAVECREST_SO : SV_RIPPLEFOLD_SO;
+      }
+    json actions = json::array();
+    for (const auto& a : doc["actions"])
+      if (a["do"] != "video") actions.push_back(a);
+    actions.push_back({{"do", "video"}, {"to", kSeconds}, {"file", file}, {"size", {width, height}}});
+    doc["actions"] = actions;
+    const std::string path = (dir / (name + ".json")).string();
+    std::ofstream(path) << doc.dump(2);
+    return path;
+  }
+  Usage Render(const std::string& name, const std::string& file, int width, int height) const {
+    return RunChild({SV_SVHOST_EXE, "run", Scenario(name, file, width, height), "--out", (dir / name).string()});
+  }
+};
+
+// Decodes the lossless render and, unless `decode_only`, encodes its
+// pictures and sound again as the mp4 render does. Returns this process's
+// CPU seconds for it.
+double ReencodeSeconds(const std::string& lossless, const std::string& mp4, int width, int height, bool decode_only) {
+  const double start = SelfCpuSeconds();
+  AVFormatContext* format = nullptr;
+  if (avformat_open_input(&format, lossless.c_str(), nullptr, nullptr) < 0) return -1;
+  avformat_find_stream_info(format, nullptr);
+  std::vector<AVCodecContext*> decoders(format->nb_streams, nullptr);
+  for (unsigned i = 0; i < format->nb_streams; ++i) {
+    const AVCodec* codec = avcodec_find_decoder(format->streams[i]->codecpar->codec_id);
+    decoders[i] = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(decoders[i], format->streams[i]->codecpar);
+    avcodec_open2(decoders[i], codec, nullptr);
+  }
+  svhost::VideoSettings settings;
+  settings.container = svhost::Container::kMp4;
+  settings.width = width;
+  settings.height = height;
+  settings.sound = true;
+  {
+    svhost::OutputFile out(mp4);
+    std::unique_ptr<svhost::VideoEncoder> encoder;
+    if (!decode_only) encoder = std::make_unique<svhost::VideoEncoder>(out, settings);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    auto drain = [&](unsigned stream) {
+      while (avcodec_receive_frame(decoders[stream], frame) >= 0) {
+        if (encoder && decoders[stream]->codec_type == AVMEDIA_TYPE_VIDEO)
+          encoder->AddPicture(frame->data[0], frame->linesize[0], frame->width, frame->height);
+        else if (encoder)
+          encoder->AddSound(reinterpret_cast<const int16_t*>(frame->data[0]), frame->nb_samples);
+        av_frame_unref(frame);
+      }
+    };
+    while (av_read_frame(format, packet) >= 0) {
+      avcodec_send_packet(decoders[unsigned(packet->stream_index)], packet);
+      drain(unsigned(packet->stream_index));
+      av_packet_unref(packet);
+    }
+    for (unsigned i = 0; i < decoders.size(); ++i) {
+      avcodec_send_packet(decoders[i], nullptr);
+      drain(i);
+    }
+    if (encoder) encoder->Finish();
+    out.Commit();
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+  }
+  for (auto* d : decoders) avcodec_free_context(&d);
+  avformat_close_input(&format);
+  return SelfCpuSeconds() - start;
+}
+
+// An ffmpeg command line on this machine, or "".
+std::string FfmpegCommand() {
+  for (const char* dir : {"/usr/bin", "/usr/local/bin"}) {
+    const fs::path p = fs::path(dir) / "ffmpeg";
+    if (fs::exists(p)) return p.string();
+  }
+  return "";
+}
+
+void BM_VideoRender(benchmark::State& state) {
+  const Scratch scratch;
+  const int frames = int(kSeconds * 30);
+  for (auto _ : state) {
+    const Usage lossless = scratch.Render("lossless", "frames.mkv", 1280, 720);
+    const Usage whole = scratch.Render("mp4", "clip.mp4", 1280, 720);
+    if (lossless.status != 0 || whole.status != 0) {
+      state.SkipWithError("svhost run failed");
+      return;
+    }
+    const std::string mkv = (scratch.dir / "lossless" / "frames.mkv").string();
+    const std::string again = (scratch.dir / "again.mp4").string();
+    const double decode = ReencodeSeconds(mkv, again, 1280, 720, true);
+    const double encoder = ReencodeSeconds(mkv, again, 1280, 720, false) - decode;
+    state.counters["whole_cpu_s"] = whole.cpuSeconds;
+    state.counters["encoder_cpu_s"] = encoder;
+    state.counters["whole_per_encoder"] = whole.cpuSeconds / encoder;
+    state.counters["frames_per_s"] = frames / whole.wallSeconds;
+    state.counters["peak_mb"] = whole.peakMb;
+    state.counters["decode_cpu_s"] = decode;
+
+    const Usage small_lossless = scratch.Render("lossless360", "frames.mkv", 640, 360);
+    const Usage small = scratch.Render("mp4_360", "clip.mp4", 640, 360);
+    state.counters["whole360_cpu_s"] = small.cpuSeconds;
+    state.counters["peak360_mb"] = small.peakMb;
+    const std::string ffmpeg = FfmpegCommand();
+    if (ffmpeg.empty() || small_lossless.status != 0) continue;
+    const Usage cli = RunChild({ffmpeg, "-y", "-nostdin", "-i", (scratch.dir / "lossless360" / "frames.mkv").string(),
+                                "-c:v", "libx264", "-preset", "veryfast", "-crf", "20", "-pix_fmt", "yuv420p", "-c:a",
+                                "aac", "-b:a", "192k", (scratch.dir / "cli360.mp4").string()});
+    state.counters["ffmpeg360_cpu_s"] = cli.cpuSeconds;
+    state.counters["whole360_per_ffmpeg"] = small.cpuSeconds / cli.cpuSeconds;
+  }
+}
+BENCHMARK(BM_VideoRender)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,55 @@
+// Encodes pictures and sound into a video file as they are made, through
+// FFmpeg's libraries: nothing is kept but the encoders' own look-ahead, so
+// memory stays bounded whatever the length. The bytes go to an OutputFile
+// (svhost's safe output): the caller commits it after Finish(), and an
+// encoder dropped before that leaves nothing at the target.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "video_format.h"
+
+namespace svhost {
+
+class OutputFile;
+
+struct VideoError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class VideoEncoder {
+ public:
+  // Opens the encoders and writes the container's header into `out`.
+  // Throws VideoError (naming the file) or OutputError.
+  VideoEncoder(OutputFile& out, const VideoSettings& settings);
+  ~VideoEncoder();
+  VideoEncoder(const VideoEncoder&) = delete;
+  VideoEncoder& operator=(const VideoEncoder&) = delete;
+
+  // The next picture: `width` x `height` pixels of Cairo's ARGB32 (native
+  // 0xAARRGGBB words), rows `stride` bytes apart, scaled to the file's size
+  // when it differs. Its time is the number of pictures before it, in
+  // frames of the settings' rate.
+  void AddPicture(const unsigned char* argb, int stride, int width, int height);
+
+  // The next `frames` frames of sound, interleaved signed 16-bit stereo at
+  // kVideoAudioRate, following the sound added before. Ignored for a file
+  // without sound track.
+  void AddSound(const int16_t* stereo, int64_t frames);
+
+  // Drains the encoders and writes the container's trailer. The file is
+  // complete once the caller commits `out`.
+  void Finish();
+
+  // The encoders, the muxer and their buffers (reached by FFmpeg's output
+  // callbacks too).
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+} // namespace svhost

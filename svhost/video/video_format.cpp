@@ -1,0 +1,74 @@
+#include "video_format.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+namespace svhost {
+
+namespace {
+
+// H.264's largest frame (level 6.2, MaxFS) in 16 x 16 macroblocks; neither
+// side may be longer than sqrt(8 × MaxFS) macroblocks.
+constexpr long long kH264MaxMacroblocks = 139264;
+constexpr long long kH264MaxSideMacroblocks = 1055;
+
+std::string SizeText(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
+
+std::string H264SizeProblem(int width, int height) {
+  if (width % 2 != 0 || height % 2 != 0)
+    return "H.264 in yuv420p needs an even width and height, not " + SizeText(width, height);
+  const long long mbw = (width + 15) / 16, mbh = (height + 15) / 16;
+  if (mbw * mbh > kH264MaxMacroblocks || mbw > kH264MaxSideMacroblocks || mbh > kH264MaxSideMacroblocks)
+    return "H.264 takes at most 139264 macroblocks (e.g. 8192 x 4320), none of its sides longer than 16880 "
+           "pixels, not " +
+           SizeText(width, height);
+  return "";
+}
+
+std::string MissingEncoder(const char* name, const char* what) {
+  if (HasEncoder(name)) return "";
+  return std::string("this machine's FFmpeg libraries have no ") + what + " encoder (\"" + name + "\")";
+}
+
+} // namespace
+
+CodecNames CodecNamesFor(Container container) {
+  switch (container) {
+    case Container::kMp4: return {"mp4", "libx264", "aac"};
+    case Container::kMkv: return {"matroska", "ffv1", "flac"};
+    case Container::kGif: break;
+  }
+  return {"gif", "gif", nullptr};
+}
+
+bool HasEncoder(const char* name) { return avcodec_find_encoder_by_name(name) != nullptr; }
+
+std::optional<Container> ContainerForPath(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  if (ext == ".mp4") return Container::kMp4;
+  if (ext == ".mkv") return Container::kMkv;
+  if (ext == ".gif") return Container::kGif;
+  return std::nullopt;
+}
+
+std::string VideoSettingsProblem(const VideoSettings& settings) {
+  const CodecNames names = CodecNamesFor(settings.container);
+  if (settings.container == Container::kMp4) {
+    if (std::string size = H264SizeProblem(settings.width, settings.height); !size.empty()) return size;
+  } else if (settings.container == Container::kGif && (settings.width > 65535 || settings.height > 65535)) {
+    return "a GIF is at most 65535 pixels a side, not " + SizeText(settings.width, settings.height);
+  }
+  if (std::string missing = MissingEncoder(names.video, "video"); !missing.empty()) return missing;
+  if (settings.sound && names.audio)
+    if (std::string missing = MissingEncoder(names.audio, "audio"); !missing.empty()) return missing;
+  return "";
+}
+
+} // namespace svhost

@@ -1,0 +1,55 @@
+// What a video file holds, chosen by its extension, and what each container
+// can take. Every check here runs before a frame is drawn, so that a render
+// that cannot finish is refused at once with the reason.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "project/time.h"
+
+namespace svhost {
+
+enum class Container {
+  kMp4, // H.264 (yuv420p) and AAC: what every player and browser plays
+  kMkv, // FFV1 and FLAC: lossless, frame for frame and sample for sample
+  kGif, // 256 colours, no sound: for pictures in a README
+};
+
+// The sample rate of every sound track svhost writes.
+inline constexpr int kVideoAudioRate = 48000;
+
+// x264's constant rate factor when the scenario gives none.
+inline constexpr int kDefaultQuality = 20;
+
+struct VideoSettings {
+  Container container = Container::kMp4;
+  int width = 0, height = 0; // of the file's pictures
+  FrameRate rate;
+  int quality = kDefaultQuality; // the constant rate factor of H.264, 0 (lossless) to 51
+  bool sound = false;            // whether the file gets a sound track
+};
+
+// FFmpeg's names of a container's muxer and encoders; `audio` is null for
+// a container without sound.
+struct CodecNames {
+  const char* muxer;
+  const char* video;
+  const char* audio;
+};
+CodecNames CodecNamesFor(Container container);
+
+// Whether this machine's libavcodec has the encoder of that name.
+bool HasEncoder(const char* name);
+
+// The container an output name asks for (".mp4", ".mkv", ".gif", any
+// case), or nothing for another extension.
+std::optional<Container> ContainerForPath(const std::string& path);
+
+// Why a file of these settings cannot be written ("" when it can): a size
+// the container's picture format cannot take (H.264 in yuv420p needs even
+// sides and at most level 6.2's 139264 macroblocks, none longer than 16880
+// pixels), or an encoder this machine's libraries lack.
+std::string VideoSettingsProblem(const VideoSettings& settings);
+
+} // namespace svhost

@@ -1,0 +1,138 @@
+// Reads a video file back with FFmpeg's libraries, as a player would: its
+// pictures as RGBA with their presentation times, and its sound as 16-bit
+// interleaved samples from the time of the first one (encoder delay and
+// the container's edit lists applied by the libraries).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+namespace svtest {
+
+struct DecodedVideo {
+  struct Picture {
+    double seconds = 0;
+    std::vector<uint8_t> rgba; // width x height x 4
+  };
+  std::string videoCodec, soundCodec; // FFmpeg's names; soundCodec empty without sound
+  int width = 0, height = 0;
+  std::vector<Picture> pictures;
+  int sampleRate = 0;
+  double soundStart = 0;      // seconds of the first sound frame
+  std::vector<int16_t> sound; // interleaved stereo
+};
+
+namespace video_file_detail {
+
+struct Decoder {
+  AVCodecContext* codec = nullptr;
+  AVStream* stream = nullptr;
+  ~Decoder() { avcodec_free_context(&codec); }
+  void Open(AVStream* s) {
+    stream = s;
+    const AVCodec* c = avcodec_find_decoder(s->codecpar->codec_id);
+    if (!c) throw std::runtime_error("no decoder");
+    codec = avcodec_alloc_context3(c);
+    avcodec_parameters_to_context(codec, s->codecpar);
+    codec->pkt_timebase = s->time_base;
+    if (avcodec_open2(codec, c, nullptr) < 0) throw std::runtime_error("cannot open the decoder");
+  }
+};
+
+inline double Seconds(const AVFrame& f, const AVStream& s) {
+  return double(f.best_effort_timestamp) * s.time_base.num / s.time_base.den;
+}
+
+inline void TakePicture(DecodedVideo& out, const AVFrame& f, const AVStream& s) {
+  SwsContext* sws = sws_getContext(f.width, f.height, AVPixelFormat(f.format), f.width, f.height, AV_PIX_FMT_RGBA,
+                                   SWS_BICUBIC, nullptr, nullptr, nullptr);
+  DecodedVideo::Picture p;
+  p.seconds = Seconds(f, s);
+  p.rgba.resize(size_t(f.width) * size_t(f.height) * 4);
+  uint8_t* dst[1] = {p.rgba.data()};
+  const int stride[1] = {f.width * 4};
+  sws_scale(sws, f.data, f.linesize, 0, f.height, dst, stride);
+  sws_freeContext(sws);
+  out.pictures.push_back(std::move(p));
+}
+
+inline void TakeSound(DecodedVideo& out, const AVFrame& f, const AVStream& s) {
+  if (out.sound.empty()) out.soundStart = Seconds(f, s);
+  SwrContext* swr = nullptr;
+  AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+  swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_S16, f.sample_rate, const_cast<AVChannelLayout*>(&f.ch_layout),
+                      AVSampleFormat(f.format), f.sample_rate, 0, nullptr);
+  swr_init(swr);
+  const size_t at = out.sound.size();
+  out.sound.resize(at + size_t(2 * f.nb_samples));
+  uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(out.sound.data() + at)};
+  swr_convert(swr, dst, f.nb_samples, const_cast<const uint8_t**>(f.extended_data), f.nb_samples);
+  swr_free(&swr);
+}
+
+} // namespace video_file_detail
+
+inline DecodedVideo DecodeVideoFile(const std::string& path) {
+  using namespace video_file_detail;
+  AVFormatContext* format = nullptr;
+  if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) throw std::runtime_error("cannot open " + path);
+  std::unique_ptr<AVFormatContext*, void (*)(AVFormatContext**)> closer(&format, avformat_close_input);
+  avformat_find_stream_info(format, nullptr);
+  DecodedVideo out;
+  Decoder video, sound;
+  for (unsigned i = 0; i < format->nb_streams; ++i) {
+    AVStream* s = format->streams[i];
+    if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !video.codec) video.Open(s);
+    if (s->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && !sound.codec) sound.Open(s);
+  }
+  if (!video.codec) throw std::runtime_error(path + " has no video stream");
+  out.videoCodec = video.codec->codec->name;
+  out.width = video.codec->width;
+  out.height = video.codec->height;
+  if (sound.codec) {
+    out.soundCodec = sound.codec->codec->name;
+    out.sampleRate = sound.codec->sample_rate;
+  }
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  auto drain = [&](Decoder& d) {
+    while (avcodec_receive_frame(d.codec, frame) >= 0) {
+      if (&d == &video)
+        TakePicture(out, *frame, *d.stream);
+      else
+        TakeSound(out, *frame, *d.stream);
+      av_frame_unref(frame);
+    }
+  };
+  while (av_read_frame(format, packet) >= 0) {
+    Decoder* d = packet->stream_index == video.stream->index                  ? &video
+                 : sound.codec && packet->stream_index == sound.stream->index ? &sound
+                                                                              : nullptr;
+    if (d) {
+      avcodec_send_packet(d->codec, packet);
+      drain(*d);
+    }
+    av_packet_unref(packet);
+  }
+  for (Decoder* d : {&video, &sound})
+    if (d->codec) {
+      avcodec_send_packet(d->codec, nullptr);
+      drain(*d);
+    }
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  return out;
+}
+
+} // namespace svtest
