@@ -137,6 +137,7 @@ TEST(EffectTemplate, InfoReportsALibraryWhoseConstructorCrashes) {
   const std::string dir = CopyTemplate(svtest::ScratchDir());
   ASSERT_EQ(Make(dir, "invert_pipl.c"), 0) << svtest::ReadAll(dir + "/make.txt");
   svtest::WriteText(dir + "/crash.c", R"(__attribute__((constructor)) static void Crash(void) { *(volatile int*)0 = 1; }
+int EntryPointFunc(void) { return 0; }
 )");
   const std::string library = dir + "/crash.so";
   ASSERT_EQ(RunLogged("cc -fPIC -shared -o " + Quoted(library) + " " + Quoted(dir + "/crash.c") + " " +
