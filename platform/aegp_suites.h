@@ -6,7 +6,9 @@
 #include "pf_effect.h"
 #include "sp_basic.h"
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 
 typedef A_long AEGP_PluginID;
 typedef void* AEGP_GlobalRefcon;
@@ -17,7 +19,7 @@ typedef void* AEGP_IdleRefcon;
 #define kAEGPUtilitySuite "AEGP Utility Suite"
 #define kAEGPUtilitySuiteVersion3 3
 
-struct AEGP_UtilitySuite3 {
+typedef struct AEGP_UtilitySuite3 {
   A_Err (*AEGP_ReportInfo)(AEGP_PluginID aegp_plugin_id, const A_char* info_string);
   A_Err (*AEGP_GetDriverPluginInitFuncVersion)(A_short* major_versionPS, A_short* minor_versionPS);
   A_Err (*AEGP_GetDriverImplementationVersion)(A_short* major_versionPS, A_short* minor_versionPS);
@@ -41,7 +43,7 @@ struct AEGP_UtilitySuite3 {
   A_Err (*AEGP_ConvertFpLongToHSFRatio)(A_FpLong numberF, A_Ratio* ratioPR);
   A_Err (*AEGP_ConvertHSFRatioToFpLong)(A_Ratio ratioR, A_FpLong* numberPF);
   A_Err (*AEGP_CauseIdleRoutinesToBeCalled)(void);
-};
+} AEGP_UtilitySuite3;
 
 // ---------------------------------------------------------------- "AEGP Register Suite" 6
 
@@ -51,7 +53,7 @@ struct AEGP_UtilitySuite3 {
 typedef A_Err (*AEGP_IdleHook)(AEGP_GlobalRefcon plugin_refconP, AEGP_IdleRefcon refconP, A_long* max_sleepPL);
 typedef A_Err (*AEGP_DeathHook)(AEGP_GlobalRefcon plugin_refconP, void* refconP);
 
-struct AEGP_RegisterSuite6 {
+typedef struct AEGP_RegisterSuite6 {
   A_Err (*AEGP_RegisterCommandHook)(AEGP_PluginID aegp_plugin_id, A_long hook_priority, A_long command,
                                     void* command_hook_func, void* refconP);
   A_Err (*AEGP_RegisterUpdateMenuHook)(AEGP_PluginID aegp_plugin_id, void* update_menu_hook_func, void* refconP);
@@ -67,7 +69,7 @@ struct AEGP_RegisterSuite6 {
   A_Err (*AEGP_RegisterInteractiveArtisan)(void* api_version, void* artisan_refconP, const A_char* match_nameZ,
                                            const A_char* artisan_nameZ, void* entry_funcsP);
   A_Err (*AEGP_RegisterPresetLocalizationString)(const A_char* english_nameZ, const A_char* localized_nameZ);
-};
+} AEGP_RegisterSuite6;
 
 // More AEGP suites (layers, compositions, streams, keyframes, effects) are
 // declared below as the effects come to use them.
@@ -100,17 +102,17 @@ enum { AEGP_MAX_LAYER_NAME_SIZE = 32 }; // bytes, terminating NUL included
 // stream: sliders, angles, checkboxes and popups one_d, points two_d, 3D
 // points three_d, colours color.
 typedef A_FpLong AEGP_OneDVal;
-struct AEGP_TwoDVal {
+typedef struct AEGP_TwoDVal {
   A_FpLong x, y;
-};
-struct AEGP_ThreeDVal {
+} AEGP_TwoDVal;
+typedef struct AEGP_ThreeDVal {
   A_FpLong x, y, z;
-};
+} AEGP_ThreeDVal;
 typedef A_FpLong AEGP_FourDVal[4];
-struct AEGP_ColorVal {
+typedef struct AEGP_ColorVal {
   A_FpLong alphaF, redF, greenF, blueF; // 0 to 1
-};
-union AEGP_StreamVal2 {
+} AEGP_ColorVal;
+typedef union AEGP_StreamVal2 {
   AEGP_FourDVal four_d;
   AEGP_ThreeDVal three_d;
   AEGP_TwoDVal two_d;
@@ -122,30 +124,30 @@ union AEGP_StreamVal2 {
   A_long mask_id;
   void* maskH;
   void* text_documentH;
-};
-struct AEGP_StreamValue2 {
+} AEGP_StreamVal2;
+typedef struct AEGP_StreamValue2 {
   AEGP_StreamRefH streamH; // the stream the value belongs to
   AEGP_StreamVal2 val;
-};
+} AEGP_StreamValue2;
 
 // ---------------------------------------------------------------- "AEGP PF Interface Suite" 1
 
 #define kAEGPPFInterfaceSuite "AEGP PF Interface Suite"
 #define kAEGPPFInterfaceSuiteVersion1 1
 
-struct AEGP_PFInterfaceSuite1 {
+typedef struct AEGP_PFInterfaceSuite1 {
   A_Err (*AEGP_GetEffectLayer)(PF_ProgPtr effect_ref, AEGP_LayerH* layerPH);
   A_Err (*AEGP_GetNewEffectForEffect)(AEGP_PluginID aegp_plugin_id, PF_ProgPtr effect_ref, AEGP_EffectRefH* effectPH);
   A_Err (*AEGP_ConvertEffectToCompTime)(PF_ProgPtr effect_ref, A_long what_timeL, A_u_long time_scaleLu,
                                         A_Time* comp_timePT);
-};
+} AEGP_PFInterfaceSuite1;
 
 // ---------------------------------------------------------------- "AEGP Layer Suite" 5
 
 #define kAEGPLayerSuite "AEGP Layer Suite"
 #define kAEGPLayerSuiteVersion5 5
 
-struct AEGP_LayerSuite5 {
+typedef struct AEGP_LayerSuite5 {
   A_Err (*AEGP_GetCompNumLayers)(AEGP_CompH compH, A_long* num_layersPL);
   A_Err (*AEGP_GetCompLayerByIndex)(AEGP_CompH compH, A_long layer_indexL, AEGP_LayerH* layerPH);
   A_Err (*AEGP_GetLayerIndex)(AEGP_LayerH layerH, A_long* layer_indexPL);
@@ -156,28 +158,28 @@ struct AEGP_LayerSuite5 {
   A_Err (*AEGP_GetLayerOffset)(AEGP_LayerH layerH, A_Time* offsetPT); // composition time
   A_Err (*AEGP_ConvertCompToLayerTime)(AEGP_LayerH layerH, const A_Time* comp_timeP, A_Time* layer_timeP);
   A_Err (*AEGP_ConvertLayerToCompTime)(AEGP_LayerH layerH, const A_Time* layer_timeP, A_Time* comp_timeP);
-};
+} AEGP_LayerSuite5;
 
 // ---------------------------------------------------------------- "AEGP Comp Suite" 4
 
 #define kAEGPCompSuite "AEGP Comp Suite"
 #define kAEGPCompSuiteVersion4 4
 
-struct AEGP_CompSuite4 {
+typedef struct AEGP_CompSuite4 {
   A_Err (*AEGP_GetCompFramerate)(AEGP_CompH compH, A_FpLong* fpsPF);
   A_Err (*AEGP_GetCompFrameDuration)(AEGP_CompH compH, A_Time* timeP);
   A_Err (*AEGP_GetCompWorkAreaStart)(AEGP_CompH compH, A_Time* work_area_startPT);
   A_Err (*AEGP_GetCompWorkAreaDuration)(AEGP_CompH compH, A_Time* work_area_durationPT);
   A_Err (*AEGP_SetCompWorkAreaStartAndDuration)(AEGP_CompH compH, const A_Time* work_area_startPT,
                                                 const A_Time* work_area_durationPT);
-};
+} AEGP_CompSuite4;
 
 // ---------------------------------------------------------------- "AEGP Effect Suite" 1
 
 #define kAEGPEffectSuite "AEGP Effect Suite"
 #define kAEGPEffectSuiteVersion1 1
 
-struct AEGP_EffectSuite1 {
+typedef struct AEGP_EffectSuite1 {
   A_Err (*AEGP_GetLayerNumEffects)(AEGP_LayerH layerH, A_long* num_effectsPL);
   A_Err (*AEGP_GetLayerEffectByIndex)(AEGP_PluginID aegp_plugin_id, AEGP_LayerH layerH, A_long layer_effect_indexL,
                                       AEGP_EffectRefH* effectPH);
@@ -194,14 +196,14 @@ struct AEGP_EffectSuite1 {
                             AEGP_EffectRefH* effect_refPH);
   // Removes the instance from its layer; the reference is still disposed of.
   A_Err (*AEGP_DeleteLayerEffect)(AEGP_EffectRefH effect_refH);
-};
+} AEGP_EffectSuite1;
 
 // ---------------------------------------------------------------- "AEGP Stream Suite" 7
 
 #define kAEGPStreamSuite "AEGP Stream Suite"
 #define kAEGPStreamSuiteVersion7 7
 
-struct AEGP_StreamSuite7 {
+typedef struct AEGP_StreamSuite7 {
   A_Err (*AEGP_GetEffectNumParamStreams)(AEGP_EffectRefH effectH, A_long* num_paramsPL);
   A_Err (*AEGP_GetNewEffectStreamByIndex)(AEGP_PluginID aegp_plugin_id, AEGP_EffectRefH effectH,
                                           PF_ParamIndex param_index, AEGP_StreamRefH* streamPH);
@@ -210,14 +212,14 @@ struct AEGP_StreamSuite7 {
   A_Err (*AEGP_GetNewStreamValue)(AEGP_PluginID aegp_plugin_id, AEGP_StreamRefH streamH, AEGP_LTimeMode time_mode,
                                   const A_Time* timePT, A_Boolean pre_expressionB, AEGP_StreamValue2* valueP);
   A_Err (*AEGP_DisposeStreamValue)(AEGP_StreamValue2* valueP);
-};
+} AEGP_StreamSuite7;
 
 // ---------------------------------------------------------------- "AEGP Keyframe Suite" 4
 
 #define kAEGPKeyframeSuite "AEGP Keyframe Suite"
 #define kAEGPKeyframeSuiteVersion4 4
 
-struct AEGP_KeyframeSuite4 {
+typedef struct AEGP_KeyframeSuite4 {
   A_Err (*AEGP_GetStreamNumKFs)(AEGP_StreamRefH streamH, A_long* num_kfsPL);
   A_Err (*AEGP_GetKeyframeTime)(AEGP_StreamRefH streamH, AEGP_KeyframeIndex key_index, AEGP_LTimeMode time_mode,
                                 A_Time* timePT);
@@ -232,7 +234,7 @@ struct AEGP_KeyframeSuite4 {
                              AEGP_KeyframeIndex* indexPL);
   A_Err (*AEGP_SetAddKeyframe)(AEGP_AddKeyframesInfoH akH, AEGP_KeyframeIndex indexL, const AEGP_StreamValue2* valueP);
   A_Err (*AEGP_EndAddKeyframes)(A_Boolean addB, AEGP_AddKeyframesInfoH akH);
-};
+} AEGP_KeyframeSuite4;
 
 // ================================================================ end of keyframe writing
 
@@ -278,40 +280,46 @@ enum { AEGP_MAX_EFFECT_MATCH_NAME_SIZE = 48 }; // bytes, terminating NUL not inc
 #define kAEGPLayerSuiteVersion8 8
 #define kAEGPLayerSuiteVersion10 10
 
-struct AEGP_LayerSuite8 {
-  A_Err (*AEGP_GetCompNumLayers)(AEGP_CompH compH, A_long* num_layersPL);
-  A_Err (*AEGP_GetCompLayerByIndex)(AEGP_CompH compH, A_long layer_indexL, AEGP_LayerH* layerPH);
-  // The layer the user works on, or null when there is none.
-  A_Err (*AEGP_GetActiveLayer)(AEGP_LayerH* layerPH);
-  A_Err (*AEGP_GetLayerIndex)(AEGP_LayerH layerH, A_long* layer_indexPL);
-  A_Err (*AEGP_GetLayerSourceItem)(AEGP_LayerH layerH, AEGP_ItemH* source_itemPH);
-  A_Err (*AEGP_GetLayerParentComp)(AEGP_LayerH layerH, AEGP_CompH* compPH);
-  A_Err (*AEGP_GetLayerName)(AEGP_LayerH layerH, A_char layer_nameZ0[AEGP_MAX_LAYER_NAME_SIZE],
-                             A_char source_nameZ0[AEGP_MAX_LAYER_NAME_SIZE]);
-  A_Err (*AEGP_SetLayerName)(AEGP_LayerH layerH, const A_char* new_nameZ);
-  A_Err (*AEGP_GetLayerFlags)(AEGP_LayerH layerH, AEGP_LayerFlags* layer_flagsP);
-  A_Err (*AEGP_SetLayerFlag)(AEGP_LayerH layerH, AEGP_LayerFlags single_flag, A_Boolean valueB);
-  A_Err (*AEGP_GetLayerID)(AEGP_LayerH layerH, AEGP_LayerIDVal* id_valP);
-  A_Err (*AEGP_GetLayerOffset)(AEGP_LayerH layerH, A_Time* offsetPT); // composition time
-  A_Err (*AEGP_SetLayerOffset)(AEGP_LayerH layerH, const A_Time* offsetPT);
-  // Takes the layer out and puts it back at the index (0 is the top).
-  A_Err (*AEGP_ReorderLayer)(AEGP_LayerH layerH, A_long layer_indexL);
-  A_Err (*AEGP_GetLayerParent)(AEGP_LayerH layerH, AEGP_LayerH* parent_layerPH);
-  // Null parent: none. Values are not changed.
-  A_Err (*AEGP_SetLayerParent)(AEGP_LayerH layerH, AEGP_LayerH parent_layerH0);
+// The functions of version 8, with which version 10 begins (C has no
+// inheritance, so both versions list them through this macro).
+#define AEGP_LAYER_SUITE8_FUNCTIONS                                                                \
+  A_Err (*AEGP_GetCompNumLayers)(AEGP_CompH compH, A_long * num_layersPL);                         \
+  A_Err (*AEGP_GetCompLayerByIndex)(AEGP_CompH compH, A_long layer_indexL, AEGP_LayerH * layerPH); \
+  /* The layer the user works on, or null when there is none. */                                   \
+  A_Err (*AEGP_GetActiveLayer)(AEGP_LayerH * layerPH);                                             \
+  A_Err (*AEGP_GetLayerIndex)(AEGP_LayerH layerH, A_long * layer_indexPL);                         \
+  A_Err (*AEGP_GetLayerSourceItem)(AEGP_LayerH layerH, AEGP_ItemH * source_itemPH);                \
+  A_Err (*AEGP_GetLayerParentComp)(AEGP_LayerH layerH, AEGP_CompH * compPH);                       \
+  A_Err (*AEGP_GetLayerName)(AEGP_LayerH layerH, A_char layer_nameZ0[AEGP_MAX_LAYER_NAME_SIZE],    \
+                             A_char source_nameZ0[AEGP_MAX_LAYER_NAME_SIZE]);                      \
+  A_Err (*AEGP_SetLayerName)(AEGP_LayerH layerH, const A_char* new_nameZ);                         \
+  A_Err (*AEGP_GetLayerFlags)(AEGP_LayerH layerH, AEGP_LayerFlags * layer_flagsP);                 \
+  A_Err (*AEGP_SetLayerFlag)(AEGP_LayerH layerH, AEGP_LayerFlags single_flag, A_Boolean valueB);   \
+  A_Err (*AEGP_GetLayerID)(AEGP_LayerH layerH, AEGP_LayerIDVal * id_valP);                         \
+  A_Err (*AEGP_GetLayerOffset)(AEGP_LayerH layerH, A_Time * offsetPT); /* composition time */      \
+  A_Err (*AEGP_SetLayerOffset)(AEGP_LayerH layerH, const A_Time* offsetPT);                        \
+  /* Takes the layer out and puts it back at the index (0 is the top). */                          \
+  A_Err (*AEGP_ReorderLayer)(AEGP_LayerH layerH, A_long layer_indexL);                             \
+  A_Err (*AEGP_GetLayerParent)(AEGP_LayerH layerH, AEGP_LayerH * parent_layerPH);                  \
+  /* Null parent: none. Values are not changed. */                                                 \
+  A_Err (*AEGP_SetLayerParent)(AEGP_LayerH layerH, AEGP_LayerH parent_layerH0);                    \
   A_Err (*AEGP_DeleteLayer)(AEGP_LayerH layerH);
-};
 
-struct AEGP_LayerSuite10 : AEGP_LayerSuite8 {
-  // A copy of the layer, inserted directly above it.
+typedef struct AEGP_LayerSuite8 {
+  AEGP_LAYER_SUITE8_FUNCTIONS
+} AEGP_LayerSuite8;
+
+typedef struct AEGP_LayerSuite10 {
+  AEGP_LAYER_SUITE8_FUNCTIONS
+  /* A copy of the layer, inserted directly above it. */
   A_Err (*AEGP_DuplicateLayer)(AEGP_LayerH orig_layerH, AEGP_LayerH* duplicate_layerPH);
-};
+} AEGP_LayerSuite10;
 
 // ---------------------------------------------------------------- "AEGP Comp Suite" 9
 
 #define kAEGPCompSuiteVersion9 9
 
-struct AEGP_CompSuite9 {
+typedef struct AEGP_CompSuite9 {
   // A new null layer on top of the composition; null duration: the
   // composition's.
   A_Err (*AEGP_CreateNullInComp)(const A_char* nameZ, AEGP_CompH compH, const A_Time* durationPT0,
@@ -320,33 +328,33 @@ struct AEGP_CompSuite9 {
   A_Err (*AEGP_GetNewCollectionFromCompSelection)(AEGP_PluginID plugin_id, AEGP_CompH compH,
                                                   AEGP_Collection2H* collectionPH);
   A_Err (*AEGP_SetSelection)(AEGP_CompH compH, AEGP_Collection2H collectionH);
-};
+} AEGP_CompSuite9;
 
 // ---------------------------------------------------------------- "AEGP Collection Suite" 2
 
 #define kAEGPCollectionSuite "AEGP Collection Suite"
 #define kAEGPCollectionSuiteVersion2 2
 
-struct AEGP_CollectionSuite2 {
+typedef struct AEGP_CollectionSuite2 {
   A_Err (*AEGP_GetCollectionNumItems)(AEGP_Collection2H collectionH, A_u_long* num_itemsPL);
   A_Err (*AEGP_DisposeCollection)(AEGP_Collection2H collectionH);
-};
+} AEGP_CollectionSuite2;
 
 // ---------------------------------------------------------------- "AEGP Item Suite" 3
 
 #define kAEGPItemSuite "AEGP Item Suite"
 #define kAEGPItemSuiteVersion3 3
 
-struct AEGP_ItemSuite3 {
+typedef struct AEGP_ItemSuite3 {
   // Removes the item from the project, with every layer that uses it.
   A_Err (*AEGP_DeleteItem)(AEGP_ItemH itemH);
-};
+} AEGP_ItemSuite3;
 
 // ---------------------------------------------------------------- "AEGP Stream Suite" 4
 
 #define kAEGPStreamSuiteVersion4 4
 
-struct AEGP_StreamSuite4 {
+typedef struct AEGP_StreamSuite4 {
   A_Err (*AEGP_GetNewLayerStream)(AEGP_PluginID aegp_plugin_id, AEGP_LayerH layerH, AEGP_LayerStream which_stream,
                                   AEGP_StreamRefH* streamPH);
   A_Err (*AEGP_DisposeStream)(AEGP_StreamRefH streamH);
@@ -361,13 +369,13 @@ struct AEGP_StreamSuite4 {
                                     void* stream_typeP0);
   // Stores the expression text (host code page) and enables it.
   A_Err (*AEGP_SetExpression)(AEGP_PluginID aegp_plugin_id, AEGP_StreamRefH streamH, const A_char* expressionP);
-};
+} AEGP_StreamSuite4;
 
 // ---------------------------------------------------------------- "AEGP Keyframe Suite" 1
 
 #define kAEGPKeyframeSuiteVersion1 1
 
-struct AEGP_KeyframeSuite1 {
+typedef struct AEGP_KeyframeSuite1 {
   A_Err (*AEGP_GetStreamNumKFs)(AEGP_StreamRefH streamH, A_long* num_kfsPL);
   A_Err (*AEGP_GetKeyframeTime)(AEGP_StreamRefH streamH, AEGP_KeyframeIndex key_index, AEGP_LTimeMode time_mode,
                                 A_Time* timePT);
@@ -376,8 +384,10 @@ struct AEGP_KeyframeSuite1 {
   A_Err (*AEGP_SetKeyframeValue)(AEGP_StreamRefH streamH, AEGP_KeyframeIndex key_index,
                                  const AEGP_StreamValue2* valueP);
   A_Err (*AEGP_DeleteKeyframe)(AEGP_StreamRefH streamH, AEGP_KeyframeIndex key_index);
-};
+} AEGP_KeyframeSuite1;
 
 // ================================================================ end of layer operations
 
+#ifdef __cplusplus
 } // extern "C"
+#endif

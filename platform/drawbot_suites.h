@@ -9,7 +9,9 @@
 
 #include "pf_suites.h"
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 
 // ---------------------------------------------------------------- objects
 
@@ -28,26 +30,26 @@ typedef A_u_short DRAWBOT_UTF16Char; // texts are NUL-terminated UTF-16
 // ---------------------------------------------------------------- records
 
 // Colour components from 0.0 to 1.0, alpha 1.0 opaque.
-struct DRAWBOT_ColorRGBA {
+typedef struct DRAWBOT_ColorRGBA {
   float red, green, blue, alpha;
-};
+} DRAWBOT_ColorRGBA;
 
-struct DRAWBOT_PointF32 {
+typedef struct DRAWBOT_PointF32 {
   float x, y;
-};
+} DRAWBOT_PointF32;
 
-struct DRAWBOT_RectF32 {
+typedef struct DRAWBOT_RectF32 {
   float left, top, width, height;
-};
+} DRAWBOT_RectF32;
 
-struct DRAWBOT_Rect32 {
+typedef struct DRAWBOT_Rect32 {
   A_long left, top, width, height;
-};
+} DRAWBOT_Rect32;
 
 // An affine transform applied to points as rows: [x y 1] * mat.
-struct DRAWBOT_MatrixF32 {
+typedef struct DRAWBOT_MatrixF32 {
   float mat[3][3];
-};
+} DRAWBOT_MatrixF32;
 
 // ---------------------------------------------------------------- enums
 
@@ -94,17 +96,17 @@ enum {
 #define kDRAWBOT_DrawSuite "DRAWBOT Draw Suite"
 #define kDRAWBOT_DrawSuite_Version1 1
 
-struct DRAWBOT_DrawbotSuite1 {
+typedef struct DRAWBOT_DrawbotSuite1 {
   PF_Err (*GetSupplier)(DRAWBOT_DrawRef drawRef, DRAWBOT_SupplierRef* supplierP);
   PF_Err (*GetSurface)(DRAWBOT_DrawRef drawRef, DRAWBOT_SurfaceRef* surfaceP);
-};
+} DRAWBOT_DrawbotSuite1;
 
 // ---------------------------------------------------------------- "DRAWBOT Supplier Suite" 1
 
 #define kDRAWBOT_SupplierSuite "DRAWBOT Supplier Suite"
 #define kDRAWBOT_SupplierSuite_Version1 1
 
-struct DRAWBOT_SupplierSuite1 {
+typedef struct DRAWBOT_SupplierSuite1 {
   PF_Err (*NewPen)(DRAWBOT_SupplierRef supplier, const DRAWBOT_ColorRGBA* colorP, float size, DRAWBOT_PenRef* penP);
   PF_Err (*NewBrush)(DRAWBOT_SupplierRef supplier, const DRAWBOT_ColorRGBA* colorP, DRAWBOT_BrushRef* brushP);
   PF_Err (*SupportsText)(DRAWBOT_SupplierRef supplier, DRAWBOT_Boolean* supportsP);
@@ -117,14 +119,14 @@ struct DRAWBOT_SupplierSuite1 {
   PF_Err (*SupportsPixelLayoutBGRA)(DRAWBOT_SupplierRef supplier, DRAWBOT_Boolean* supportsP);
   PF_Err (*PrefersPixelLayoutBGRA)(DRAWBOT_SupplierRef supplier, DRAWBOT_Boolean* prefersP);
   PF_Err (*ReleaseObject)(DRAWBOT_ObjectRef object);
-};
+} DRAWBOT_SupplierSuite1;
 
 // ---------------------------------------------------------------- "DRAWBOT Surface Suite" 1
 
 #define kDRAWBOT_SurfaceSuite "DRAWBOT Surface Suite"
 #define kDRAWBOT_SurfaceSuite_Version1 1
 
-struct DRAWBOT_SurfaceSuite1 {
+typedef struct DRAWBOT_SurfaceSuite1 {
   // Saves the drawing state (transform, clip, policies); PopStateStack
   // restores the last one saved.
   PF_Err (*PushStateStack)(DRAWBOT_SurfaceRef surface);
@@ -150,14 +152,14 @@ struct DRAWBOT_SurfaceSuite1 {
   PF_Err (*GetAntiAliasPolicy)(DRAWBOT_SurfaceRef surface, DRAWBOT_AntiAliasPolicy* policyP);
   // Makes everything drawn so far visible.
   PF_Err (*Flush)(DRAWBOT_SurfaceRef surface);
-};
+} DRAWBOT_SurfaceSuite1;
 
 // ---------------------------------------------------------------- "DRAWBOT Path Suite" 1
 
 #define kDRAWBOT_PathSuite "DRAWBOT Path Suite"
 #define kDRAWBOT_PathSuite_Version1 1
 
-struct DRAWBOT_PathSuite1 {
+typedef struct DRAWBOT_PathSuite1 {
   PF_Err (*MoveTo)(DRAWBOT_PathRef path, float x, float y);
   PF_Err (*LineTo)(DRAWBOT_PathRef path, float x, float y);
   // A cubic curve from the current point through two control points to pt3.
@@ -168,6 +170,8 @@ struct DRAWBOT_PathSuite1 {
   // An arc around the centre, angles in degrees clockwise from the x axis.
   PF_Err (*AddArc)(DRAWBOT_PathRef path, const DRAWBOT_PointF32* centerP, float radius, float startAngle, float sweep);
   PF_Err (*Close)(DRAWBOT_PathRef path);
-};
+} DRAWBOT_PathSuite1;
 
+#ifdef __cplusplus
 } // extern "C"
+#endif

@@ -8,10 +8,12 @@
 // built together.
 #pragma once
 
-#include <cstdint>
-#include <cstddef>
+#include <stdint.h>
+#include <stddef.h>
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 
 // ---------------------------------------------------------------- basic types
 
@@ -35,50 +37,50 @@ typedef A_u_char PF_Boolean;
 typedef double PF_FpLong;
 typedef float PF_FpShort;
 
-struct A_Time {
+typedef struct A_Time {
   A_long value;
   A_u_long scale;
-};
+} A_Time;
 
-struct A_Ratio {
+typedef struct A_Ratio {
   A_long num;
   A_u_long den;
-};
+} A_Ratio;
 
-struct PF_RationalScale {
+typedef struct PF_RationalScale {
   A_long num;
   A_u_long den;
-};
+} PF_RationalScale;
 
-struct PF_Point {
+typedef struct PF_Point {
   A_long h, v;
-};
+} PF_Point;
 
-struct PF_FixedPoint {
+typedef struct PF_FixedPoint {
   PF_Fixed x, y;
-};
+} PF_FixedPoint;
 
-struct PF_Rect {
+typedef struct PF_Rect {
   A_long left, top, right, bottom;
-};
+} PF_Rect;
 
-struct PF_LRect {
+typedef struct PF_LRect {
   A_long left, top, right, bottom;
-};
+} PF_LRect;
 
 // 8-bit pixel in the host's channel order.
-struct PF_Pixel {
+typedef struct PF_Pixel {
   A_u_char alpha, red, green, blue;
-};
+} PF_Pixel;
 typedef PF_Pixel PF_Pixel8;
 
-struct PF_Pixel16 {
+typedef struct PF_Pixel16 {
   A_u_short alpha, red, green, blue;
-};
+} PF_Pixel16;
 
-struct PF_PixelFloat {
+typedef struct PF_PixelFloat {
   PF_FpShort alpha, red, green, blue;
-};
+} PF_PixelFloat;
 typedef PF_PixelFloat PF_Pixel32;
 
 // A relocatable block of host memory: a pointer to the block's pointer.
@@ -108,10 +110,10 @@ enum { PF_Stage_DEVELOP = 0, PF_Stage_ALPHA = 1, PF_Stage_BETA = 2, PF_Stage_REL
   ((A_u_long)((((vers)&0x7F) << 19) | (((subvers)&0xF) << 15) | (((bugvers)&0xF) << 11) | (((stage)&0x3) << 9) | \
               ((build)&0x1FF)))
 
-struct PF_SpecVersion {
+typedef struct PF_SpecVersion {
   A_short major;
   A_short minor;
-};
+} PF_SpecVersion;
 
 // ---------------------------------------------------------------- commands
 
@@ -286,7 +288,7 @@ enum { PF_Quality_LO = 0, PF_Quality_HI = 1 };
 
 // An image: 8-bit worlds hold PF_Pixel, deep (16-bit) worlds PF_Pixel16; the
 // host's pixel format suite tells 32-bit float worlds apart.
-struct PF_LayerDef {
+typedef struct PF_LayerDef {
   void* reserved0;
   void* reserved1;
   PF_WorldFlags world_flags;
@@ -304,21 +306,21 @@ struct PF_LayerDef {
   A_long origin_y;
   A_long reserved_long3;
   A_long dephault; // layer parameters: PF_LayerDefault_NONE or _MYSELF
-};
+} PF_LayerDef;
 typedef PF_LayerDef PF_EffectWorld;
 
 // ---------------------------------------------------------------- parameter values
 
-struct PF_SliderDef {
+typedef struct PF_SliderDef {
   PF_ParamValue value;
   A_char value_str[32];
   A_char value_desc[32];
   PF_ParamValue valid_min, valid_max;
   PF_ParamValue slider_min, slider_max;
   PF_ParamValue dephault;
-};
+} PF_SliderDef;
 
-struct PF_FixedSliderDef {
+typedef struct PF_FixedSliderDef {
   PF_Fixed value;
   A_char value_str[32];
   A_char value_desc[32];
@@ -327,9 +329,9 @@ struct PF_FixedSliderDef {
   PF_Fixed dephault;
   A_short precision;
   A_short display_flags;
-};
+} PF_FixedSliderDef;
 
-struct PF_FloatSliderDef {
+typedef struct PF_FloatSliderDef {
   PF_FpLong value;
   PF_FpLong phase;
   A_char value_desc[32];
@@ -340,58 +342,58 @@ struct PF_FloatSliderDef {
   A_short display_flags;
   A_long fs_flags;
   PF_FpShort curve_tolerance;
-};
+} PF_FloatSliderDef;
 
-struct PF_AngleDef {
+typedef struct PF_AngleDef {
   PF_Fixed value;
   PF_Fixed dephault;
   PF_Fixed valid_min, valid_max;
-};
+} PF_AngleDef;
 
-struct PF_CheckBoxDef {
+typedef struct PF_CheckBoxDef {
   PF_ParamValue value;
   PF_Boolean dephault;
   A_char reserved;
   A_short reserved1;
   const A_char* u_name; // text beside the box
-};
+} PF_CheckBoxDef;
 
-struct PF_ColorDef {
+typedef struct PF_ColorDef {
   PF_Pixel value;
   PF_Pixel dephault;
-};
+} PF_ColorDef;
 
-struct PF_PointDef {
+typedef struct PF_PointDef {
   PF_Fixed x_value;
   PF_Fixed y_value;
   A_char reserved[3];
   PF_Boolean restrict_bounds;
   PF_Fixed x_dephault; // percent of the layer, 16.16
   PF_Fixed y_dephault;
-};
+} PF_PointDef;
 
-struct PF_PopupDef {
+typedef struct PF_PopupDef {
   PF_ParamValue value;
   A_short num_choices;
   A_short dephault;
   const A_char* u_names; // items separated by '|'
-};
+} PF_PopupDef;
 
-struct PF_ArbitraryDef {
+typedef struct PF_ArbitraryDef {
   A_short id;
   A_short pad;
   PF_Handle dephault;
   PF_Handle value;
   void* refconPV;
-};
+} PF_ArbitraryDef;
 
-struct PF_PathDef {
+typedef struct PF_PathDef {
   A_u_long path_id; // PF_PathID
   A_long reserved0;
   A_long dephault;
-};
+} PF_PathDef;
 
-union PF_ParamDefUnion {
+typedef union PF_ParamDefUnion {
   PF_LayerDef ld;
   PF_SliderDef sd;
   PF_FixedSliderDef fd;
@@ -403,9 +405,9 @@ union PF_ParamDefUnion {
   PF_FloatSliderDef fs_d;
   PF_ArbitraryDef arb_d;
   PF_PathDef path_d;
-};
+} PF_ParamDefUnion;
 
-struct PF_ParamDef {
+typedef struct PF_ParamDef {
   union {
     A_long id;
     PF_ChangeFlags change_flags;
@@ -418,7 +420,7 @@ struct PF_ParamDef {
   PF_ParamFlags flags;
   A_long unused;
   PF_ParamDefUnion u;
-};
+} PF_ParamDef;
 typedef PF_ParamDef* PF_ParamList[];
 
 // ---------------------------------------------------------------- custom UI
@@ -431,7 +433,7 @@ enum {
   PF_CustomEFlag_PREVIEW = 1L << 3
 };
 
-struct PF_CustomUIInfo {
+typedef struct PF_CustomUIInfo {
   A_long events;
   A_long comp_ui_width;
   A_long comp_ui_height;
@@ -442,7 +444,7 @@ struct PF_CustomUIInfo {
   A_long preview_ui_width;
   A_long preview_ui_height;
   A_long preview_ui_alignment;
-};
+} PF_CustomUIInfo;
 
 // ---------------------------------------------------------------- events
 
@@ -479,7 +481,7 @@ enum { PF_EI_NONE = 0, PF_EI_DONT_DRAW = 1L << 0 };
 
 typedef A_long PF_Modifiers;
 
-struct PF_ContextRecord {
+typedef struct PF_ContextRecord {
   A_long magic;
   PF_WindowType w_type;
   A_long reserved_flt;
@@ -487,10 +489,10 @@ struct PF_ContextRecord {
   A_long reserved0;
   void* cgrafptr;
   A_long index; // the parameter index of an effect-panel control
-};
+} PF_ContextRecord;
 typedef PF_ContextRecord* PF_ContextH;
 
-struct PF_DoClickEventInfo {
+typedef struct PF_DoClickEventInfo {
   A_u_long when;
   PF_Point screen_point;
   A_long num_clicks;
@@ -498,35 +500,35 @@ struct PF_DoClickEventInfo {
   intptr_t continue_refcon[4];
   PF_Boolean send_drag;
   PF_Boolean last_time;
-};
+} PF_DoClickEventInfo;
 
-struct PF_DrawEventInfo {
+typedef struct PF_DrawEventInfo {
   PF_Rect update_rect;
   A_long depth;
-};
+} PF_DrawEventInfo;
 
-struct PF_AdjustCursorEventInfo {
+typedef struct PF_AdjustCursorEventInfo {
   PF_Point screen_point;
   PF_Modifiers modifiers;
   A_long set_cursor;
-};
+} PF_AdjustCursorEventInfo;
 
-union PF_EventUnion {
+typedef union PF_EventUnion {
   PF_DoClickEventInfo do_click;
   PF_DoClickEventInfo drag;
   PF_DrawEventInfo draw;
   PF_AdjustCursorEventInfo adjust_cursor;
-};
+} PF_EventUnion;
 
-struct PF_EffectWindowInfo {
+typedef struct PF_EffectWindowInfo {
   PF_ParamIndex index;
   PF_Rect area;
   PF_Rect current_frame;
   A_long param_state;
-};
+} PF_EffectWindowInfo;
 
 // Point conversions between the coordinate spaces of the event's panel.
-struct PF_EventCallbacks {
+typedef struct PF_EventCallbacks {
   void* refcon;
   PF_Err (*layer_to_comp)(void* refcon, PF_ContextH context, A_long curr_time, A_long time_scale, PF_FixedPoint* pt);
   PF_Err (*comp_to_layer)(void* refcon, PF_ContextH context, A_long curr_time, A_long time_scale, PF_FixedPoint* pt);
@@ -537,9 +539,9 @@ struct PF_EventCallbacks {
   PF_Err (*frame_to_source)(void* refcon, PF_ContextH context, PF_FixedPoint* pt);
   PF_Err (*info_draw_color)(void* refcon, PF_Pixel color);
   PF_Err (*info_draw_text)(void* refcon, const A_char* text1, const A_char* text2);
-};
+} PF_EventCallbacks;
 
-struct PF_EventExtra {
+typedef struct PF_EventExtra {
   PF_ContextH contextH;
   PF_EventType e_type;
   PF_EventUnion u;
@@ -547,15 +549,15 @@ struct PF_EventExtra {
   PF_EventCallbacks cbs;
   PF_EventInFlags evt_in_flags;
   PF_EventOutFlags evt_out_flags;
-};
+} PF_EventExtra;
 
 // ---------------------------------------------------------------- callbacks
 
-struct PF_InData;
-struct SPBasicSuite;
+typedef struct PF_InData PF_InData;
+typedef struct SPBasicSuite SPBasicSuite;
 
 // The host's maths and text routines, reached through in_data->utils->ansi.
-struct PF_ANSICallbacks {
+typedef struct PF_ANSICallbacks {
   A_FpLong (*atan)(A_FpLong);
   A_FpLong (*atan2)(A_FpLong y, A_FpLong x);
   A_FpLong (*ceil)(A_FpLong);
@@ -575,11 +577,11 @@ struct PF_ANSICallbacks {
   A_char* (*strcpy)(A_char* dest, const A_char* src);
   A_FpLong (*asin)(A_FpLong);
   A_FpLong (*acos)(A_FpLong);
-};
+} PF_ANSICallbacks;
 
 typedef A_long PF_HLS_Pixel[3]; // hue, lightness, saturation as PF_Fixed
 
-struct PF_ColorCallbacks {
+typedef struct PF_ColorCallbacks {
   PF_Err (*RGBtoHLS)(PF_ProgPtr effect_ref, PF_Pixel* rgb, PF_HLS_Pixel hls);
   PF_Err (*HLStoRGB)(PF_ProgPtr effect_ref, PF_HLS_Pixel hls, PF_Pixel* rgb);
   PF_Err (*RGBtoYIQ)(PF_ProgPtr effect_ref, PF_Pixel* rgb, A_long yiq[3]);
@@ -588,7 +590,7 @@ struct PF_ColorCallbacks {
   PF_Err (*Hue)(PF_ProgPtr effect_ref, PF_Pixel* rgb, A_long* hue);
   PF_Err (*Lightness)(PF_ProgPtr effect_ref, PF_Pixel* rgb, A_long* lightness);
   PF_Err (*Saturation)(PF_ProgPtr effect_ref, PF_Pixel* rgb, A_long* saturation);
-};
+} PF_ColorCallbacks;
 
 typedef A_long PF_TransferMode;
 enum {
@@ -607,29 +609,29 @@ typedef A_long PF_ModeFlags;
 typedef A_long PF_MaskFlags;
 enum { PF_MF_Alpha_PREMUL = 0, PF_MF_Alpha_STRAIGHT = 1 };
 
-struct PF_CompositeMode {
+typedef struct PF_CompositeMode {
   PF_TransferMode xfer;
   A_long rand_seed;
   A_u_char opacity; // 0 to 255
   PF_Boolean rgb_only;
   A_u_short opacitySu; // 16-bit opacity
-};
+} PF_CompositeMode;
 
-struct PF_MaskWorld {
+typedef struct PF_MaskWorld {
   PF_EffectWorld mask;
   PF_Point offset;
   A_long what_is_mask;
-};
+} PF_MaskWorld;
 
-struct PF_FloatMatrix {
+typedef struct PF_FloatMatrix {
   PF_FpLong mat[3][3];
-};
+} PF_FloatMatrix;
 
 typedef A_long PF_NewWorldFlags;
 enum { PF_NewWorldFlag_NONE = 0, PF_NewWorldFlag_CLEAR_PIXELS = 1L << 0, PF_NewWorldFlag_DEEP_PIXELS = 1L << 1 };
 
 // The host's image and memory routines, in_data->utils.
-struct PF_UtilCallbacks {
+typedef struct PF_UtilCallbacks {
   PF_Err (*begin_sampling)(PF_ProgPtr effect_ref, PF_Quality qual, PF_ModeFlags* mf, void* params);
   PF_Err (*subpixel_sample)(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y, const void* params, PF_Pixel* dst);
   PF_Err (*area_sample)(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y, const void* params, PF_Pixel* dst);
@@ -698,7 +700,7 @@ struct PF_UtilCallbacks {
                                           void* refcon, void* pix_fn, PF_EffectWorld* dst);
   PF_Err (*get_pixel_data8)(PF_EffectWorld* worldP, void* pixelsP0, PF_Pixel8** pixPP);
   PF_Err (*get_pixel_data16)(PF_EffectWorld* worldP, void* pixelsP0, PF_Pixel16** pixPP);
-};
+} PF_UtilCallbacks;
 
 // Audio checked out of a layer.
 typedef struct PF_LayerAudio_* PF_LayerAudio;
@@ -710,7 +712,7 @@ typedef A_short PF_SoundChannels;
 enum { PF_Channels_MONO = 1, PF_Channels_STEREO = 2 };
 
 // Calls into the host that concern the effect instance, in_data->inter.
-struct PF_InteractCallbacks {
+typedef struct PF_InteractCallbacks {
   PF_Err (*checkout_param)(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long what_time, A_long time_step,
                            A_u_long time_scale, PF_ParamDef* param);
   PF_Err (*checkin_param)(PF_ProgPtr effect_ref, PF_ParamDef* param);
@@ -724,7 +726,7 @@ struct PF_InteractCallbacks {
   PF_Err (*checkin_layer_audio)(PF_ProgPtr effect_ref, PF_LayerAudio audio);
   PF_Err (*get_audio_data)(PF_ProgPtr effect_ref, PF_LayerAudio audio, PF_SndSamplePtr* data0, A_long* num_samples0,
                            PF_UFixed* rate0, A_long* bytes_per_sample0, A_long* num_channels0, A_long* fmt_signed0);
-};
+} PF_InteractCallbacks;
 
 // ---------------------------------------------------------------- in/out records
 
@@ -769,7 +771,7 @@ struct PF_InData {
   PF_Fixed shutter_phase;
 };
 
-struct PF_OutData {
+typedef struct PF_OutData {
   A_u_long my_version;
   A_char name[32];
   PF_Handle global_data;
@@ -786,17 +788,24 @@ struct PF_OutData {
   A_long dur_sampL;
   A_long dest_snd_rate_fixed;
   PF_OutFlags2 out_flags2;
-};
+} PF_OutData;
 
 // ---------------------------------------------------------------- entry point
 
 typedef PF_Err (*PF_EffectEntry)(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
                                  PF_LayerDef* output, void* extra);
 
+#ifdef __cplusplus
 } // extern "C"
+#endif
 
-// Four-character codes as the host spells them ('FXTC', 'PrMr').
-constexpr A_long PF_FourCC(const char (&s)[5]) {
-  return (A_long)(((uint32_t)(uint8_t)s[0] << 24) | ((uint32_t)(uint8_t)s[1] << 16) | ((uint32_t)(uint8_t)s[2] << 8) |
-                  (uint32_t)(uint8_t)s[3]);
-}
+// Four-character codes as the host spells them ('FXTC', 'PrMr'): a macro of
+// four character constants for C and for constant expressions, and, in C++,
+// the same value from a four-letter string literal.
+#define PF_FOUR_CHAR_CODE(a, b, c, d)                                                                            \
+  ((A_long)(((A_u_long)(A_u_char)(a) << 24) | ((A_u_long)(A_u_char)(b) << 16) | ((A_u_long)(A_u_char)(c) << 8) | \
+            (A_u_long)(A_u_char)(d)))
+
+#ifdef __cplusplus
+constexpr A_long PF_FourCC(const char (&s)[5]) { return PF_FOUR_CHAR_CODE(s[0], s[1], s[2], s[3]); }
+#endif

@@ -4,7 +4,9 @@
 
 #include "pf_effect.h"
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 
 // ---------------------------------------------------------------- "PF Param Utils Suite" 2
 
@@ -15,7 +17,7 @@ typedef A_long PF_KeyIndex;
 typedef A_long PF_TimeDir;
 typedef A_long PF_State[4];
 
-struct PF_ParamUtilsSuite2 {
+typedef struct PF_ParamUtilsSuite2 {
   PF_Err (*PF_UpdateParamUI)(PF_ProgPtr effect_ref, PF_ParamIndex param_index, const PF_ParamDef* defP);
   PF_Err (*PF_GetCurrentState)(PF_ProgPtr effect_ref, PF_ParamIndex param_index, const A_Time* startPT0,
                                const A_Time* durationPT0, PF_State* stateP);
@@ -33,14 +35,14 @@ struct PF_ParamUtilsSuite2 {
   PF_Err (*PF_CheckinKeyframe)(PF_ProgPtr effect_ref, PF_ParamDef* paramP);
   PF_Err (*PF_KeyIndexToTime)(PF_ProgPtr effect_ref, PF_ParamIndex param_index, PF_KeyIndex key_indexP,
                               A_long* key_timeP, A_u_long* key_timescaleP);
-};
+} PF_ParamUtilsSuite2;
 
 // ---------------------------------------------------------------- "PF AE Adv App Suite" 1
 
 #define kPFAdvAppSuite "PF AE Adv App Suite"
 #define kPFAdvAppSuiteVersion1 1
 
-struct PF_AdvAppSuite1 {
+typedef struct PF_AdvAppSuite1 {
   PF_Err (*PF_SetProjectDirty)(void);
   PF_Err (*PF_SaveProject)(void);
   PF_Err (*PF_SaveBackgroundState)(void);
@@ -53,7 +55,7 @@ struct PF_AdvAppSuite1 {
   PF_Err (*PF_InfoDrawText3Plus)(const A_char* line1Z0, const A_char* line2_jusfZ0, const A_char* line2_jusfZ1,
                                  const A_char* line3_jusfZ0, const A_char* line3_jusfZ1);
   PF_Err (*PF_AppendInfoText)(const A_char* appendZ0);
-};
+} PF_AdvAppSuite1;
 
 // ---------------------------------------------------------------- "PF AE App Suite" 6
 
@@ -71,11 +73,11 @@ enum {
   PF_Cursor_FINGER_POINTER = 41
 };
 
-struct PF_App_Color {
+typedef struct PF_App_Color {
   A_u_short red, green, blue;
-};
+} PF_App_Color;
 
-struct PF_AppSuite6 {
+typedef struct PF_AppSuite6 {
   PF_Err (*PF_AppGetBgColor)(PF_App_Color* bg_colorP);
   PF_Err (*reserved_1)(void);
   PF_Err (*PF_AppGetColor)(PF_AppColorType color_type, PF_App_Color* app_colorP);
@@ -90,7 +92,7 @@ struct PF_AppSuite6 {
   PF_Err (*PF_InvalidateRect)(const void* contextH, const PF_Rect* rectP0);
   PF_Err (*PF_ConvertLocalToGlobal)(const PF_Point* localP, PF_Point* globalP);
   PF_Err (*PF_GetClickNumber)(A_long* click_numberPL);
-};
+} PF_AppSuite6;
 
 // ---------------------------------------------------------------- "PF Effect Custom UI Suite" 1
 
@@ -99,9 +101,9 @@ struct PF_AppSuite6 {
 
 typedef struct _DRAWBOT_DrawContext* DRAWBOT_DrawRef;
 
-struct PF_EffectCustomUISuite1 {
+typedef struct PF_EffectCustomUISuite1 {
   PF_Err (*PF_GetDrawingReference)(const PF_ContextH effect_contextH, DRAWBOT_DrawRef* referenceP0);
-};
+} PF_EffectCustomUISuite1;
 
 // ---------------------------------------------------------------- "AE Plugin Helper Suite" 1
 
@@ -111,9 +113,9 @@ struct PF_EffectCustomUISuite1 {
 typedef A_long PF_SuiteTool;
 enum { PF_SuiteTool_NONE = 0, PF_SuiteTool_ARROW = 1, PF_SuiteTool_ROTATE, PF_SuiteTool_SHAPE, PF_SuiteTool_PEN };
 
-struct PF_HelperSuite1 {
+typedef struct PF_HelperSuite1 {
   PF_Err (*PF_GetCurrentTool)(PF_SuiteTool* toolP);
-};
+} PF_HelperSuite1;
 
 // ---------------------------------------------------------------- "PF World Suite" 2
 
@@ -123,42 +125,42 @@ struct PF_HelperSuite1 {
 // The layout of a world's pixels, a four-character code.
 typedef A_long PF_PixelFormat;
 enum {
-  PF_PixelFormat_ARGB32 = PF_FourCC("argb"),  // 8 bits per channel
-  PF_PixelFormat_ARGB64 = PF_FourCC("ae16"),  // 16 bits per channel (15 used)
-  PF_PixelFormat_ARGB128 = PF_FourCC("ae32"), // 32-bit float channels
-  PF_PixelFormat_BGRA32 = PF_FourCC("bgra")   // 8 bits per channel, blue first
+  PF_PixelFormat_ARGB32 = PF_FOUR_CHAR_CODE('a', 'r', 'g', 'b'),  // 8 bits per channel
+  PF_PixelFormat_ARGB64 = PF_FOUR_CHAR_CODE('a', 'e', '1', '6'),  // 16 bits per channel (15 used)
+  PF_PixelFormat_ARGB128 = PF_FOUR_CHAR_CODE('a', 'e', '3', '2'), // 32-bit float channels
+  PF_PixelFormat_BGRA32 = PF_FOUR_CHAR_CODE('b', 'g', 'r', 'a')   // 8 bits per channel, blue first
 };
 
-struct PF_WorldSuite2 {
+typedef struct PF_WorldSuite2 {
   PF_Err (*PF_NewWorld)(PF_ProgPtr effect_ref, A_long widthL, A_long heightL, PF_Boolean clear_pixB,
                         PF_PixelFormat pixel_format, PF_EffectWorld* worldP);
   PF_Err (*PF_DisposeWorld)(PF_ProgPtr effect_ref, PF_EffectWorld* worldP);
   PF_Err (*PF_GetPixelFormat)(const PF_EffectWorld* worldP, PF_PixelFormat* pixel_formatP);
-};
+} PF_WorldSuite2;
 
 // ---------------------------------------------------------------- "PF ColorParamSuite" 1
 
 #define kPFColorParamSuite "PF ColorParamSuite"
 #define kPFColorParamSuiteVersion1 1
 
-struct PF_ColorParamSuite1 {
+typedef struct PF_ColorParamSuite1 {
   PF_Err (*PF_GetFloatingPointColorFromColorDef)(PF_ProgPtr effect_ref, const PF_ParamDef* color_param_defP,
                                                  PF_PixelFloat* float_colorP);
-};
+} PF_ColorParamSuite1;
 
 // ---------------------------------------------------------------- "PF Handle Suite" 2
 
 #define kPFHandleSuite "PF Handle Suite"
 #define kPFHandleSuiteVersion2 2
 
-struct PF_HandleSuite2 {
+typedef struct PF_HandleSuite2 {
   PF_Handle (*host_new_handle)(A_u_long size);
   void* (*host_lock_handle)(PF_Handle pf_handle);
   void (*host_unlock_handle)(PF_Handle pf_handle);
   void (*host_dispose_handle)(PF_Handle pf_handle);
   A_u_long (*host_get_handle_size)(PF_Handle pf_handle);
   PF_Err (*host_resize_handle)(A_u_long new_sizeL, PF_Handle* handlePH);
-};
+} PF_HandleSuite2;
 
 // ---------------------------------------------------------------- mask paths
 
@@ -166,35 +168,37 @@ typedef A_u_long PF_PathID;                        // a mask of the layer, as PF
 typedef struct PF_PathOutline_* PF_PathOutlinePtr; // a checked-out mask shape
 
 // One vertex of a mask shape: the point and its two tangents, in layer pixels.
-struct PF_PathVertex {
+typedef struct PF_PathVertex {
   PF_FpLong x, y;
   PF_FpLong tan_in_x, tan_in_y;
   PF_FpLong tan_out_x, tan_out_y;
-};
+} PF_PathVertex;
 
 // ---------------------------------------------------------------- "PF Path Query Suite" 1
 
 #define kPFPathQuerySuite "PF Path Query Suite"
 #define kPFPathQuerySuiteVersion1 1
 
-struct PF_PathQuerySuite1 {
+typedef struct PF_PathQuerySuite1 {
   PF_Err (*PF_NumPaths)(PF_ProgPtr effect_ref, A_long* num_pathsPL);
   PF_Err (*PF_PathInfo)(PF_ProgPtr effect_ref, A_long indexL, PF_PathID* unique_idP);
   PF_Err (*PF_CheckoutPath)(PF_ProgPtr effect_ref, PF_PathID unique_id, A_long what_time, A_long time_step,
                             A_u_long time_scale, PF_PathOutlinePtr* pathPP);
   PF_Err (*PF_CheckinPath)(PF_ProgPtr effect_ref, PF_PathID unique_id, PF_Boolean changedB, PF_PathOutlinePtr pathP);
-};
+} PF_PathQuerySuite1;
 
 // ---------------------------------------------------------------- "PF Path Data Suite" 1
 
 #define kPFPathDataSuite "PF Path Data Suite"
 #define kPFPathDataSuiteVersion1 1
 
-struct PF_PathDataSuite1 {
+typedef struct PF_PathDataSuite1 {
   PF_Err (*PF_PathIsOpen)(PF_ProgPtr effect_ref, PF_PathOutlinePtr pathP, PF_Boolean* openPB);
   PF_Err (*PF_PathNumSegments)(PF_ProgPtr effect_ref, PF_PathOutlinePtr pathP, A_long* num_segmentsPL);
   PF_Err (*PF_PathVertexInfo)(PF_ProgPtr effect_ref, PF_PathOutlinePtr pathP, A_long which_pointL,
                               PF_PathVertex* vertexP);
-};
+} PF_PathDataSuite1;
 
+#ifdef __cplusplus
 } // extern "C"
+#endif

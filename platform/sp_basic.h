@@ -4,7 +4,9 @@
 
 #include "pf_effect.h"
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 
 typedef int32_t SPErr;
 enum { kSPNoError = 0, kSPSuiteNotFoundError = 0x53214e46 /* 'S!NF' */, kSPOutOfMemoryError = -108 };
@@ -21,4 +23,6 @@ struct SPBasicSuite {
   SPErr (*Undefined)(void);
 };
 
+#ifdef __cplusplus
 } // extern "C"
+#endif

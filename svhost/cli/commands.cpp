@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "host/host.h"
+#include "isolated_run.h"
 #ifndef SVHOST_NO_MEDIA
 #include "keys_command.h"
 #include "progress_display.h"
@@ -160,6 +161,36 @@ void PrintInfo(const nlohmann::json& info, bool as_json) {
     std::cout << PluginInfoText(info);
 }
 
+// The PiPL and exports read from the file alone, with what keeps the host
+// from calling the plug-in (its entry point not exported), or nothing when
+// the file can be loaded; a file whose PiPL cannot be read is left to the
+// loader, which says why.
+std::optional<nlohmann::json> UnloadableInfo(const std::string& plugin_path) {
+  nlohmann::json info;
+  try {
+    info = LibraryFileInfoJson(plugin_path);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  const std::string problem = EntryPointProblem(info);
+  if (problem.empty()) return std::nullopt;
+  info["problem"] = problem;
+  return info;
+}
+
+// What the loaded plug-in says of itself, as CBOR (the texts' bytes as they
+// are, which JSON text would not keep).
+std::string LoadedInfo(const std::string& plugin_path, const CommonOptions& common) {
+  Host host(HostOptions{FourCC(common.hostId), {13, 28}, common.trace});
+  LoadedPlugin& plugin = host.LoadPlugin(plugin_path);
+  nlohmann::json info = PluginInfoJson(host, plugin);
+  host.Shutdown();
+  host.trace().Close();
+  info["messages"] = host.messages().List();
+  const std::vector<uint8_t> bytes = nlohmann::json::to_cbor(info);
+  return std::string(bytes.begin(), bytes.end());
+}
+
 int ShowInfo(const std::string& plugin_path, bool as_json, const CommonOptions& common) {
   try {
     // A library built for another system (a .aex here) cannot be loaded:
@@ -171,13 +202,21 @@ int ShowInfo(const std::string& plugin_path, bool as_json, const CommonOptions& 
     RunFiles files;
     files.AddInput(plugin_path, "the plug-in");
     if (!common.trace.empty()) files.ClaimOutput(common.trace, "the trace");
-    Host host(HostOptions{FourCC(common.hostId), {13, 28}, common.trace});
-    LoadedPlugin& plugin = host.LoadPlugin(plugin_path);
-    nlohmann::json info = PluginInfoJson(host, plugin);
-    host.Shutdown();
-    host.trace().Close();
-    info["messages"] = host.messages().List();
-    PrintInfo(info, as_json);
+    if (std::optional<nlohmann::json> unloadable = UnloadableInfo(plugin_path)) {
+      PrintInfo(*unloadable, as_json);
+      std::cerr << "svhost: " << plugin_path << ": " << (*unloadable)["problem"].get<std::string>() << "\n";
+      return 2;
+    }
+    // Loading runs the library's own code (its constructors, then global
+    // setup): in a process of its own, so that a crash there is reported.
+    std::string cbor;
+    try {
+      cbor = RunIsolated([&] { return LoadedInfo(plugin_path, common); });
+    } catch (const IsolatedRunError& e) {
+      throw std::runtime_error(plugin_path + ": the plug-in " + e.what() +
+                               " while it was loaded and asked for its information");
+    }
+    PrintInfo(nlohmann::json::from_cbor(cbor), as_json);
     return 0;
   } catch (const std::exception& e) {
     std::cerr << "svhost: " << e.what() << "\n";

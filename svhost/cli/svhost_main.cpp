@@ -1,6 +1,7 @@
 // svhost: the headless effect host.
 //   svhost run SCENARIO.json --out DIR [--trace FILE] [--host-id CODE]
 //   svhost info PLUGIN [--json] [--host-id CODE]
+//   svhost --version
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/commands.h"
+#include "cli/version_text.h"
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
@@ -21,6 +23,10 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
   CLI::App app{"svhost: runs effect plug-ins headless over an in-memory project"};
+  // Arguments starting with "/" are paths, on Windows too (CLI11 would take
+  // them for Windows-style options there); options are always "-" and "--".
+  app.allow_windows_style_options(false);
+  app.set_version_flag("--version", svhost::VersionText, "show svhost's version and the libraries it loaded");
   app.require_subcommand(1);
   svhost::RegisterCommands(app);
   try {

@@ -1,6 +1,8 @@
 #include "host.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -13,11 +15,6 @@ namespace svhost {
 namespace {
 
 Host* g_current = nullptr;
-
-std::string HexCode(A_long code) {
-  char text[8] = {char(code >> 24), char(code >> 16), char(code >> 8), char(code), 0};
-  return text;
-}
 
 void StoreKeyedValue(PF_ParamDef& def, const std::vector<double>& v) {
   if (v.empty()) return;
@@ -331,6 +328,7 @@ PF_Err Host::Run(CommandContext& ctx, PF_LayerDef* output, void* extra, const Co
   CommandContext* previous = current_;
   current_ = &ctx;
   PF_Err err = PF_Err_NONE;
+  const auto start = std::chrono::steady_clock::now();
   try {
     PF_ParamDef** params = ctx.paramPtrs.empty() ? nullptr : ctx.paramPtrs.data();
     err = body ? (*body)(&ctx.in_data, &ctx.out_data, params, output)
@@ -339,10 +337,32 @@ PF_Err Host::Run(CommandContext& ctx, PF_LayerDef* output, void* extra, const Co
     Warn(ctx.plugin->MatchName() + ": an exception left the entry point during " + ctx.cmdName);
     err = PF_Err_INTERNAL_STRUCT_DAMAGED;
   }
+  const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
   current_ = previous;
   lastOut_ = ctx.out_data;
   FinishCommand(ctx, err);
+  // A body run inside a command is the caller's own code, not a command the
+  // plug-in was sent.
+  if (!body) TraceCommand(ctx, err, took.count());
   return err;
+}
+
+void Host::TraceCommand(const CommandContext& ctx, PF_Err result, double ms) {
+  if (!trace_.Enabled()) return;
+  nlohmann::json line = {{"command", ctx.cmdName}, {"plugin", ctx.plugin->MatchName()}};
+  if (const EffectInstance* instance = ctx.instance) {
+    const Layer* layer = instance->layer;
+    line["layer"] = layer ? nlohmann::json(layer->id) : nlohmann::json(nullptr);
+    nlohmann::json effect = nullptr;
+    for (size_t i = 0; layer && i < layer->effects.size(); ++i)
+      if (layer->effects[i].get() == instance) effect = i;
+    line["effect"] = effect;
+    line["time"] = ctx.in_data.time_scale ? double(ctx.in_data.current_time) / double(ctx.in_data.time_scale) : 0.0;
+  }
+  line["result"] = result;
+  // Whole microseconds: enough to compare commands, short to read.
+  line["ms"] = std::round(ms * 1000.0) / 1000.0;
+  trace_.WriteCommand(line);
 }
 
 void Host::FinishCommand(CommandContext& ctx, PF_Err result) {

@@ -235,6 +235,8 @@ class Host {
                   const CommandBody* body);
   void FillInData(CommandContext& ctx, const EffectInstance* instance);
   void FinishCommand(CommandContext& ctx, PF_Err result);
+  // The trace's line for a command sent to a plug-in, after its calls.
+  void TraceCommand(const CommandContext& ctx, PF_Err result, double ms);
   void ApplyChangedParams(CommandContext& ctx);
   void RunParamsSetup(LoadedPlugin& plugin);
   void SetDownInstance(EffectInstance& instance, bool flatten);

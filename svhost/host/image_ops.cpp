@@ -85,7 +85,6 @@ PF_Err Copy(PF_ProgPtr ref, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* s
 
 PF_Err HLStoRGBCallback(PF_ProgPtr ref, PF_HLS_Pixel hls, PF_Pixel* rgb) noexcept {
   return Serve(kUtilCalls, "HLStoRGB", [&](HostCall& call) -> PF_Err {
-    Host& host = call.host();
     PF_Err err = call.Context(ref) && rgb ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
     if (!err) HlsToRgb(hls[0] / 65536.0, hls[1] / 65536.0, hls[2] / 65536.0, rgb);
     return call.Done(err, {{"hls", {hls[0], hls[1], hls[2]}}});

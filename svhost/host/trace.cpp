@@ -33,6 +33,16 @@ void Trace::Write(const std::string& cmd, const char* api, const char* suite, in
   line["args"] = args.is_null() ? nlohmann::json::object() : args;
   line["result"] = result;
   if (keep_) kept_.push_back(line);
+  WriteLine(line);
+}
+
+void Trace::WriteCommand(const nlohmann::json& line) {
+  if (!Enabled()) return;
+  if (keep_) keptCommands_.push_back(line);
+  WriteLine(line);
+}
+
+void Trace::WriteLine(const nlohmann::json& line) {
   if (!file_) return;
   std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   // Each line reaches the file at once, so that a run that crashes still

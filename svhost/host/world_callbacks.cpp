@@ -33,7 +33,6 @@ PF_Err DisposeWorld(PF_ProgPtr ref, PF_EffectWorld* world) noexcept {
 template <typename Pixel>
 PF_Err PixelData(const char* fn, bool depthMatches, PF_EffectWorld* world, void* pixels, Pixel** out) noexcept {
   return Serve(kUtilCalls, fn, [&](HostCall& call) -> PF_Err {
-    Host& host = call.host();
     PF_Err err = world && out && depthMatches ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
     if (out) *out = err ? nullptr : static_cast<Pixel*>(pixels ? pixels : static_cast<void*>(world->data));
     return call.Done(err, {{"pixels", pixels != nullptr}});

@@ -12,10 +12,15 @@ A_Time CurrentLayerTime(const Host& host, const Layer& layer) {
 
 } // namespace
 
-std::optional<HostWorld> RenderEffectFrame(Host& host, EffectInstance& target, PreviewResolution resolution) {
-  Layer& layer = *target.layer;
+HostWorld RenderPlainFrame(const Host& host, const Layer& layer, PreviewResolution resolution) {
   std::optional<HostWorld> image = RenderLayerImage(layer, CurrentLayerTime(host, layer), resolution);
   if (!image) throw HostError("layer \"" + layer.DisplayName() + "\" has no picture to render");
+  return std::move(*image);
+}
+
+std::optional<HostWorld> RenderEffectFrame(Host& host, EffectInstance& target, PreviewResolution resolution) {
+  Layer& layer = *target.layer;
+  std::optional<HostWorld> image = RenderPlainFrame(host, layer, resolution);
   for (auto& effect : layer.effects) {
     HostWorld output(image->width(), image->height());
     FrameWorlds frame{&image->world(), &output.world(), resolution.x, resolution.y};

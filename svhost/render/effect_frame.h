@@ -9,6 +9,10 @@
 
 namespace svhost {
 
+// The layer's own picture at the host's current time, before any effect, at
+// the preview resolution. Throws HostError when the layer has no picture.
+HostWorld RenderPlainFrame(const Host& host, const Layer& layer, PreviewResolution resolution);
+
 // Renders the layer's effects at the host's current time, from the first up
 // to and including `target`: the first gets the layer's source image, each
 // next one the output of the one before, and each output is a fresh

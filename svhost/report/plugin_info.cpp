@@ -1,5 +1,6 @@
 #include "plugin_info.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <sstream>
@@ -131,13 +132,21 @@ std::vector<std::string> SplitItems(const std::string& list) {
   return items;
 }
 
-// A fixed or float slider's keys: the same names for both, each value in
-// its record's own type (raw 16.16 integers for fixed sliders).
+// A slider's value and ranges: the same names for every kind, each value in
+// its record's own type (whole numbers for integer sliders, raw 16.16
+// integers for fixed sliders).
+template <class SliderDef>
+json SliderRangeJson(const SliderDef& s) {
+  return {{"value", s.value},        {"default", s.dephault},     {"validMin", s.valid_min},
+          {"validMax", s.valid_max}, {"sliderMin", s.slider_min}, {"sliderMax", s.slider_max}};
+}
+
+// A fixed or float slider's keys: the range keys and how it is shown.
 template <class SliderDef>
 json SliderJson(const SliderDef& s) {
-  return {{"value", s.value},         {"default", s.dephault},          {"validMin", s.valid_min},
-          {"validMax", s.valid_max},  {"sliderMin", s.slider_min},      {"sliderMax", s.slider_max},
-          {"precision", s.precision}, {"displayFlags", s.display_flags}};
+  json out = SliderRangeJson(s);
+  out.update({{"precision", s.precision}, {"displayFlags", s.display_flags}});
+  return out;
 }
 
 json ParamJson(const ParamState& p, size_t index) {
@@ -154,6 +163,7 @@ json ParamJson(const ParamState& p, size_t index) {
               {"uiHeight", d.ui_height}};
   const PF_ParamDefUnion& u = d.u;
   switch (d.param_type) {
+    case PF_Param_SLIDER: out.update(SliderRangeJson(u.sd)); break;
     case PF_Param_FIX_SLIDER: out.update(SliderJson(u.fd)); break;
     case PF_Param_FLOAT_SLIDER: out.update(SliderJson(u.fs_d)); break;
     case PF_Param_POPUP: {
@@ -222,17 +232,67 @@ json PluginInfoJson(Host& host, LoadedPlugin& plugin) {
   return out;
 }
 
+std::string EscapeControlBytes(const std::string& bytes) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c < 0x20 || c == 0x7F) {
+      out += "\\x";
+      out += digits[c >> 4];
+      out += digits[c & 15];
+    } else {
+      out += char(c);
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// Whether `symbol` is a C++ compiler's mangled form of the C name `name`:
+// the Itanium form (_Z, then the name's length and the name, as GCC and
+// clang write it) or the Microsoft form (?name@).
+bool IsMangledFormOf(const std::string& symbol, const std::string& name) {
+  if (symbol.rfind("_Z", 0) == 0) {
+    const std::string tagged = std::to_string(name.size()) + name;
+    for (size_t at = symbol.find(tagged, 2); at != std::string::npos; at = symbol.find(tagged, at + 1))
+      if (!std::isdigit(static_cast<unsigned char>(symbol[at - 1]))) return true;
+    return false;
+  }
+  return symbol.rfind("?" + name + "@", 0) == 0;
+}
+
+} // namespace
+
+std::string EntryPointProblem(const json& file_info) {
+  const std::string entry = file_info["pipl"].value("entryPoint", "");
+  if (entry.empty()) return ""; // the loader refuses it with its own reason
+  std::string mangled;
+  for (const auto& e : file_info["exports"]) {
+    const std::string name = e.get<std::string>();
+    if (name == entry) return "";
+    if (mangled.empty() && IsMangledFormOf(name, entry)) mangled = name;
+  }
+  std::string problem = "the entry point '" + entry + "' named by its PiPL is not exported";
+  if (!mangled.empty()) problem += "; '" + mangled + "', its C++ (mangled) form, is: declare the function extern \"C\"";
+  return problem;
+}
+
 std::string PluginInfoText(const json& info) {
   std::ostringstream o;
   const json& p = info["pipl"];
-  o << p.value("name", "") << " (" << p.value("matchName", "") << "), category " << p.value("category", "") << "\n";
-  o << "PiPL: kind " << p.value("kind", "") << ", entry point " << p.value("entryPoint", "") << ", version "
-    << p.value("version", 0u) << ", out flags 0x" << std::hex << p.value("outFlags", 0u) << std::dec << "\n";
+  auto text = [&](const char* key) { return EscapeControlBytes(p.value(key, "")); };
+  o << text("name") << " (" << text("matchName") << "), category " << text("category") << "\n";
+  o << "PiPL: kind " << text("kind") << ", entry point " << text("entryPoint") << ", version " << p.value("version", 0u)
+    << ", out flags 0x" << std::hex << p.value("outFlags", 0u) << std::dec << "\n";
   if (info.contains("exports")) {
     o << "Exports:";
-    for (const auto& name : info["exports"]) o << " " << name.get<std::string>();
+    for (const auto& name : info["exports"]) o << " " << EscapeControlBytes(name.get<std::string>());
     o << "\n";
   }
+  if (info.contains("problem")) o << "Problem: " << EscapeControlBytes(info["problem"].get<std::string>()) << "\n";
   if (!info.contains("globalSetup")) return o.str(); // read from the file only
   const json& g = info["globalSetup"];
   o << "Global setup: result " << g["result"] << ", out flags 0x" << std::hex << g["outFlags"].get<long long>()

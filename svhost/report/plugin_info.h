@@ -16,6 +16,16 @@ nlohmann::json PluginInfoJson(Host& host, LoadedPlugin& plugin);
 nlohmann::json LibraryFileInfoJson(const std::string& path);
 std::string PluginInfoText(const nlohmann::json& info);
 
+// Why the host could not call the plug-in whose file info (PiPL and
+// exports, as LibraryFileInfoJson gives them) this is: its PiPL's entry
+// point is not among the exports, and, when a C++ (mangled) form of the
+// name is, which one. Empty when the entry point is exported.
+std::string EntryPointProblem(const nlohmann::json& file_info);
+
+// Bytes as a terminal may show them: control bytes and DEL as \xHH and the
+// backslash doubled, so that a name cannot move the cursor or change colours.
+std::string EscapeControlBytes(const std::string& bytes);
+
 // Decodes GBK bytes to UTF-8 (iconv); undecodable bytes become U+FFFD.
 std::string GbkToUtf8(const std::string& bytes);
 std::string HexBytes(const std::string& bytes);

@@ -1,5 +1,7 @@
 // "render": renders an effect of a layer at a list of times and writes each
-// frame as a PNG.
+// frame as a PNG. "effect" is the effect's index in the layer's list (0, the
+// first, when left out); a layer without effects gives its plain picture
+// when no effect is named.
 //
 // Times are seconds (snapped to the nearest frame) or frames ("12f"), in the
 // layer's composition; they are rendered in the order given, so a frame that
@@ -30,7 +32,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct RenderJob {
-  EffectInstance* effect;
+  Layer* layer;
+  EffectInstance* effect; // null: the layer's plain picture
   std::vector<A_Time> times;
   ImageNamePattern pattern;
   PreviewResolution resolution;
@@ -67,12 +70,13 @@ void RenderOne(ActionContext& ctx, const RenderJob& job, size_t index) {
   const fs::path file = fs::path(ctx.outDir) / name;
   ctx.CheckImage(file.string());
   const A_Time& time = job.times[index];
-  const Comp& comp = *job.effect->layer->comp;
+  const Comp& comp = *job.layer->comp;
   if (time.value < 0 || time.value >= comp.duration.value)
     ctx.host.Warn(name + ": the render time " + NumberText(TimeToSeconds(time)) +
                   " s lies outside the composition (0 to " + NumberText(TimeToSeconds(comp.duration)) + " s)");
   ctx.host.SetCurrentTime(time);
-  std::optional<HostWorld> frame = RenderEffectFrame(ctx.host, *job.effect, job.resolution);
+  std::optional<HostWorld> frame = job.effect ? RenderEffectFrame(ctx.host, *job.effect, job.resolution)
+                                              : RenderPlainFrame(ctx.host, *job.layer, job.resolution);
   if (!frame) {
     std::error_code ignored;
     fs::remove(file, ignored);
@@ -87,8 +91,9 @@ void RenderOne(ActionContext& ctx, const RenderJob& job, size_t index) {
 
 ActionRun ParseRenderAction(const ActionSource& src) {
   CheckKeys(src.spec, src.path, {"do", "layer", "effect", "times", "png", "downsample"}, {"layer", "times", "png"});
-  EffectInstance& effect = ActionEffect(src);
-  const Layer& layer = *effect.layer;
+  Layer& layer = ActionLayer(src);
+  const bool plain = layer.effects.empty() && !FindMember(src.spec, src.path, "effect");
+  EffectInstance* effect = plain ? nullptr : &ActionEffect(src);
   if (!layer.source || !HasPicture(*layer.source))
     throw ScenarioError(KeyPath(src.path, "layer"), "the layer's source has no picture to render", layer.DisplayName());
   A_long width = 0, height = 0;
@@ -97,7 +102,7 @@ ActionRun ParseRenderAction(const ActionSource& src) {
   if (too_large.empty()) too_large = ImageSizeProblem(layer.comp->width, layer.comp->height);
   if (!too_large.empty()) throw ScenarioError(KeyPath(src.path, "layer"), too_large, layer.DisplayName());
   auto job = std::make_shared<RenderJob>(
-      RenderJob{&effect, ReadRenderTimes(src, layer.comp->rate), ReadPattern(src), ReadResolution(src)});
+      RenderJob{&layer, effect, ReadRenderTimes(src, layer.comp->rate), ReadPattern(src), ReadResolution(src)});
   return [job](ActionContext& ctx) {
     for (size_t i = 0; i < job->times.size(); ++i) RenderOne(ctx, *job, i);
   };

@@ -278,17 +278,19 @@ const AEGP_LayerSuite5 kTable5 = {GetCompNumLayers<V5>,   GetCompLayerByIndex<V5
                                   GetLayerParentComp<V5>, GetLayerName<V5>,        GetLayerID<V5>,
                                   GetLayerOffset<V5>,     ConvertCompToLayerTime,  ConvertLayerToCompTime};
 
-template <int V>
-constexpr AEGP_LayerSuite8 Table8() {
-  return AEGP_LayerSuite8{GetCompNumLayers<V>,   GetCompLayerByIndex<V>, GetActiveLayer<V>, GetLayerIndex<V>,
-                          GetLayerSourceItem<V>, GetLayerParentComp<V>,  GetLayerName<V>,   SetLayerName<V>,
-                          GetLayerFlags<V>,      SetLayerFlag<V>,        GetLayerID<V>,     GetLayerOffset<V>,
-                          SetLayerOffset<V>,     ReorderLayer<V>,        GetLayerParent<V>, SetLayerParent<V>,
-                          DeleteLayer<V>};
+// Versions 8 and 10 begin with the same functions; 10 adds what follows them.
+template <typename Suite, int V, typename... Extra>
+constexpr Suite Table8(Extra... extra) {
+  return Suite{
+      GetCompNumLayers<V>,   GetCompLayerByIndex<V>, GetActiveLayer<V>, GetLayerIndex<V>, GetLayerSourceItem<V>,
+      GetLayerParentComp<V>, GetLayerName<V>,        SetLayerName<V>,   GetLayerFlags<V>, SetLayerFlag<V>,
+      GetLayerID<V>,         GetLayerOffset<V>,      SetLayerOffset<V>, ReorderLayer<V>,  GetLayerParent<V>,
+      SetLayerParent<V>,     DeleteLayer<V>,         extra...};
 }
 
-const AEGP_LayerSuite8 kTable8 = Table8<kAEGPLayerSuiteVersion8>();
-const AEGP_LayerSuite10 kTable10 = {Table8<kAEGPLayerSuiteVersion10>(), DuplicateLayer<kAEGPLayerSuiteVersion10>};
+const AEGP_LayerSuite8 kTable8 = Table8<AEGP_LayerSuite8, kAEGPLayerSuiteVersion8>();
+const AEGP_LayerSuite10 kTable10 =
+    Table8<AEGP_LayerSuite10, kAEGPLayerSuiteVersion10>(DuplicateLayer<kAEGPLayerSuiteVersion10>);
 
 } // namespace
 

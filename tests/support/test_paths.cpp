@@ -10,6 +10,10 @@ namespace svtest {
 std::string WavecrestPlugin() { return SV_WAVECREST_SO; }
 std::string RipplefoldPlugin() { return SV_RIPPLEFOLD_SO; }
 std::string SvhostExe() { return SV_SVHOST_EXE; }
+std::string SvpiplExe() { return SV_SVPIPL_EXE; }
+std::string SvgenExe() { return SV_SVGEN_EXE; }
+std::string BuildDir() { return SV_BUILD_DIR; }
+std::string SourceDir() { return SV_SOURCE_DIR; }
 std::string RenderProbePlugin() { return SV_RENDER_PROBE_SO; }
 std::string BrokenEffectPlugin(const std::string& fault) {
   static const std::map<std::string, std::string> kPlugins = {{"writes_outside", SV_BROKEN_WRITES_OUTSIDE_SO},

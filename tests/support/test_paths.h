@@ -8,6 +8,12 @@ namespace svtest {
 std::string WavecrestPlugin();
 std::string RipplefoldPlugin();
 std::string SvhostExe();
+std::string SvpiplExe();
+std::string SvgenExe();
+// The build folder these tests belong to (build/svhost and the plug-ins are
+// in it) and the source tree's root.
+std::string BuildDir();
+std::string SourceDir();
 // A test effect that reports what each render hands it and copies its input
 // (tests/plugins/render_probe).
 std::string RenderProbePlugin();

@@ -1,19 +1,16 @@
-// Reading back svhost's call trace: one JSON object a line.
+// Reading back svhost's call trace: the calls a plug-in made into the host,
+// without the lines of the commands svhost sent (see trace_lines.h).
 #pragma once
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "trace_lines.h"
+
 namespace svtest {
 
-inline std::vector<nlohmann::json> ReadTrace(const std::string& path) {
-  std::vector<nlohmann::json> calls;
-  std::ifstream lines(path);
-  for (std::string line; std::getline(lines, line);) calls.push_back(nlohmann::json::parse(line));
-  return calls;
-}
+inline std::vector<nlohmann::json> ReadTrace(const std::string& path) { return ReadTraceLines(path); }
 
 } // namespace svtest

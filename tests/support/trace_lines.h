@@ -1,4 +1,6 @@
-// Reading the host's call trace (one JSON object a line) back in tests.
+// Reading the host's call trace (one JSON object a line) back in tests: the
+// calls a plug-in made into the host, and apart from them the line svhost
+// writes for each command it sent ({"command": ...}, after the command's calls).
 #pragma once
 
 #include <fstream>
@@ -9,13 +11,24 @@
 
 namespace svtest {
 
-inline std::vector<nlohmann::json> ReadTraceLines(const std::string& path) {
+// Every line, calls and commands, in the order written.
+inline std::vector<nlohmann::json> ReadAllTraceLines(const std::string& path) {
   std::vector<nlohmann::json> lines;
   std::ifstream in(path);
   std::string line;
   while (std::getline(in, line))
     if (!line.empty()) lines.push_back(nlohmann::json::parse(line));
   return lines;
+}
+
+inline bool IsCommandLine(const nlohmann::json& line) { return line.contains("command"); }
+
+// The calls only.
+inline std::vector<nlohmann::json> ReadTraceLines(const std::string& path) {
+  std::vector<nlohmann::json> calls;
+  for (auto& line : ReadAllTraceLines(path))
+    if (!IsCommandLine(line)) calls.push_back(std::move(line));
+  return calls;
 }
 
 // The lines whose `key` is `value` (e.g. "fn" "AEGP_RegisterWithAEGP").

@@ -10,6 +10,7 @@
 #include "scenario/scenario.h"
 #include "scenario_files.h"
 #include "test_paths.h"
+#include "trace_lines.h"
 
 using nlohmann::json;
 
@@ -108,9 +109,7 @@ TEST(ControlActions, RunClicksDrawsAndWritesTheControl) {
   // The click outside the button asks for no drags: press, then a redraw.
   // The drawControl is the second draw event.
   std::vector<std::string> events;
-  std::ifstream lines(trace);
-  for (std::string line; std::getline(lines, line);) {
-    const json call = json::parse(line);
+  for (const json& call : svtest::ReadTraceLines(trace)) {
     if (call["fn"] == "PF_GetDrawingReference") events.push_back("draw");
     if (call["fn"] == "PF_InvalidateRect") events.push_back("invalidate");
   }

@@ -10,6 +10,7 @@
 #include "scenario/scenario.h"
 #include "scenario_files.h"
 #include "test_paths.h"
+#include "trace_lines.h"
 
 using nlohmann::json;
 
@@ -271,15 +272,12 @@ TEST(Scenario, RunWritesProjectJsonWithUiFlags) {
   EXPECT_EQ(param(14)["value"], json({32.0, 54.0}));
 
   // Every call is traced: Wavecrest's first calls copy its first label.
-  std::ifstream lines(trace);
-  std::string first;
-  ASSERT_TRUE(std::getline(lines, first));
-  json line = json::parse(first);
-  EXPECT_EQ(line["cmd"], "PARAMS_SETUP");
-  EXPECT_EQ(line["fn"], "strcpy");
+  const std::vector<json> calls = svtest::ReadTraceLines(trace);
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls[0]["cmd"], "PARAMS_SETUP");
+  EXPECT_EQ(calls[0]["fn"], "strcpy");
   int update_calls = 0;
-  for (std::string l; std::getline(lines, l);) {
-    json j = json::parse(l);
+  for (const json& j : calls) {
     if (j["fn"] == "PF_UpdateParamUI") {
       EXPECT_EQ(j["suite"], "PF Param Utils Suite");
       EXPECT_EQ(j["version"], 2);
