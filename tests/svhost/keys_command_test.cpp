@@ -8,7 +8,6 @@
 #include <map>
 #include <sstream>
 
-#include "audio/sample_convert.h"
 #include "audio/wav_writer.h"
 #include "audio_test_files.h"
 #include "render/png_file.h"
@@ -204,9 +203,8 @@ TEST(KeysCommand, ListBandsNeedsNoAudio) {
 // lossless), and --plot one plot per file beside it.
 TEST(KeysCommand, KeepExtensionAndPlotsPerFile) {
   const std::string dir = svtest::ScratchDir();
-  const std::vector<float> loop = svhost::synth::RenderFrames(*svhost::synth::MusicLoop(120, 0.8), {44100, 2}, 44100);
-  std::vector<short> pcm(loop.size());
-  for (size_t i = 0; i < loop.size(); ++i) pcm[i] = svhost::SampleToInt16(loop[i]);
+  const std::vector<short> pcm =
+      svtest::Pcm16(svhost::synth::RenderFrames(*svhost::synth::MusicLoop(120, 0.8), {44100, 2}, 44100));
   svtest::WriteSamples(dir + "/song.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, pcm);
   svtest::WriteSamples(dir + "/song.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, pcm);
   const std::string out = dir + "/out";
@@ -242,11 +240,10 @@ static size_t KeyframeCount(const std::string& audio, const std::string& out) {
 // one keyframe of the WAV.
 TEST(KeysCommand, Mp3KeyframesMatchTheWavTheyWereMadeFrom) {
   const std::string dir = svtest::ScratchDir();
-  const std::vector<float> loop =
-      svhost::synth::RenderFrames(*svhost::synth::MusicLoop(120, 0.8), {44100, 2}, 44100 * 4);
-  std::vector<short> pcm(loop.size());
-  std::vector<float> exact(loop.size());
-  for (size_t i = 0; i < loop.size(); ++i) pcm[i] = svhost::SampleToInt16(loop[i]), exact[i] = pcm[i] / 32768.0f;
+  const std::vector<short> pcm =
+      svtest::Pcm16(svhost::synth::RenderFrames(*svhost::synth::MusicLoop(120, 0.8), {44100, 2}, 44100 * 4));
+  std::vector<float> exact(pcm.size()); // the WAV's samples, as the MP3 writer takes them
+  for (size_t i = 0; i < pcm.size(); ++i) exact[i] = pcm[i] / 32768.0f;
   svtest::WriteSamples(dir + "/song.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, pcm);
   svtest::WriteSamples(dir + "/song.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 2, exact);
   svtest::WriteBytes(dir + "/untagged.mp3", svtest::WithoutLengthTag(svtest::ReadBytes(dir + "/song.mp3")));
