@@ -45,13 +45,35 @@ void CheckPlausible(const SndfileReader& reader) {
                        std::to_string(AudioSource::kMaxChannels) + ")");
 }
 
-// Decodes the first frames so that a file whose data cannot be decoded is
-// refused at open, not at the first render.
-void CheckDecodes(SndfileReader& reader) {
-  constexpr int64_t kProbeFrames = 4096;
-  const int64_t want = std::min<int64_t>(kProbeFrames, reader.Info().frames);
-  std::vector<double> probe(2 * want);
-  if (reader.ReadStereo(probe.data(), want) == 0) FailOpen(reader.Path(), "damaged: its audio data cannot be decoded");
+std::string FramesAndSeconds(int64_t frames, int rate) {
+  return std::to_string(frames) + " frames (" + std::to_string(double(frames) / rate) + " s)";
+}
+
+// The number of frames the source holds. Plain PCM and float data hold what
+// the header says, as far as the file goes (libsndfile counts what is
+// there); their first frames are decoded so that data that cannot be read is
+// refused at open, not at the first render. Compressed data is decoded
+// whole: what decodes is the length. A header that declares more is damage
+// (a file cut off, even exactly between two frames, or a length made up),
+// refused as a truncated file is; a stream that declares nothing (MPEG
+// without a length tag) is as long as it decodes to.
+int64_t MeasureFrames(SndfileReader& reader) {
+  const int64_t declared = reader.Info().frames;
+  if (reader.IsUncompressed()) {
+    constexpr int64_t kProbeFrames = 4096;
+    const int64_t want = std::min<int64_t>(kProbeFrames, declared);
+    std::vector<double> probe(2 * want);
+    if (reader.ReadStereo(probe.data(), want) == 0)
+      FailOpen(reader.Path(), "damaged: its audio data cannot be decoded");
+    return declared;
+  }
+  const int64_t decoded = reader.DecodeToEnd();
+  if (decoded == 0) FailOpen(reader.Path(), "damaged: its audio data cannot be decoded");
+  if (reader.LengthDeclared() && decoded < declared)
+    FailOpen(reader.Path(), "damaged or truncated: its header declares " +
+                                FramesAndSeconds(declared, reader.Info().samplerate) + " but its data decodes to " +
+                                FramesAndSeconds(decoded, reader.Info().samplerate));
+  return reader.LengthDeclared() ? declared : decoded;
 }
 
 } // namespace
@@ -60,11 +82,12 @@ std::shared_ptr<AudioSource> AudioSource::Open(const std::string& path) {
   CheckReadableFile(path);
   auto reader = std::make_unique<SndfileReader>(path);
   CheckPlausible(*reader);
-  CheckDecodes(*reader);
-  return std::shared_ptr<AudioSource>(new AudioSource(std::move(reader)));
+  const int64_t frames = MeasureFrames(*reader);
+  return std::shared_ptr<AudioSource>(new AudioSource(std::move(reader), frames));
 }
 
-AudioSource::AudioSource(std::unique_ptr<SndfileReader> reader) : reader_(std::move(reader)) {}
+AudioSource::AudioSource(std::unique_ptr<SndfileReader> reader, int64_t frames)
+    : reader_(std::move(reader)), frames_(frames) {}
 AudioSource::~AudioSource() {
   for (auto& [rate, cache] : caches_)
     if (cache) cache->Abandon();
@@ -74,7 +97,7 @@ AudioSource::~AudioSource() {
 const std::string& AudioSource::Path() const { return reader_->Path(); }
 int AudioSource::SampleRate() const { return reader_->Info().samplerate; }
 int AudioSource::Channels() const { return reader_->Info().channels; }
-int64_t AudioSource::Frames() const { return reader_->Info().frames; }
+int64_t AudioSource::Frames() const { return frames_; }
 double AudioSource::DurationSeconds() const {
   return static_cast<double>(Frames()) / static_cast<double>(SampleRate());
 }
@@ -172,9 +195,9 @@ namespace {
 
 // The decode pass of one rate, on its own decoder; how it ends is left in
 // the cache for the reads waiting on it.
-void RunDecodePass(SndfileReader& reader, int rate, CacheFile& cache) noexcept {
+void RunDecodePass(SndfileReader& reader, int64_t frames, int rate, CacheFile& cache) noexcept {
   try {
-    DecodeToCache(reader, rate, cache);
+    DecodeToCache(reader, frames, rate, cache);
     cache.Finish("");
   } catch (const std::exception& e) {
     cache.Finish(e.what());
@@ -198,9 +221,10 @@ CacheFile& AudioSource::CacheFor(int rate) {
     // On a second core: the first windows are read while the rest of the
     // file is still being decoded.
     try {
-      decoders_.emplace_back([decoder, rate, target] { RunDecodePass(*decoder, rate, *target); });
+      decoders_.emplace_back(
+          [decoder, frames = frames_, rate, target] { RunDecodePass(*decoder, frames, rate, *target); });
     } catch (const std::system_error&) {
-      RunDecodePass(*decoder, rate, *target); // no thread to be had: decode it all now
+      RunDecodePass(*decoder, frames_, rate, *target); // no thread to be had: decode it all now
     }
     cache = std::move(fresh);
   } catch (const AudioError& e) {

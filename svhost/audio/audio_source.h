@@ -48,6 +48,10 @@ class AudioSource {
   // Opens and checks `path` at once: it must exist, be a readable audio file
   // in a format libsndfile reads (WAV, AIFF, FLAC, Ogg, MP3 and more), have
   // at least one frame, a plausible rate and channel count, and decode.
+  // Compressed data is decoded whole once to learn its length: a file that
+  // decodes to fewer frames than its header declares is refused as damaged,
+  // and an MP3 without a length tag is as long as it decodes to. MP3 is
+  // gapless: a tagged file's encoder delay and padding are cut away.
   // Throws AudioError naming the file and the problem.
   static std::shared_ptr<AudioSource> Open(const std::string& path);
   ~AudioSource();
@@ -80,7 +84,7 @@ class AudioSource {
   std::shared_ptr<const int16_t> ViewStereo16(int64_t first_frame, int64_t frame_count, int rate);
 
  private:
-  explicit AudioSource(std::unique_ptr<SndfileReader> reader);
+  AudioSource(std::unique_ptr<SndfileReader> reader, int64_t frames);
   [[noreturn]] void Fail(const std::string& what) const;
   void ReadInside(int64_t first, int64_t count, int rate, int16_t* out);
   void ReadFromFile(int64_t first, int64_t count, int rate, int16_t* out);
@@ -100,6 +104,7 @@ class AudioSource {
   };
 
   std::unique_ptr<SndfileReader> reader_;
+  int64_t frames_; // what the source holds at its own rate
   Block block_;
   std::map<int, std::unique_ptr<CacheFile>> caches_;
   std::map<int, std::string> failures_;

@@ -99,8 +99,7 @@ int64_t FramesAtRate(int64_t frames, int source_rate, int rate) {
   return static_cast<int64_t>(scaled / (2 * static_cast<__int128>(source_rate)));
 }
 
-void DecodeToCache(SndfileReader& reader, int rate, CacheFile& cache) {
-  const int64_t source_frames = reader.Info().frames;
+void DecodeToCache(SndfileReader& reader, int64_t source_frames, int rate, CacheFile& cache) {
   const int source_rate = reader.Info().samplerate;
   CacheSink sink(cache, FramesAtRate(source_frames, source_rate, rate));
   std::unique_ptr<StereoResampler> resampler;

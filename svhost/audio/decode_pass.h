@@ -13,14 +13,14 @@ class SndfileReader;
 // `rate`: frames × rate / source_rate, rounded to nearest (halves up).
 int64_t FramesAtRate(int64_t frames, int source_rate, int rate);
 
-// Decodes `reader` from its first frame, resamples it to `rate` when its own
-// rate differs, converts to 16 bits and appends
-// FramesAtRate(frames, source rate, rate) frames to `cache`, fewer when the
-// decoder ends early: a damaged header may claim days of frames that the data
-// does not hold, and the cache gives them as silence without their being
-// written to disk. Memory is a few blocks whatever the length. The
+// Decodes `source_frames` frames of `reader` from its first frame, resamples
+// them to `rate` when its own rate differs, converts to 16 bits and appends
+// FramesAtRate(source_frames, source rate, rate) frames to `cache`, fewer
+// when the decoder ends early: a damaged header may claim days of frames that
+// the data does not hold, and the cache gives them as silence without their
+// being written to disk. Memory is a few blocks whatever the length. The
 // resampler (soxr, high quality, one thread) always sees the same stream in
 // the same blocks, so every frame has one value, however it is later read.
-void DecodeToCache(SndfileReader& reader, int rate, CacheFile& cache);
+void DecodeToCache(SndfileReader& reader, int64_t source_frames, int rate, CacheFile& cache);
 
 } // namespace svhost

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "audio/audio_error.h"
+#include "audio/mpeg_decoder.h"
+#include "audio/mpeg_length_tag.h"
 #include "audio/sample_convert.h"
 
 namespace svhost {
@@ -30,6 +32,13 @@ std::string FormatCodeName(int format) {
 SndfileReader::SndfileReader(const std::string& path) : path_(path) {
   file_ = sf_open(path.c_str(), SFM_READ, &info_);
   if (file_ == nullptr) Fail(OpenProblem(sf_error(nullptr)));
+  if ((info_.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG) {
+    mpeg_ = std::make_unique<MpegDecoder>(path);
+    info_.samplerate = mpeg_->Rate();
+    info_.channels = mpeg_->Channels();
+    info_.frames = mpeg_->Length();
+    length_declared_ = MpegFileDeclaresLength(path);
+  }
 }
 
 SndfileReader::~SndfileReader() {
@@ -56,6 +65,11 @@ bool SndfileReader::IsUncompressed() const {
 }
 
 void SndfileReader::Seek(int64_t frame) {
+  if (mpeg_) {
+    mpeg_->Seek(frame);
+    position_ = frame;
+    return;
+  }
   if (sf_seek(file_, frame, SEEK_SET) != frame)
     Fail("cannot seek to frame " + std::to_string(frame) + " (" + sf_strerror(file_) + ")");
   position_ = frame;
@@ -83,10 +97,22 @@ int64_t SndfileReader::ReadBlocks(std::vector<Sample>& scratch, int64_t frames, 
   return done;
 }
 
+sf_count_t SndfileReader::ReadDoubles(double* samples, sf_count_t frames) {
+  return mpeg_ ? mpeg_->Read(samples, frames) : sf_readf_double(file_, samples, frames);
+}
+
 int64_t SndfileReader::ReadStereo(double* stereo, int64_t frames) {
   const int channels = info_.channels;
-  return ReadBlocks(scratch_, frames, sf_readf_double,
-                    [&](const double* frame, int64_t i) { FrameToStereo(frame, channels, stereo + 2 * i); });
+  return ReadBlocks(
+      scratch_, frames, [this](SNDFILE*, double* samples, sf_count_t n) { return ReadDoubles(samples, n); },
+      [&](const double* frame, int64_t i) { FrameToStereo(frame, channels, stereo + 2 * i); });
+}
+
+int64_t SndfileReader::DecodeToEnd() {
+  return ReadBlocks(
+      scratch_, INT64_MAX - position_,
+      [this](SNDFILE*, double* samples, sf_count_t n) { return ReadDoubles(samples, n); },
+      [](const double*, int64_t) {});
 }
 
 int64_t SndfileReader::ReadStereoShorts(int16_t* stereo, int64_t frames) {
@@ -110,12 +136,14 @@ int64_t SndfileReader::ReadStereo16(int16_t* stereo, int64_t frames) {
       return ReadBlocks(scratch16_, frames, sf_readf_short,
                         [&](const short* frame, int64_t i) { FrameToStereo(frame, channels, stereo + 2 * i); });
     default:
-      return ReadBlocks(scratch_, frames, sf_readf_double, [&](const double* frame, int64_t i) {
-        double pair[2];
-        FrameToStereo(frame, channels, pair);
-        stereo[2 * i] = SampleToInt16(pair[0]);
-        stereo[2 * i + 1] = SampleToInt16(pair[1]);
-      });
+      return ReadBlocks(
+          scratch_, frames, [this](SNDFILE*, double* samples, sf_count_t n) { return ReadDoubles(samples, n); },
+          [&](const double* frame, int64_t i) {
+            double pair[2];
+            FrameToStereo(frame, channels, pair);
+            stereo[2 * i] = SampleToInt16(pair[0]);
+            stereo[2 * i + 1] = SampleToInt16(pair[1]);
+          });
   }
 }
 

@@ -1,13 +1,18 @@
 // A libsndfile decoder that delivers any source as normalised stereo frames.
+// MPEG audio is decoded by libmpg123 itself (MpegDecoder): libsndfile would
+// end a stream without a length tag at its estimated length.
 #pragma once
 
 #include <sndfile.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace svhost {
+
+class MpegDecoder;
 
 class SndfileReader {
  public:
@@ -18,7 +23,13 @@ class SndfileReader {
   SndfileReader& operator=(const SndfileReader&) = delete;
 
   const std::string& Path() const { return path_; }
+  // The rate and channels, and as frames the length the header declares
+  // (for MPEG without a length tag, an estimate: see LengthDeclared).
   const SF_INFO& Info() const { return info_; }
+  // Whether Info().frames is what the file says it holds, so that decoding
+  // fewer frames means damage; false for an MPEG stream without a length
+  // tag, which is as long as it decodes to.
+  bool LengthDeclared() const { return length_declared_; }
   // "WAV (Microsoft), Signed 16 bit PCM" and the like.
   std::string FormatName() const;
   // True for plain PCM and float data, where a seek lands on the exact frame
@@ -32,11 +43,16 @@ class SndfileReader {
   int64_t ReadStereo(double* stereo, int64_t frames);
   // The same as signed 16-bit stereo, converted as SampleToInt16 does.
   int64_t ReadStereo16(int16_t* stereo, int64_t frames);
+  // Decodes from the current frame to the end of the data and returns how
+  // many frames that was. Throws AudioError when the decoder reports damage.
+  int64_t DecodeToEnd();
 
  private:
   [[noreturn]] void Fail(const std::string& what) const;
   // 16-bit stereo data read as it is.
   int64_t ReadStereoShorts(int16_t* stereo, int64_t frames);
+  // Up to `frames` frames of all channels as doubles, from the decoder.
+  sf_count_t ReadDoubles(double* samples, sf_count_t frames);
   // Reads up to `frames` frames block by block with `read` (an sf_readf_*
   // function) and hands each frame and its index to `put`.
   template <typename Sample, typename ReadBlock, typename PutFrame>
@@ -45,6 +61,8 @@ class SndfileReader {
   std::string path_;
   SNDFILE* file_ = nullptr;
   SF_INFO info_{};
+  std::unique_ptr<MpegDecoder> mpeg_;
+  bool length_declared_ = true;
   int64_t position_ = 0;
   std::vector<double> scratch_;
   std::vector<short> scratch16_;

@@ -36,6 +36,10 @@ struct KeysCli {
   std::string outDir;
   int jobs = 1;
   std::string plot;
+  bool plotGiven = false; // --plot, with or without a file
+  PlotSpan plotSpan;
+  bool keepExtension = false;
+  bool listBands = false;
   std::optional<double> kps, from, to;
 };
 
@@ -93,7 +97,7 @@ void CheckOutputs(const KeysCli& cli, const std::string& audio) {
     files.AddInput(audio, "the audio");
     files.AddInput(cli.options.plugin, "the plug-in");
     files.ClaimOutput(cli.output.empty() ? kStandardOutput : cli.output, "the keyframe output");
-    if (!cli.plot.empty()) files.ClaimOutput(cli.plot, "the plot");
+    if (cli.plotGiven) files.ClaimOutput(cli.plot, "the plot");
   } catch (const OutputError& e) {
     throw KeysError(e.what());
   }
@@ -105,10 +109,14 @@ void CheckFinite(const KeysCli& cli) {
                                                                    {"--from", cli.from},
                                                                    {"--to", cli.to},
                                                                    {"--scale", cli.options.scale},
-                                                                   {"--q", cli.options.q}};
+                                                                   {"--q", cli.options.q},
+                                                                   {"--plot-from", cli.plotSpan.from},
+                                                                   {"--plot-to", cli.plotSpan.to}};
   for (const auto& [name, value] : numbers)
     if (value && !std::isfinite(*value)) throw KeysError(std::string(name) + ": a finite number is needed");
-  for (const auto& [name, value] : {std::pair{"--from", cli.from}, std::pair{"--to", cli.to}})
+  for (const auto& [name, value] :
+       {std::pair{"--from", cli.from}, std::pair{"--to", cli.to}, std::pair{"--plot-from", cli.plotSpan.from},
+        std::pair{"--plot-to", cli.plotSpan.to}})
     if (value && *value < 0) throw KeysError(std::string(name) + ": seconds from 0 are needed");
 }
 
@@ -155,19 +163,28 @@ void ReadOptions(KeysCli& cli) {
   if (o.ranges.empty()) o.ranges.push_back(ParseRangeSpec("bands=0-31"));
   for (const auto& r : o.ranges)
     if (!r.warning.empty()) std::cerr << "svhost keys: warning: " << r.warning << "\n";
+  if (cli.audio.empty()) throw KeysError("give an audio file (or --list-bands)");
   if (cli.outDir.empty() && cli.audio.size() > 1)
     throw KeysError("several audio files: give --out-dir DIR for their outputs");
   if (!cli.outDir.empty() && !cli.output.empty()) throw KeysError("-o/--output and --out-dir: give one of them");
-  if (!cli.outDir.empty() && !cli.plot.empty()) throw KeysError("--plot draws one file: not with --out-dir");
+  if (!cli.outDir.empty() && !cli.plot.empty())
+    throw KeysError("--plot with --out-dir takes no file name: each file's plot goes to DIR/NAME.png");
+  if (cli.outDir.empty() && cli.plotGiven && cli.plot.empty()) throw KeysError("--plot: give the PNG file to draw");
+  if (!cli.plotGiven && (cli.plotSpan.from || cli.plotSpan.to))
+    throw KeysError("--plot-from/--plot-to: they choose what --plot draws; give --plot too");
+  if (cli.plotSpan.from && cli.plotSpan.to && *cli.plotSpan.from >= *cli.plotSpan.to)
+    throw KeysError("--plot-from/--plot-to: the plot must end after it starts");
+  if (cli.keepExtension && cli.outDir.empty()) throw KeysError("--keep-ext names the files in --out-dir: give it too");
   if (!cli.outDir.empty()) {
-    const std::string clash = BatchNameClash(cli.audio, ExtensionOf(cli.format));
+    const std::string clash = BatchNameClash(cli.audio, ExtensionOf(cli.format), cli.keepExtension);
     if (!clash.empty()) throw KeysError("--out-dir: " + clash);
   }
 }
 
-// One file's run: its keyframes to `output` (standard output when empty).
-// Returns the number of keyframes of each range.
-size_t RunOneFile(const KeysCli& cli, const std::string& audio, const std::string& output,
+// One file's run: its keyframes to `output` (standard output when empty),
+// its plot to `plot` (none when empty). Returns the number of keyframes of
+// each range.
+size_t RunOneFile(const KeysCli& cli, const std::string& audio, const std::string& output, const std::string& plot,
                   const std::function<void(const std::string&)>& progress, const std::string& message_prefix) {
   KeysOptions o = cli.options;
   o.audio = audio;
@@ -176,7 +193,7 @@ size_t RunOneFile(const KeysCli& cli, const std::string& audio, const std::strin
   for (const auto& m : messages) std::cerr << "svhost: message: " << message_prefix << m << "\n";
   CheckSomethingWritten(result, messages);
   WriteKeysOutput(output.empty() ? kStandardOutput : output, cli.format, result);
-  if (!cli.plot.empty()) WriteKeysPlot(cli.plot, *AudioSource::Open(o.audio), result);
+  if (!plot.empty()) WriteKeysPlot(plot, *AudioSource::Open(o.audio), result, cli.plotSpan);
   return result.ranges.empty() ? 0 : result.ranges[0].keys.size();
 }
 
@@ -188,9 +205,11 @@ int RunBatchFiles(const KeysCli& cli) {
   if (ec) throw KeysError("--out-dir '" + cli.outDir + "': cannot create the folder (" + ec.message() + ")");
   const std::string extension = ExtensionOf(cli.format);
   auto work = [&](size_t i) {
-    const std::string output = BatchOutputPath(cli.outDir, cli.audio[i], extension);
-    const size_t keys = RunOneFile(cli, cli.audio[i], output, nullptr, cli.audio[i] + ": ");
-    return std::to_string(keys) + " keyframes a range -> " + output;
+    const std::string output = BatchOutputPath(cli.outDir, cli.audio[i], extension, cli.keepExtension);
+    const std::string plot =
+        cli.plotGiven ? BatchOutputPath(cli.outDir, cli.audio[i], "png", cli.keepExtension) : std::string();
+    const size_t keys = RunOneFile(cli, cli.audio[i], output, plot, nullptr, cli.audio[i] + ": ");
+    return std::to_string(keys) + " keyframes a range -> " + output + (plot.empty() ? "" : ", plot " + plot);
   };
   const size_t total = cli.audio.size();
   auto report = [&](const BatchOutcome& outcome, size_t finished) {
@@ -204,6 +223,10 @@ int RunBatchFiles(const KeysCli& cli) {
 }
 
 int RunKeysCommand(KeysCli& cli) {
+  if (cli.listBands) {
+    std::cout << BandTable();
+    return 0;
+  }
   try {
     CheckFinite(cli);
     ReadOptions(cli);
@@ -212,7 +235,8 @@ int RunKeysCommand(KeysCli& cli) {
     CheckOutputs(cli, cli.audio.front());
     ProgressDisplay progress = ProgressDisplay::ForStandardError();
     RunOneFile(
-        cli, cli.audio.front(), cli.output, [&progress](const std::string& text) { progress.Show(text); }, "");
+        cli, cli.audio.front(), cli.output, cli.plot, [&progress](const std::string& text) { progress.Show(text); },
+        "");
     return 0;
   } catch (const OutputError& e) {
     std::cerr << "svhost keys: " << e.what() << "\n";
@@ -231,10 +255,11 @@ int RunKeysCommand(KeysCli& cli) {
 void AddKeysCommand(CLI::App& app, int* exit_code) {
   auto cli = std::make_shared<KeysCli>();
   auto* keys = app.add_subcommand("keys", "audio in, keyframes out: Wavecrest's Apply on an audio file");
-  keys->add_option("audio", cli->audio, "the audio file; several with --out-dir")->required();
+  keys->add_option("audio", cli->audio, "the audio file; several with --out-dir");
   keys->add_option("--range", cli->ranges,
-                   "up to three: bands=0-10,levels=0.3-0.75,type=average|peak|trigger,"
+                   "up to three: bands=0-10 (or hz=40-120),levels=0.3-0.75,type=average|peak|trigger,"
                    "falloff=instant|linear:0.5|exponential:0.5|none,out=0..100");
+  keys->add_flag("--list-bands", cli->listBands, "print each band's number and centre frequency, and stop");
   keys->add_option("--fps", cli->fps, "composition frame rate (29.97 is 30000/1001)")->capture_default_str();
   keys->add_option("--kps", cli->kps, "keyframes per second (turns Use Comp FPS off)")->check(CLI::Range(1.0, 200.0));
   keys->add_option("--channel", cli->channel, "left, right or mix")->capture_default_str();
@@ -248,10 +273,20 @@ void AddKeysCommand(CLI::App& app, int* exit_code) {
   keys->add_option("--format", cli->format, "json, csv or ae")->check(CLI::IsMember({"json", "csv", "ae"}));
   keys->add_option("-o,--output", cli->output, "write to FILE instead of standard output (- is standard output)");
   keys->add_option("--out-dir", cli->outDir, "write each audio file's keyframes to DIR/NAME.json|csv|txt");
+  keys->add_flag("--keep-ext", cli->keepExtension, "with --out-dir: name outputs NAME.EXT.json (song.wav.json)");
   keys->add_option("--jobs", cli->jobs, "with --out-dir: files processed side by side")->check(CLI::Range(1, 64));
-  keys->add_option("--plot", cli->plot, "draw the curves over the waveform into FILE.png (- is standard output)");
+  CLI::Option* plot =
+      keys->add_option("--plot", cli->plot,
+                       "draw the curves over the waveform into FILE.png (- is standard output); with --out-dir, no "
+                       "file: DIR/NAME.png for each");
+  plot->expected(0, 1);
+  keys->add_option("--plot-from", cli->plotSpan.from, "the plot starts here, seconds (default: the work area's)");
+  keys->add_option("--plot-to", cli->plotSpan.to, "the plot ends here, seconds (default: the work area's)");
   keys->add_option("--plugin", cli->options.plugin, "the Wavecrest library (default: beside svhost)");
-  keys->callback([cli, exit_code] { *exit_code = RunKeysCommand(*cli); });
+  keys->callback([cli, plot, exit_code] {
+    cli->plotGiven = plot->count() > 0;
+    *exit_code = RunKeysCommand(*cli);
+  });
 }
 
 } // namespace svhost

@@ -152,15 +152,17 @@ std::vector<BatchOutcome> RunBatch(const std::vector<std::string>& names, int jo
   return outcomes;
 }
 
-std::string BatchOutputPath(const std::string& dir, const std::string& audio, const std::string& extension) {
+std::string BatchOutputPath(const std::string& dir, const std::string& audio, const std::string& extension,
+                            bool keep_extension) {
   namespace fs = std::filesystem;
-  return (fs::path(dir) / (fs::path(audio).stem().string() + "." + extension)).string();
+  const fs::path name = keep_extension ? fs::path(audio).filename() : fs::path(audio).stem();
+  return (fs::path(dir) / (name.string() + "." + extension)).string();
 }
 
-std::string BatchNameClash(const std::vector<std::string>& audio, const std::string& extension) {
+std::string BatchNameClash(const std::vector<std::string>& audio, const std::string& extension, bool keep_extension) {
   std::map<std::string, std::string> first;
   for (const auto& file : audio) {
-    const std::string out = BatchOutputPath("", file, extension);
+    const std::string out = BatchOutputPath("", file, extension, keep_extension);
     const auto [at, fresh] = first.emplace(out, file);
     if (!fresh) return "'" + at->second + "' and '" + file + "' would both write " + out;
   }

@@ -29,11 +29,14 @@ std::vector<BatchOutcome> RunBatch(const std::vector<std::string>& names, int jo
                                    const std::function<std::string(size_t)>& work,
                                    const std::function<void(const BatchOutcome&, size_t finished)>& done);
 
-// The output file of `audio` in `dir`: its stem and `extension`.
-std::string BatchOutputPath(const std::string& dir, const std::string& audio, const std::string& extension);
+// The output file of `audio` in `dir`: its stem and `extension` (song.csv),
+// or with `keep_extension` its whole name and `extension` (song.wav.csv), so
+// that one song in several formats gets one output each.
+std::string BatchOutputPath(const std::string& dir, const std::string& audio, const std::string& extension,
+                            bool keep_extension);
 
 // The first two files of `audio` whose outputs in one folder would have the
 // same name, as a message; empty when every name is distinct.
-std::string BatchNameClash(const std::vector<std::string>& audio, const std::string& extension);
+std::string BatchNameClash(const std::vector<std::string>& audio, const std::string& extension, bool keep_extension);
 
 } // namespace svhost

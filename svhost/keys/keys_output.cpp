@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -45,6 +46,28 @@ void AppendInt(std::string& text, Int v) {
 }
 
 double Value(const Keyframe& k) { return k.value.empty() ? 0.0 : k.value[0]; }
+
+// The frame of `t` at `fps` for the clipboard text: t.value / t.scale seconds
+// times num / den frames a second, worked out as one fraction in integers.
+// A keyframe on a frame is that whole number ("7"); any other moment is the
+// fraction's nearest double, from one division of exact integers, so no
+// rounding of the seconds shows ("7.000000000000001" for frame 7 at 29.97).
+void AppendFrame(std::string& text, const A_Time& t, const FrameRate& fps) {
+  __int128 top = __int128(t.value) * fps.num;
+  __int128 bottom = __int128(t.scale) * fps.den;
+  if (bottom == 0) {
+    text += "null";
+    return;
+  }
+  if (bottom < 0) top = -top, bottom = -bottom;
+  __int128 a = top < 0 ? -top : top, b = bottom;
+  while (b != 0) a = std::exchange(b, a % b); // a: the greatest common divisor
+  if (a > 1) top /= a, bottom /= a;
+  if (bottom == 1)
+    AppendInt(text, int64_t(top));
+  else
+    AppendNum(text, double(top) / double(bottom));
+}
 
 double Seconds(const Keyframe& k) { return TimeToSeconds(k.time); }
 
@@ -196,7 +219,7 @@ void WriteKeysClipboard(std::ostream& out, const KeysResult& r) {
     std::string line; // reused from keyframe to keyframe
     for (const auto& k : rk.keys) {
       line.assign("\t");
-      AppendNum(line, Seconds(k) * fps);
+      AppendFrame(line, k.time, r.fps);
       line += '\t';
       AppendNum(line, Value(k));
       line += "\t\r\n";

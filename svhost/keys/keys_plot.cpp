@@ -18,6 +18,10 @@ namespace {
 
 constexpr int kWidth = 1200, kHeight = 480;
 constexpr double kFontSize = 12.0;
+// Rows of a long plot: each row's curves, then room for its time axis.
+constexpr double kRowPlot = 160.0, kAxisRoom = 40.0;
+constexpr double kSecondsPerRow = 60.0;
+constexpr int kMaxRows = 30;
 
 // Where the curves go: room on the left for each range's value scale, at
 // the top for the title and legend, at the bottom for the time axis.
@@ -27,9 +31,22 @@ struct PlotArea {
   double Height() const { return bottom - top; }
 };
 
-PlotArea AreaFor(size_t ranges) {
-  return {16.0 + 56.0 * double(std::max<size_t>(ranges, 1)), 34.0 + 18.0 * double(ranges), kWidth - 20.0,
-          kHeight - 40.0};
+double HeaderHeight(size_t ranges) { return 34.0 + 18.0 * double(ranges); }
+double LeftMargin(size_t ranges) { return 16.0 + 56.0 * double(std::max<size_t>(ranges, 1)); }
+
+// Whole minutes a row: one, or more when a minute a row would pass kMaxRows.
+double RowSeconds(double seconds) {
+  if (seconds <= kSecondsPerRow) return seconds;
+  return kSecondsPerRow * std::ceil(seconds / (kSecondsPerRow * kMaxRows));
+}
+
+// Row `row` of a plot of `rows` rows: a single row fills the picture as it
+// always has; rows of a long plot are kRowPlot high, one under the other.
+PlotArea RowArea(size_t ranges, int rows, int row) {
+  const double top = HeaderHeight(ranges);
+  if (rows == 1) return {LeftMargin(ranges), top, kWidth - 20.0, kHeight - kAxisRoom};
+  const double row_top = top + row * (kRowPlot + kAxisRoom);
+  return {LeftMargin(ranges), row_top, kWidth - 20.0, row_top + kRowPlot};
 }
 
 struct Rgb {
@@ -38,20 +55,30 @@ struct Rgb {
 const Rgb kRangeColours[] = {{0.95, 0.35, 0.25}, {0.3, 0.8, 0.35}, {0.3, 0.55, 0.95}};
 const Rgb& RangeColour(const RangeKeys& rk) { return kRangeColours[(rk.range - 1) % 3]; }
 
-// Minimum and maximum of the mixed channels in each pixel column.
-void DrawWaveform(cairo_t* cr, const PlotArea& area, AudioSource& audio, double from, double to) {
+// Seconds to the x of the row showing [from, from + seconds) in `area`.
+struct TimeScale {
+  double from, seconds;
+  double X(const PlotArea& area, double t) const { return area.left + (t - from) / seconds * area.Width(); }
+};
+
+// Minimum and maximum of the mixed channels in each pixel column, from
+// `from` to `to` seconds; column x holds the frames from x's share of the
+// row to the next one's, so that no drift builds up along a long row.
+void DrawWaveform(cairo_t* cr, const PlotArea& area, AudioSource& audio, const TimeScale& scale, double to) {
   const int rate = 44100;
-  const int columns = int(area.Width());
-  const int64_t first = int64_t(from * rate), last = int64_t(to * rate);
-  const int64_t per_column = std::max<int64_t>(1, (last - first) / columns);
-  std::vector<int16_t> block(size_t(per_column) * 2);
+  const int columns = int(std::floor(area.Width() * std::min(1.0, (to - scale.from) / scale.seconds)));
+  const double first = scale.from * rate, per_column = scale.seconds * rate / area.Width();
+  std::vector<int16_t> block(size_t(2 * (std::ceil(per_column) + 1)));
   const double mid = (area.top + area.bottom) / 2.0, half = area.Height() / 2.0;
   cairo_set_source_rgb(cr, 0.45, 0.45, 0.45);
   cairo_set_line_width(cr, 1.0);
   for (int x = 0; x < columns; ++x) {
-    audio.ReadStereo16(first + x * per_column, per_column, rate, block.data());
+    const int64_t begin = int64_t(std::floor(first + x * per_column));
+    const int64_t count = std::max<int64_t>(1, int64_t(std::floor(first + (x + 1) * per_column)) - begin);
+    if (size_t(2 * count) > block.size()) block.resize(size_t(2 * count));
+    audio.ReadStereo16(begin, count, rate, block.data());
     int lo = 0, hi = 0;
-    for (int64_t f = 0; f < per_column; ++f) {
+    for (int64_t f = 0; f < count; ++f) {
       const int v = (block[size_t(2 * f)] + block[size_t(2 * f + 1)]) / 2;
       lo = std::min(lo, v);
       hi = std::max(hi, v);
@@ -62,7 +89,11 @@ void DrawWaveform(cairo_t* cr, const PlotArea& area, AudioSource& audio, double 
   cairo_stroke(cr);
 }
 
-void DrawCurve(cairo_t* cr, const PlotArea& area, const RangeKeys& rk, double from, double to) {
+// The curve, clipped to the row's area up to `to`.
+void DrawCurve(cairo_t* cr, const PlotArea& area, const RangeKeys& rk, const TimeScale& scale, double to) {
+  cairo_save(cr);
+  cairo_rectangle(cr, area.left, area.top - 0.05 * area.Height(), scale.X(area, to) - area.left, 1.1 * area.Height());
+  cairo_clip(cr);
   const Rgb& c = RangeColour(rk);
   cairo_set_source_rgb(cr, c.r, c.g, c.b);
   cairo_set_line_width(cr, 2.0);
@@ -72,7 +103,7 @@ void DrawCurve(cairo_t* cr, const PlotArea& area, const RangeKeys& rk, double fr
     const double t = TimeToSeconds(k.time);
     const double v = k.value.empty() ? 0.0 : k.value[0];
     const double unit = span != 0 ? (v - rk.minimum) / span : 0.0;
-    const double x = area.left + (t - from) / (to - from) * area.Width();
+    const double x = scale.X(area, t);
     const double y = area.bottom - std::clamp(unit, -0.05, 1.05) * area.Height();
     if (first)
       cairo_move_to(cr, x, y);
@@ -81,6 +112,7 @@ void DrawCurve(cairo_t* cr, const PlotArea& area, const RangeKeys& rk, double fr
     first = false;
   }
   cairo_stroke(cr);
+  cairo_restore(cr);
 }
 
 // A number as short as it reads: no trailing zeros.
@@ -97,6 +129,22 @@ void ShowText(cairo_t* cr, double x, double y, const std::string& text, double a
   cairo_show_text(cr, text.c_str());
 }
 
+std::string Hz(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f", v);
+  return text;
+}
+
+// A tick's time: seconds ("12.5 s"), or minutes and seconds ("2:30") on
+// rows of a minute or more.
+std::string TimeLabel(double t, double row_seconds) {
+  if (row_seconds < kSecondsPerRow) return Short(t) + " s";
+  const long whole = std::lround(t);
+  char text[32];
+  std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
+  return text;
+}
+
 // A tick spacing of 1, 2 or 5 times a power of ten giving at most `most` ticks.
 double TickStep(double span, int most) {
   const double raw = span / most;
@@ -106,18 +154,19 @@ double TickStep(double span, int most) {
   return 10.0 * power;
 }
 
-// The time axis: ticks and their times in seconds along the bottom.
-void DrawTimeAxis(cairo_t* cr, const PlotArea& area, double from, double to) {
-  const double step = TickStep(to - from, 10);
+// The time axis: ticks and their times in seconds along the bottom, up to
+// `to`.
+void DrawTimeAxis(cairo_t* cr, const PlotArea& area, const TimeScale& scale, double to) {
+  const double step = TickStep(scale.seconds, 10);
   cairo_set_line_width(cr, 1.0);
-  for (double t = std::ceil(from / step) * step; t <= to + step * 1e-9; t += step) {
-    const double x = std::round(area.left + (t - from) / (to - from) * area.Width()) + 0.5;
+  for (double t = std::ceil(scale.from / step) * step; t <= to + step * 1e-9; t += step) {
+    const double x = std::round(scale.X(area, t)) + 0.5;
     cairo_set_source_rgb(cr, 0.25, 0.25, 0.25);
     cairo_move_to(cr, x, area.top);
     cairo_line_to(cr, x, area.bottom + 4);
     cairo_stroke(cr);
     cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
-    ShowText(cr, x, area.bottom + 18, Short(t) + " s", 0.5);
+    ShowText(cr, x, area.bottom + 18, TimeLabel(t, scale.seconds), 0.5);
   }
 }
 
@@ -153,7 +202,8 @@ std::string LegendText(const RangeKeys& rk) {
   const std::string levels =
       s.type == 3 ? "threshold " + Short(s.levelLo) : "levels " + Short(s.levelLo) + "-" + Short(s.levelHi);
   return "range " + std::to_string(rk.range) + ": bands " + std::to_string(s.bandLo) + "-" + std::to_string(s.bandHi) +
-         ", " + levels + ", " + TypeName(s.type) + "; output " + Short(rk.minimum) + ".." + Short(rk.maximum);
+         " (" + Hz(BandCentreHz(s.bandLo)) + "-" + Hz(BandCentreHz(s.bandHi)) + " Hz), " + levels + ", " +
+         TypeName(s.type) + "; output " + Short(rk.minimum) + ".." + Short(rk.maximum);
 }
 
 // The audio file's name as the title, and one legend line per range.
@@ -190,9 +240,25 @@ cairo_status_t WriteToOutput(void* closure, const unsigned char* data, unsigned 
 
 } // namespace
 
-void WriteKeysPlot(const std::string& path, AudioSource& audio, const KeysResult& result) {
-  const double from = TimeToSeconds(result.workStart), to = TimeToSeconds(result.workEnd);
-  const SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight));
+int PlotRows(double seconds) {
+  const double row = RowSeconds(seconds);
+  return row <= 0 ? 1 : std::max(1, int(std::ceil(seconds / row - 1e-9)));
+}
+
+int PlotHeight(int rows, size_t ranges) {
+  return rows == 1 ? kHeight : int(HeaderHeight(ranges) + rows * (kRowPlot + kAxisRoom));
+}
+
+void WriteKeysPlot(const std::string& path, AudioSource& audio, const KeysResult& result, const PlotSpan& span) {
+  const double from = span.from.value_or(TimeToSeconds(result.workStart));
+  const double to = span.to.value_or(TimeToSeconds(result.workEnd));
+  if (!(from >= 0 && from < to && to <= audio.DurationSeconds() + 1e-9))
+    throw KeysError("--plot-from/--plot-to: the plot must lie inside the audio (0 to " +
+                    std::to_string(audio.DurationSeconds()) + " s) and end after it starts");
+  const int rows = PlotRows(to - from);
+  const double row_seconds = RowSeconds(to - from);
+  const SurfacePtr surface(
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, PlotHeight(rows, result.ranges.size())));
   {
     const ContextPtr owned(cairo_create(surface.get()));
     cairo_t* cr = owned.get();
@@ -200,13 +266,15 @@ void WriteKeysPlot(const std::string& path, AudioSource& audio, const KeysResult
     cairo_paint(cr);
     cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, kFontSize);
-    const PlotArea area = AreaFor(result.ranges.size());
     DrawTitleAndLegend(cr, result);
-    if (to > from) {
+    for (int row = 0; row < rows; ++row) {
+      const PlotArea area = RowArea(result.ranges.size(), rows, row);
+      const TimeScale scale{from + row * row_seconds, row_seconds};
+      const double row_to = std::min(to, scale.from + row_seconds);
       DrawValueScale(cr, area, result.ranges);
-      DrawTimeAxis(cr, area, from, to);
-      DrawWaveform(cr, area, audio, from, to);
-      for (const auto& rk : result.ranges) DrawCurve(cr, area, rk, from, to);
+      DrawTimeAxis(cr, area, scale, row_to);
+      DrawWaveform(cr, area, audio, scale, row_to);
+      for (const auto& rk : result.ranges) DrawCurve(cr, area, rk, scale, row_to);
     }
     if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)
       throw KeysError(path + ": cannot draw the plot: " + cairo_status_to_string(cairo_status(cr)));

@@ -135,9 +135,10 @@ KeysResult RunKeys(const KeysOptions& o, const std::function<void(const std::str
   std::shared_ptr<AudioSource> audio;
   try {
     audio = AudioSource::Open(o.audio);
-    // Reading the last frame at the effect's rate decodes a compressed file
-    // to its end, so a file damaged part-way is refused here, not turned into
-    // keyframes of silence after the damage.
+    // Opening decoded a compressed file whole and refused one short of what
+    // its header declares. Reading the last frame at the effect's rate also
+    // runs the pass that converts it to that rate, so that a failure there
+    // is reported here, not turned into keyframes of silence.
     int16_t last[2];
     const int64_t frames = int64_t(std::floor(audio->DurationSeconds() * kAudioRate));
     audio->ReadStereo16(std::max<int64_t>(frames - 1, 0), 1, kAudioRate, last);

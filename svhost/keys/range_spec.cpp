@@ -1,12 +1,16 @@
 #include "range_spec.h"
 
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <vector>
 
 namespace svhost {
 
 namespace {
+
+std::string FixedTwo(double v);
+std::string Trimmed(double v);
 
 std::vector<std::string> Split(const std::string& s, char sep) {
   std::vector<std::string> parts;
@@ -47,6 +51,35 @@ void ReadBands(RangeSpec& spec, const std::string& value, const std::string& whe
     throw KeysError(where + ": bands are whole numbers from 0 to 31, low first");
   spec.bandLo = int(lo);
   spec.bandHi = int(hi);
+}
+
+// The bands whose centre lies in [low, high] Hz.
+void ReadHz(RangeSpec& spec, const std::string& value, const std::string& where) {
+  auto [lo, hi] = Pair(value, "-", where, false);
+  if (lo < 0 || lo > hi) throw KeysError(where + ": frequencies are Hz from 0, low first");
+  int first = -1, last = -1;
+  for (int band = 0; band < kBandCount; ++band) {
+    const double centre = BandCentreHz(band);
+    if (centre < lo || centre > hi) continue;
+    if (first < 0) first = band;
+    last = band;
+  }
+  if (first < 0) {
+    int below = -1, above = -1;
+    for (int band = 0; band < kBandCount; ++band) {
+      if (BandCentreHz(band) < lo) below = band;
+      if (BandCentreHz(band) > hi && above < 0) above = band;
+    }
+    std::string nearest;
+    for (int band : {below, above})
+      if (band >= 0)
+        nearest += std::string(nearest.empty() ? "" : " and ") + "band " + std::to_string(band) + " at " +
+                   FixedTwo(BandCentreHz(band)) + " Hz";
+    throw KeysError(where + ": no band's centre lies from " + Trimmed(lo) + " to " + Trimmed(hi) +
+                    " Hz (the nearest: " + nearest + "; svhost keys --list-bands lists them all)");
+  }
+  spec.bandLo = first;
+  spec.bandHi = last;
 }
 
 void ReadLevels(RangeSpec& spec, const std::string& value, const std::string& where) {
@@ -101,6 +134,12 @@ void ReadOut(RangeSpec& spec, const std::string& value, const std::string& where
   spec.customMax = hi;
 }
 
+std::string FixedTwo(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", v);
+  return text;
+}
+
 // A number as short as it reads back exactly.
 std::string Trimmed(double v) {
   std::ostringstream out;
@@ -121,12 +160,13 @@ std::string Trimmed(double v) {
 RangeSpec ParseRangeSpec(const std::string& text) {
   RangeSpec spec;
   spec.text = text;
+  int band_keys = 0;
   struct Key {
     const char* name;
     void (*read)(RangeSpec&, const std::string&, const std::string&);
   };
-  static const Key kKeys[] = {
-      {"bands", ReadBands}, {"levels", ReadLevels}, {"type", ReadType}, {"falloff", ReadFalloff}, {"out", ReadOut}};
+  static const Key kKeys[] = {{"bands", ReadBands}, {"hz", ReadHz},           {"levels", ReadLevels},
+                              {"type", ReadType},   {"falloff", ReadFalloff}, {"out", ReadOut}};
   for (const std::string& part : Split(text, ',')) {
     const size_t eq = part.find('=');
     const std::string key = part.substr(0, eq);
@@ -135,14 +175,33 @@ RangeSpec ParseRangeSpec(const std::string& text) {
     for (const auto& k : kKeys)
       if (key == k.name) found = &k;
     if (!found || eq == std::string::npos)
-      throw KeysError("--range '" + text + "': '" + part + "' is not one of bands=, levels=, type=, falloff=, out=");
+      throw KeysError("--range '" + text + "': '" + part +
+                      "' is not one of bands=, hz=, levels=, type=, falloff=, out=");
     found->read(spec, part.substr(eq + 1), where);
+    band_keys += found->read == ReadBands || found->read == ReadHz;
   }
+  if (band_keys > 1) throw KeysError("--range '" + text + "': give the bands once, by bands= or by hz=");
   if (spec.type == 3 && spec.levelHi != spec.levelLo && text.find("levels=") != std::string::npos)
     spec.warning = "--range '" + text + "': a trigger has one threshold, the lower level " + Trimmed(spec.levelLo) +
                    "; the upper level " + Trimmed(spec.levelHi) + " is not used";
   if (spec.type == 3) spec.levelHi = spec.levelLo; // one threshold
   return spec;
+}
+
+double BandCentreHz(int band) {
+  double f = 20.0;
+  for (int i = 0; i < band; ++i) f *= 1.240937761;
+  return f;
+}
+
+std::string BandTable() {
+  std::string table = "band  centre (Hz)\n";
+  for (int band = 0; band < kBandCount; ++band) {
+    char line[48];
+    std::snprintf(line, sizeof line, "%4d  %11.2f\n", band, BandCentreHz(band));
+    table += line;
+  }
+  return table;
 }
 
 Corners CornersFor(const RangeSpec& spec, int width, int height) {

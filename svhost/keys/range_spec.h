@@ -5,6 +5,10 @@
 //   bands=0-10,levels=0.3-0.75,type=average|peak|trigger,
 //   falloff=instant|linear:0.5|exponential:0.5|none,out=0..100
 //
+// Instead of bands=, hz=40-120 takes the bands whose centre frequency lies
+// from 40 to 120 Hz (both ends included); an interval that holds no band's
+// centre is refused, naming the nearest bands.
+//
 // Every key is optional (defaults: bands 0-31, levels 0-1, average, instant,
 // 0..100). For a trigger, levels=T (or the first number of a pair) is the
 // threshold. `out` is one of the presets 0..100, 0..1, -1..+1, 0..360,
@@ -34,6 +38,15 @@ struct RangeSpec {
 
 // Throws KeysError naming the specification and the part that is wrong.
 RangeSpec ParseRangeSpec(const std::string& text);
+
+constexpr int kBandCount = 32;
+// The centre frequency of Wavecrest's band `band` (0 to 31) in Hz: 20 Hz for
+// band 0, each next band 1.240937761 times the last, multiplied out in
+// doubles as the effect does.
+double BandCentreHz(int band);
+// The table `svhost keys --list-bands` prints: a heading, then one line per
+// band with its number and centre frequency to two decimals.
+std::string BandTable();
 
 struct Corners {
   double xA, yA, xB, yB; // layer pixels

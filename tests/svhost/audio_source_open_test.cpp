@@ -80,8 +80,9 @@ TEST(AudioSourceOpenTest, ReadsWhatACutOffWavHolds) {
   EXPECT_EQ(source->Frames(), 250);
 }
 
-// Compressed files with damage past their header: what cannot be known at
-// open is refused at the first read, with the file named.
+// Compressed files with damage past their header: they are decoded whole
+// when opened, so the damage is refused then, with the file named, never
+// read later as silence.
 class DamagedCompressedFileTest : public ::testing::Test {
  protected:
   std::string Encode(int format, const std::string& name) {
@@ -93,22 +94,16 @@ class DamagedCompressedFileTest : public ::testing::Test {
   }
 };
 
-TEST_F(DamagedCompressedFileTest, FlacWithGarbledFramesFailsOnRead) {
+TEST_F(DamagedCompressedFileTest, FlacWithGarbledFramesIsRefusedAtOpen) {
   std::string bytes = Encode(SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "clean.flac");
   for (size_t i = bytes.size() / 3; i < bytes.size() / 3 + 4000; ++i) bytes[i] = char(i * 31);
   const std::string path = svtest::ScratchDir() + "/garbled.flac";
   svtest::WriteBytes(path, bytes);
-  const auto source = AudioSource::Open(path);
-  std::vector<int16_t> out(2 * 100);
-  // What was decoded before the damage reads as it is, every time.
-  ASSERT_NO_THROW(source->ReadStereo16(0, 100, 44100, out.data()));
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    try {
-      source->ReadStereo16(400000, 100, 44100, out.data());
-      FAIL() << "read a garbled FLAC";
-    } catch (const AudioError& e) {
-      EXPECT_THAT(e.what(), HasSubstr("\"" + path + "\": damaged"));
-    }
+  try {
+    AudioSource::Open(path);
+    FAIL() << "opened a garbled FLAC";
+  } catch (const AudioError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("\"" + path + "\": damaged"));
   }
 }
 

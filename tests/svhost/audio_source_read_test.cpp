@@ -38,11 +38,7 @@ std::vector<int16_t> Slice(const std::vector<int16_t>& stereo, int64_t first, in
   return {stereo.begin() + 2 * first, stereo.begin() + 2 * (first + count)};
 }
 
-std::vector<short> Pcm16(const std::vector<float>& samples) {
-  std::vector<short> pcm(samples.size());
-  for (size_t i = 0; i < samples.size(); ++i) pcm[i] = SampleToInt16(samples[i]);
-  return pcm;
-}
+using svtest::Pcm16;
 
 // Full-scale noise with both extremes, at 44.1 kHz 16-bit stereo, read in
 // one piece and in windows that start and end anywhere.
@@ -322,35 +318,13 @@ TEST(AudioSourceResampleTest, DecodesAheadWhileWindowsAreRead) {
   EXPECT_EQ(late, Slice(whole, 19 * 44100, 6615));
 }
 
-// A 16-bit stereo FLAC file at 48 kHz holding `data_frames` frames of noise,
-// whose header then claims `claimed` frames (a damaged or cut stream).
-std::string WriteFlacClaiming(const std::string& name, int64_t data_frames, uint64_t claimed) {
-  const std::string path = svtest::ScratchDir() + "/" + name;
-  svtest::WriteSamples(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 2,
-                       Pcm16(synth::RenderFrames(*synth::Noise(3, 0.5), {48000, 2}, data_frames)));
-  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-  // "fLaC", the metadata block header, then STREAMINFO: the 64 bits at its
-  // byte 10 are rate (20), channels - 1 (3), bits - 1 (5), total frames (36).
-  constexpr std::streamoff kPackedAt = 4 + 4 + 10;
-  unsigned char packed[8];
-  file.seekg(kPackedAt);
-  file.read(reinterpret_cast<char*>(packed), 8);
-  uint64_t value = 0;
-  for (unsigned char b : packed) value = value << 8 | b;
-  value = (value & ~((uint64_t(1) << 36) - 1)) | claimed;
-  for (int i = 7; i >= 0; --i, value >>= 8) packed[i] = static_cast<unsigned char>(value);
-  file.seekp(kPackedAt);
-  file.write(reinterpret_cast<const char*>(packed), 8);
-  if (!file) throw std::runtime_error("test file " + path + ": cannot patch the header");
-  return path;
-}
-
 // A compressed file whose header claims an hour but whose data holds 0.1 s:
-// decoding ends where the data ends, at the file's rate and resampled; the
-// claimed rest reads as silence without being decoded or written to disk.
+// a decoding pass given the claim ends where the data ends, at the file's
+// rate and resampled, without writing the claimed rest to disk; the file
+// itself is refused as damaged.
 TEST(AudioSourceResampleTest, AHeaderClaimingMoreThanTheDataHoldsEndsWhereTheDataEnds) {
   constexpr uint64_t kClaimed = 48000ull * 3600;
-  const std::string path = WriteFlacClaiming("claims_an_hour.flac", 4800, kClaimed);
+  const std::string path = svtest::WriteFlacClaiming("claims_an_hour.flac", 4800, kClaimed);
   struct Case {
     int rate;
     int64_t decoded; // frames the 0.1 s of data makes at this rate
@@ -360,7 +334,7 @@ TEST(AudioSourceResampleTest, AHeaderClaimingMoreThanTheDataHoldsEndsWhereTheDat
     SndfileReader reader(path);
     ASSERT_EQ(reader.Info().frames, sf_count_t(kClaimed));
     CacheFile cache(path);
-    DecodeToCache(reader, c.rate, cache);
+    DecodeToCache(reader, int64_t(kClaimed), c.rate, cache);
     cache.Finish("");
     EXPECT_EQ(cache.Frames(), c.decoded);
     std::vector<int16_t> data(2 * c.decoded);
@@ -369,12 +343,8 @@ TEST(AudioSourceResampleTest, AHeaderClaimingMoreThanTheDataHoldsEndsWhereTheDat
     cache.Read(c.decoded - 50, 100, across.data());
     EXPECT_EQ(Slice(across, 0, 50), Slice(data, c.decoded - 50, 50));
     EXPECT_THAT(Slice(across, 50, 50), Each(0));
-
-    const auto source = AudioSource::Open(path);
-    EXPECT_EQ(source->FramesAt(c.rate), int64_t(kClaimed) * c.rate / 48000);
-    EXPECT_EQ(Read(*source, 0, 50, c.rate), Slice(data, 0, 50));
-    EXPECT_THAT(Read(*source, source->FramesAt(c.rate) - 1, 1, c.rate), Each(0)); // the last claimed frame
   }
+  EXPECT_THROW(AudioSource::Open(path), AudioError);
 }
 
 TEST(AudioSourceReadTest, RefusesImpossibleReads) {

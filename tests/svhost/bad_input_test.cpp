@@ -336,7 +336,8 @@ TEST(BadInput, DamagedCompressedAudioIsNeverSilenceReportedAsSuccess) {
   EXPECT_TRUE(Contains(keys.err, "garbled.flac\": damaged")) << keys.err;
   EXPECT_FALSE(fs::exists(dir + "/k.json"));
 
-  // Through a scenario the Apply goes on, and the damage is said once.
+  // Through a scenario the file is refused when the scenario loads, before
+  // any action: the damage is the run's error.
   const json doc = {
       {"items",
        {{{"id", "song"}, {"audio", "garbled.flac"}},
@@ -355,11 +356,9 @@ TEST(BadInput, DamagedCompressedAudioIsNeverSilenceReportedAsSuccess) {
       {"actions", {{{"do", "click"}, {"layer", "Viz"}, {"x", 175}, {"y", 7}}}}};
   const std::string file = svtest::WriteJson(dir + "/scenario.json", doc);
   const Outcome run = Svhost(dir, "run " + Quote(file) + " --out " + Quote(dir + "/out"));
+  EXPECT_EQ(run.exitCode, 2);
   const json project = json::parse(ReadAll(dir + "/out/project.json"));
-  size_t damage = 0;
-  for (const auto& m : project["messages"]) damage += Contains(m.get<std::string>(), "damaged") ? 1 : 0;
-  EXPECT_EQ(damage, 1u) << project["messages"].dump();
-  (void)run;
+  EXPECT_TRUE(Contains(project.value("error", ""), "garbled.flac\": damaged")) << project.dump();
 }
 
 TEST(BadInput, CraftedPluginFilesAreRefusedNotRead) {

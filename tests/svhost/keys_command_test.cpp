@@ -3,10 +3,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <sstream>
 
 #include "audio/wav_writer.h"
+#include "audio_test_files.h"
+#include "render/png_file.h"
 #include "scenario_files.h"
 #include "test_paths.h"
 
@@ -145,4 +149,122 @@ TEST(KeysCommand, BatchOptionsThatCannotWorkAreRefusedBeforeAnyRun) {
     EXPECT_FALSE(std::filesystem::exists(dir + "/out"));
     EXPECT_FALSE(std::filesystem::exists(dir + "/out.json"));
   }
+}
+
+// The frame column of each row of clipboard text, as written.
+static std::vector<std::string> ClipboardFrames(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> frames;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.size() < 2 || line[0] != '\t' || line.find("\t", 1) == std::string::npos) continue;
+    const std::string first = line.substr(1, line.find('\t', 1) - 1);
+    if (!first.empty() && (std::isdigit(static_cast<unsigned char>(first[0])) || first[0] == '-'))
+      frames.push_back(first);
+  }
+  return frames;
+}
+
+// At a whole frame rate every keyframe lies on a frame, and the clipboard
+// text says so with whole numbers: 0, 1, 2, ... (seconds x 25 would give
+// 7.000000000000001 for frame 7, 0.28 s); at 29.97 the keyframes step 99/2997
+// s, 10000/10101 of a frame, and frame 0 and frame 10000 are whole.
+TEST(KeysCommand, ClipboardFramesAreWholeOnFrames) {
+  const std::string dir = svtest::ScratchDir();
+  const std::string audio = dir + "/loop.wav";
+  svhost::synth::WriteWav(audio, *svhost::synth::MusicLoop(120, 0.8), {44100, 2}, 44100 * 4,
+                          svhost::synth::SampleType::kPcm16);
+  const std::string keys = svtest::SvhostExe() + " keys " + audio + " --plugin " + svtest::WavecrestPlugin() +
+                           " --range bands=0-6 --format ae ";
+  ASSERT_EQ(svtest::RunCommand(keys + "--fps 25 -o " + dir + "/k25.txt 2>/dev/null"), 0);
+  const std::vector<std::string> frames = ClipboardFrames(ReadAll(dir + "/k25.txt"));
+  ASSERT_EQ(frames.size(), 100u);
+  for (size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i], std::to_string(i));
+
+  ASSERT_EQ(svtest::RunCommand(keys + "--fps 29.97 -o " + dir + "/k2997.txt 2>/dev/null"), 0);
+  const std::vector<std::string> drop = ClipboardFrames(ReadAll(dir + "/k2997.txt"));
+  ASSERT_GE(drop.size(), 3u);
+  EXPECT_EQ(drop[0], "0");
+  EXPECT_EQ(drop[1], "0.99000099000099"); // 10000/10101
+  EXPECT_EQ(drop[2], "1.98000198000198"); // 20000/10101
+}
+
+TEST(KeysCommand, ListBandsNeedsNoAudio) {
+  const std::string dir = svtest::ScratchDir();
+  ASSERT_EQ(svtest::RunCommand(svtest::SvhostExe() + " keys --list-bands > " + dir + "/bands.txt"), 0);
+  const std::string table = ReadAll(dir + "/bands.txt");
+  EXPECT_EQ(table.rfind("band  centre (Hz)\n   0        20.00\n   1        24.82\n", 0), 0u) << table;
+  EXPECT_NE(table.find("\n  31     16116.84\n"), std::string::npos) << table;
+  EXPECT_EQ(svtest::RunCommand(svtest::SvhostExe() + " keys 2>/dev/null"), 2);
+}
+
+// One song in two formats batched into one folder: --keep-ext gives each its
+// own output (song.wav.csv, song.flac.csv), the same keyframes (FLAC is
+// lossless), and --plot one plot per file beside it.
+TEST(KeysCommand, KeepExtensionAndPlotsPerFile) {
+  const std::string dir = svtest::ScratchDir();
+  const std::vector<short> pcm =
+      svtest::Pcm16(svhost::synth::RenderFrames(*svhost::synth::MusicLoop(120, 0.8), {44100, 2}, 44100));
+  svtest::WriteSamples(dir + "/song.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, pcm);
+  svtest::WriteSamples(dir + "/song.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, pcm);
+  const std::string out = dir + "/out";
+  ASSERT_EQ(svtest::RunCommand(svtest::SvhostExe() + " keys " + dir + "/song.wav " + dir + "/song.flac --plugin " +
+                               svtest::WavecrestPlugin() + " --kps 10 --range bands=0-6 --format csv --out-dir " + out +
+                               " --keep-ext --plot 2>" + dir + "/err.txt"),
+            0)
+      << ReadAll(dir + "/err.txt");
+  const std::string wav_keys = ReadAll(out + "/song.wav.csv");
+  EXPECT_EQ(std::count(wav_keys.begin(), wav_keys.end(), '\n'), 11); // heading and ten keyframes
+  EXPECT_EQ(ReadAll(out + "/song.flac.csv"), wav_keys);
+  for (const char* plot : {"/song.wav.png", "/song.flac.png"}) {
+    SCOPED_TRACE(plot);
+    const svhost::RgbaImage image = svhost::ReadPng(out + plot);
+    EXPECT_EQ(image.width, 1200);
+    EXPECT_EQ(image.height, 480);
+  }
+  EXPECT_NE(ReadAll(dir + "/err.txt").find("-> " + out + "/song.flac.csv, plot " + out + "/song.flac.png"),
+            std::string::npos);
+}
+
+// The keyframe count of one run of `keys` on `audio` at 25 frames a second.
+static size_t KeyframeCount(const std::string& audio, const std::string& out) {
+  if (svtest::RunCommand(svtest::SvhostExe() + " keys " + audio + " --plugin " + svtest::WavecrestPlugin() +
+                         " --fps 25 --range bands=0-6 -o " + out + " 2>/dev/null") != 0)
+    return 0;
+  return RangesOf(out)[0]["keyframes"].size();
+}
+
+// The same song as WAV and as MP3 gives the same keyframes at the same
+// times when the MP3 declares its length (the encoder's delay and padding
+// cut away); an MP3 that declares nothing is as long as it decodes to, within
+// one keyframe of the WAV.
+TEST(KeysCommand, Mp3KeyframesMatchTheWavTheyWereMadeFrom) {
+  const std::string dir = svtest::ScratchDir();
+  const std::vector<short> pcm =
+      svtest::Pcm16(svhost::synth::RenderFrames(*svhost::synth::MusicLoop(120, 0.8), {44100, 2}, 44100 * 4));
+  std::vector<float> exact(pcm.size()); // the WAV's samples, as the MP3 writer takes them
+  for (size_t i = 0; i < pcm.size(); ++i) exact[i] = pcm[i] / 32768.0f;
+  svtest::WriteSamples(dir + "/song.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, pcm);
+  svtest::WriteSamples(dir + "/song.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, 2, exact);
+  svtest::WriteBytes(dir + "/untagged.mp3", svtest::WithoutLengthTag(svtest::ReadBytes(dir + "/song.mp3")));
+
+  ASSERT_EQ(KeyframeCount(dir + "/song.wav", dir + "/wav.json"), 100u);
+  EXPECT_EQ(KeyframeCount(dir + "/song.mp3", dir + "/mp3.json"), 100u);
+  const size_t untagged = KeyframeCount(dir + "/untagged.mp3", dir + "/untagged.json");
+  EXPECT_GE(untagged, 100u);
+  EXPECT_LE(untagged, 101u);
+}
+
+// A 2-second FLAC whose header claims 3000 s: refused with the reason, no
+// keyframes written (not 75,000 keyframes of silence).
+TEST(KeysCommand, AHeaderClaimingMoreThanTheAudioIsRefused) {
+  const std::string dir = svtest::ScratchDir();
+  const std::string flac = svtest::WriteFlacClaiming("claims.flac", 96000, 48000ull * 3000);
+  EXPECT_EQ(svtest::RunCommand(svtest::SvhostExe() + " keys " + flac + " --plugin " + svtest::WavecrestPlugin() +
+                               " -o " + dir + "/k.json 2>" + dir + "/err.txt"),
+            2);
+  EXPECT_NE(ReadAll(dir + "/err.txt").find("claims.flac\": damaged or truncated: its header declares 144000000 frames"),
+            std::string::npos)
+      << ReadAll(dir + "/err.txt");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/k.json"));
 }

@@ -100,11 +100,38 @@ TEST(KeysOutput, ClipboardTextHasABlockPerRangeInFrames) {
             "\tSource Pixel Aspect Ratio\t1\r\n"
             "\tComp Pixel Aspect Ratio\t1\r\n"
             "\r\nEffects\tSlider Control #1\tSlider #2\r\n\tFrame\t\r\n"
-            "\t0.0\t0.5\t\r\n"
-            "\t1.0\t0.125\t\r\n"
+            "\t0\t0.5\t\r\n"
+            "\t1\t0.125\t\r\n"
             "\r\nEffects\tSlider Control #2\tSlider #2\r\n\tFrame\t\r\n"
-            "\t15.0\t-1.0\t\r\n"
+            "\t15\t-1.0\t\r\n"
             "\r\n\r\nEnd of Keyframe Data\r\n");
+}
+
+// The frame column: a keyframe on a frame is that whole number, any other
+// moment the exact fraction's nearest double, never seconds x rate with its
+// rounding (0.28 s x 25 is 7.000000000000001 in doubles).
+TEST(KeysOutput, ClipboardFramesAreWholeOnAFrameAndExactOtherwise) {
+  struct Case {
+    FrameRate fps;
+    A_Time time;
+    const char* frame;
+  } cases[] = {
+      {{25, 1}, {700, 2500}, "7"},                       // 0.28 s
+      {{25, 1}, {0, 2500}, "0"},                         //
+      {{25, 1}, {-100, 2500}, "-1"},                     // before the layer starts
+      {{30, 1}, {12345, 100}, "3703.5"},                 // a keyframe between frames
+      {{30000, 1001}, {999999, 2997}, "10000"},          // 10101 steps of 99/2997 s
+      {{30000, 1001}, {99, 2997}, "0.99000099000099"},   // 10000/10101
+      {{30000, 1001}, {100, 1000}, "2.997002997002997"}, // 0.1 s: 3000/1001
+      {{30000, 1001}, {1001, 30000}, "1"},               // a frame in the rate's own scale
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.frame);
+    KeysResult r = Result({Range(1, "a", 0, 1, {Key(c.time.value, c.time.scale, {0.5})})});
+    r.fps = c.fps;
+    const std::string text = KeysClipboard(r);
+    EXPECT_NE(text.find("\tFrame\t\r\n\t" + std::string(c.frame) + "\t0.5\t\r\n"), std::string::npos) << text;
+  }
 }
 
 } // namespace

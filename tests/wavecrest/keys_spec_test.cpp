@@ -2,6 +2,7 @@
 // exactly the bands and levels asked for when the effect measures them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "host/callbacks.h"
@@ -49,7 +50,16 @@ TEST(KeysRangeSpec, RefusesWithTheOffendingPart) {
        "--range 'falloff=linear': falloff: linear and exponential take a time (linear:0.5); instant and none take none"},
       {"falloff=exponential:x", "--range 'falloff=exponential:x': falloff: 'x' is not a number"},
       {"out=1..", "--range 'out=1..': out: '' is not a number"},
-      {"colour=red", "--range 'colour=red': 'colour=red' is not one of bands=, levels=, type=, falloff=, out="},
+      {"colour=red", "--range 'colour=red': 'colour=red' is not one of bands=, hz=, levels=, type=, falloff=, out="},
+      {"hz=31-38",
+       "--range 'hz=31-38': hz: no band's centre lies from 31 to 38 Hz (the nearest: band 2 at 30.80 Hz and band 3 "
+       "at 38.22 Hz; svhost keys --list-bands lists them all)"},
+      {"hz=17000-20000",
+       "--range 'hz=17000-20000': hz: no band's centre lies from 17000 to 20000 Hz (the nearest: band 31 at "
+       "16116.84 Hz; svhost keys --list-bands lists them all)"},
+      {"hz=120-40", "--range 'hz=120-40': hz: frequencies are Hz from 0, low first"},
+      {"hz=100", "--range 'hz=100': hz: expected two numbers as A-B"},
+      {"bands=1-2,hz=40-120", "--range 'bands=1-2,hz=40-120': give the bands once, by bands= or by hz="},
   };
   for (const auto& c : cases) {
     try {
@@ -59,6 +69,40 @@ TEST(KeysRangeSpec, RefusesWithTheOffendingPart) {
       EXPECT_STREQ(e.what(), c.message);
     }
   }
+}
+
+// hz=LOW-HIGH: the bands whose centre frequency lies in the interval, both
+// ends included (centres: band 3 38.22 Hz, 4 47.43, 8 112.47, 9 139.566).
+TEST(KeysRangeSpec, HzTakesTheBandsWhoseCentreLiesInTheInterval) {
+  const struct {
+    const char* spec;
+    int lo, hi;
+  } cases[] = {
+      {"hz=40-120", 4, 8},
+      {"hz=20-20", 0, 0},
+      {"hz=139.56-139.57", 9, 9},
+      {"hz=0-100000", 0, 31},
+      {"hz=38.3-139.5", 4, 8},
+      {"hz=16000-20000,type=peak", 31, 31},
+      {"type=trigger,hz=1e2-2e2", 8, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.spec);
+    const RangeSpec spec = ParseRangeSpec(c.spec);
+    EXPECT_EQ(spec.bandLo, c.lo);
+    EXPECT_EQ(spec.bandHi, c.hi);
+  }
+}
+
+// The table --list-bands prints, against the centres worked out by hand.
+TEST(KeysRangeSpec, BandTableGivesEachBandsCentre) {
+  const std::string table = svhost::BandTable();
+  EXPECT_EQ(table.rfind("band  centre (Hz)\n", 0), 0u) << table;
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 33);
+  for (const char* line :
+       {"\n   0        20.00\n", "\n   9       139.57\n", "\n  13       330.96\n", "\n  19      1208.59\n",
+        "\n  23      2866.03\n", "\n  28      8433.93\n", "\n  31     16116.84\n"})
+    EXPECT_NE(table.find(line), std::string::npos) << line;
 }
 
 TEST(KeysRangeSpec, CornersSelectExactlyTheBandsAndLevels) {
