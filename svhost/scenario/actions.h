@@ -17,7 +17,13 @@ struct ActionSource {
   std::string path;           // "actions[3]"
   Host& host;
   std::string scenarioDir;
+  // The image files the run will write, relative to the output folder: each
+  // action that writes images adds their names while it is parsed.
+  std::vector<std::string>* outputs = nullptr;
 };
+
+// Adds `name` to the files the run will write.
+void PlanOutput(const ActionSource& src, const std::string& name);
 
 using ActionParser = ActionRun (*)(const ActionSource& src);
 
