@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A card with Ripplefold: its command row drawn, then two previews.
-json Scenario(bool failing_first) {
+json RigScenario(bool failing_first) {
   json actions = json::array();
   // A control frame of no width: the draw fails when the action runs.
   if (failing_first) actions.push_back({{"do", "drawControl"}, {"layer", "Card"}, {"png", "empty.png"}});
@@ -35,7 +35,7 @@ json Scenario(bool failing_first) {
   return doc;
 }
 
-int Run(const std::string& dir, const json& doc) {
+int RunSvhost(const std::string& dir, const json& doc) {
   const std::string file = svtest::WriteJson(dir + "/scenario.json", doc);
   return svtest::RunProcess({svtest::SvhostExe(), "run", file, "--out", dir + "/out"}).exitCode;
 }
@@ -45,14 +45,14 @@ int Run(const std::string& dir, const json& doc) {
 TEST(EarlierOutputs, AFailedRunLeavesNoPictureOfAnEarlierRun) {
   const std::string dir = svtest::ScratchDir();
   const std::string out = dir + "/out";
-  ASSERT_EQ(Run(dir, Scenario(false)), 0);
+  ASSERT_EQ(RunSvhost(dir, RigScenario(false)), 0);
   for (const char* name : {"row.png", "shots/p_0.png", "shots/p_1.png"}) ASSERT_TRUE(fs::exists(out + "/" + name));
   svtest::WriteText(out + "/mine.png", "the user's own file");
   svtest::WriteText(dir + "/kept.png", "reached through a link");
   fs::remove(out + "/shots/p_1.png");
   fs::create_symlink(dir + "/kept.png", out + "/shots/p_1.png");
 
-  ASSERT_EQ(Run(dir, Scenario(true)), 1);
+  ASSERT_EQ(RunSvhost(dir, RigScenario(true)), 1);
   const json project = json::parse(svtest::ReadAll(out + "/project.json"));
   EXPECT_EQ(project["error"].get<std::string>().find("drawControl: the control's frame in the panel is empty") !=
                 std::string::npos,
