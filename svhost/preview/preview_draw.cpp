@@ -13,7 +13,9 @@
 #include "host/host.h"
 #include "render/effect_frame.h"
 #include "render/png_file.h"
+#include "render/test_pattern.h"
 #include "report/project_json.h"
+#include "preview_marks.h"
 #include "view_projection.h"
 #include "world/world_transform.h"
 
@@ -167,20 +169,6 @@ void DrawLayerImage(cairo_t* cr, const Shown& s, const CameraView& camera) {
     }
 }
 
-void DrawGuide(cairo_t* cr, const Shown& s, const ScreenPoint& p) {
-  cairo_set_source_rgba(cr, 0.45, 0.8, 1.0, 1.0);
-  cairo_set_line_width(cr, 1.5);
-  cairo_move_to(cr, p.x - 8, p.y);
-  cairo_line_to(cr, p.x + 8, p.y);
-  cairo_move_to(cr, p.x, p.y - 8);
-  cairo_line_to(cr, p.x, p.y + 8);
-  cairo_stroke(cr);
-  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, 11);
-  cairo_move_to(cr, p.x + 10, p.y - 4);
-  cairo_show_text(cr, ShownNameUtf8(*s.layer).c_str());
-}
-
 // Bottom to top, each run of adjacent 3D layers farthest first.
 void SortForCamera(std::vector<Shown>& shown, const CameraView& camera) {
   auto depth = [&](const Shown& s) { return camera.Depth(Apply(s.world, {s.width / 2, s.height / 2, 0})); };
@@ -193,21 +181,34 @@ void SortForCamera(std::vector<Shown>& shown, const CameraView& camera) {
   }
 }
 
-void DrawCamera(cairo_t* cr, std::vector<Shown>& shown, const Comp& comp, bool guides) {
+// Draws the layers and returns where the nulls' guides go.
+std::vector<Guide> DrawCamera(cairo_t* cr, std::vector<Shown>& shown, const Comp& comp) {
   const CameraView camera(comp.width, comp.height);
   SortForCamera(shown, camera);
   for (const auto& s : shown)
     if (!s.null) DrawLayerImage(cr, s, camera);
-  if (!guides) return;
+  std::vector<Guide> guides;
   for (const auto& s : shown) {
     if (!s.null) continue;
     const Vector3 p = Apply(s.world, s.anchor);
     auto q = s.threeD ? camera.Project(p) : std::optional<ScreenPoint>(ScreenPoint{p[0], p[1]});
-    if (q) DrawGuide(cr, s, *q);
+    if (q) guides.push_back({*q, ShownNameUtf8(*s.layer)});
   }
+  return guides;
 }
 
-void DrawTop(cairo_t* cr, std::vector<Shown>& shown, const Comp& comp, bool guides) {
+// The top view's camera and axes, over the layers.
+void DrawTopMarks(cairo_t* cr, const TopView& top, const Comp& comp, std::vector<LabelBox>& taken) {
+  const double w = comp.width, h = comp.height;
+  const Vector3 camera{w / 2, h / 2, -DefaultCameraZoom(w)};
+  taken.push_back(DrawTopCamera(cr, top, camera, {0, 0, 0}, {w, 0, 0}, w, h));
+  DrawTopAxes(cr, top, w, h, taken);
+}
+
+// Draws the layers, the axes and the camera, and returns where the nulls'
+// guides go; the names of the axes and the camera keep clear of `taken`,
+// which receives the camera's name.
+std::vector<Guide> DrawTop(cairo_t* cr, std::vector<Shown>& shown, const Comp& comp, std::vector<LabelBox>& taken) {
   std::vector<Vector3> points;
   for (const auto& s : shown) {
     if (s.null)
@@ -238,9 +239,11 @@ void DrawTop(cairo_t* cr, std::vector<Shown>& shown, const Comp& comp, bool guid
     cairo_set_line_width(cr, 2.0);
     cairo_stroke(cr);
   }
-  if (!guides) return;
+  DrawTopMarks(cr, top, comp, taken);
+  std::vector<Guide> guides;
   for (const auto& s : shown)
-    if (s.null) DrawGuide(cr, s, top.Project(Apply(s.world, s.anchor)));
+    if (s.null) guides.push_back({top.Project(Apply(s.world, s.anchor)), ShownNameUtf8(*s.layer)});
+  return guides;
 }
 
 } // namespace
@@ -278,10 +281,13 @@ CompPicture DrawPreview(Host& host, Comp& comp, const A_Time& comp_time, const P
     Context cr(cairo_create(surface.get()), cairo_destroy);
     cairo_set_source_rgba(cr.get(), 0, 0, 0, 1);
     cairo_paint(cr.get());
-    if (options.view == PreviewView::Camera)
-      DrawCamera(cr.get(), shown, comp, options.guides);
-    else
-      DrawTop(cr.get(), shown, comp, options.guides);
+    const std::string stamp = StampText(SourceFrameAt(comp_time, comp.rate), TimeToSeconds(comp_time));
+    std::vector<LabelBox> taken;
+    if (options.stamp) taken.push_back(StampBox(cr.get(), stamp, comp.height));
+    const std::vector<Guide> guides =
+        options.view == PreviewView::Camera ? DrawCamera(cr.get(), shown, comp) : DrawTop(cr.get(), shown, comp, taken);
+    if (options.guides) DrawGuides(cr.get(), guides, taken, comp.width, comp.height);
+    if (options.stamp) DrawStamp(cr.get(), stamp, taken.front());
   }
   cairo_surface_flush(surface.get());
   return CompPicture(surface.release());

@@ -6,8 +6,10 @@
 // In the camera view 3D layers are in perspective and drawn farthest first
 // within each run of adjacent 3D layers; 2D layers are flat, in stacking
 // order (the bottom layer first). In the top view each layer shows as its
-// outline seen from above. With guides, nulls are a small cross with their
-// name.
+// outline seen from above, with axes in composition pixels and the default
+// camera marked. With guides, nulls are a small cross with their name, names
+// never overlapping (see preview_marks.h). Unless turned off, each picture
+// is stamped with its frame number and time in the lower left corner.
 #pragma once
 
 #include <memory>
@@ -27,6 +29,7 @@ enum class PreviewView { Camera, Top };
 struct PreviewOptions {
   PreviewView view = PreviewView::Camera;
   bool guides = false;
+  bool stamp = true;
 };
 
 // A drawn picture of the composition: opaque, 32 bits a pixel in Cairo's

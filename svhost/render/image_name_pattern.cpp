@@ -42,21 +42,22 @@ std::optional<ImageNamePattern> ImageNamePattern::Parse(const std::string& text,
     int width = 0;
     while (j < text.size() && text[j] >= '0' && text[j] <= '9' && width <= kMaxWidth)
       width = width * 10 + (text[j++] - '0');
-    if (j >= text.size() || text[j] != 'd' || width > kMaxWidth) {
-      *problem = "only %d (or a width such as %04d) and %% may follow a percent sign";
+    if (j >= text.size() || (text[j] != 'd' && text[j] != 'f') || width > kMaxWidth) {
+      *problem = "only %d or %f (or a width such as %04d) and %% may follow a percent sign";
       return std::nullopt;
     }
     if (++conversions > 1) {
-      *problem = "the pattern has more than one %d";
+      *problem = "the pattern has more than one %d or %f";
       return std::nullopt;
     }
+    pattern.byFrame_ = text[j] == 'f';
     pattern.zeroPad_ = zero;
     pattern.width_ = width;
     part = &pattern.suffix_;
     i = j;
   }
   if (conversions == 0) {
-    *problem = "the pattern needs one %d for the frame's position";
+    *problem = "the pattern needs one %d for the time's position or %f for its frame number";
     return std::nullopt;
   }
   std::string where = OutputFileProblem(pattern.Name(0));

@@ -1,7 +1,9 @@
 // The file name pattern of an image sequence, such as "viz_%d.png" or
 // "frames/viz_%04d.png": exactly one %d conversion (optionally with a width,
 // zero-padded when the width starts with 0, as printf does), replaced by a
-// frame's position; "%%" stands for a percent sign. The name is relative to
+// time's position in the action's list, or one %f (same widths), replaced by
+// the time's frame number in the composition; "%%" stands for a percent
+// sign. The name is relative to
 // the output folder and cannot leave it.
 #pragma once
 
@@ -22,7 +24,14 @@ class ImageNamePattern {
   // The file name for position `index` (0 or more).
   std::string Name(long long index) const;
 
+  // The file name of the time at `position` in the list, whose frame number
+  // is `frame`: by the one or the other, as the pattern asks.
+  std::string NameOf(size_t position, long long frame) const {
+    return Name(byFrame_ ? frame : static_cast<long long>(position));
+  }
+
  private:
+  bool byFrame_ = false;        // %f rather than %d
   std::string prefix_, suffix_; // "%%" already turned into "%"
   int width_ = 0;
   bool zeroPad_ = false;

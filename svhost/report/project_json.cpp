@@ -7,6 +7,7 @@
 #include "host/host.h"
 #include "output/output_file.h"
 #include "plugin/plugin.h"
+#include "project/param_names.h"
 #include "project/param_value.h"
 #include "report/plugin_info.h"
 #include "samples_json.h"
@@ -43,6 +44,7 @@ json StreamJson(const Stream& s) {
 }
 
 json EffectJson(const EffectInstance& fx) {
+  const std::string match_name = fx.plugin->MatchName();
   json params = json::array();
   for (size_t i = 1; i < fx.params.size(); ++i) {
     const ParamState& p = fx.params[i];
@@ -52,6 +54,8 @@ json EffectJson(const EffectInstance& fx) {
                       {"value", ParamValueToJson(p.def, p.layerId)},
                       {"uiFlags", p.uiFlags},
                       {"keyframes", KeyframesToJson(p.keyframes, &p.def)}});
+    const std::string name = ParamNameAt(match_name, int(i));
+    if (!name.empty()) params.back()["name"] = name;
     if (p.expression) params.back()["expression"] = GbkToUtf8(*p.expression);
     AddExpressionError(params.back(), p.expressionError);
   }

@@ -22,6 +22,7 @@ ActionRun ParseDrawControlAction(const ActionSource& src) {
   const std::string name = ReadString(*png, png.path);
   const std::string problem = OutputFileProblem(name);
   if (!problem.empty()) throw ScenarioError(png.path, problem, name);
+  PlanOutput(src, name);
   int zoom = 1;
   ReadOptional(src.spec, src.path, "zoom", 1, 64, &zoom);
   const PanelFrame& panel = src.host.project().panel;

@@ -2,11 +2,12 @@
 // picture as a PNG (see preview/preview_draw.h for what is drawn).
 //
 //   {"do": "preview", "times": [0, 1, "45f"], "png": "comp_%d.png",
-//    "view": "camera" | "top", "guides": true, "comp": "main"}
+//    "view": "camera" | "top", "guides": true, "stamp": true, "comp": "main"}
 //
-// "view" defaults to "camera", "guides" to false, "comp" to the first
-// composition. "png" is relative to the output folder; its %d is the time's
-// position in the list.
+// "view" defaults to "camera", "guides" to false, "stamp" (the frame number
+// and time in the corner) to true, "comp" to the first composition. "png" is
+// relative to the output folder; its %d is the time's position in the list,
+// %f its frame number.
 #include <filesystem>
 
 #include "actions.h"
@@ -15,6 +16,7 @@
 #include "json_check.h"
 #include "preview/preview_draw.h"
 #include "render/image_name_pattern.h"
+#include "render/test_pattern.h"
 
 namespace svhost {
 
@@ -25,6 +27,9 @@ struct PreviewJob {
   std::vector<A_Time> times;
   ImageNamePattern pattern;
   PreviewOptions options;
+
+  // The file of the time at position `i`.
+  std::string FileName(size_t i) const { return pattern.NameOf(i, SourceFrameAt(times[i], comp->rate)); }
 };
 
 PreviewView ReadView(const ActionSource& src) {
@@ -51,30 +56,32 @@ Comp& ActionComp(const ActionSource& src) {
   throw ScenarioError(comp.path, "no composition has this id", id);
 }
 
-PreviewOptions ReadPreviewOptions(const ActionSource& src) {
+PreviewOptions ReadPreviewOptions(const ActionSource& src, bool stamp) {
   PreviewOptions options;
   options.view = ReadView(src);
+  options.stamp = stamp;
   ReadOptional(src.spec, src.path, "guides", &options.guides);
+  ReadOptional(src.spec, src.path, "stamp", &options.stamp);
   return options;
 }
 
 ActionRun ParsePreviewAction(const ActionSource& src) {
-  CheckKeys(src.spec, src.path, {"do", "times", "png", "view", "guides", "comp"}, {"times", "png"});
+  CheckKeys(src.spec, src.path, {"do", "times", "png", "view", "guides", "stamp", "comp"}, {"times", "png"});
   Comp& comp = ActionComp(src);
   const Member png = RequireMember(src.spec, src.path, "png");
   const std::string png_text = ReadString(*png, png.path);
   std::string problem;
   std::optional<ImageNamePattern> pattern = ImageNamePattern::Parse(png_text, &problem);
   if (!pattern) throw ScenarioError(png.path, problem, png_text);
-  const PreviewOptions options = ReadPreviewOptions(src);
+  const PreviewOptions options = ReadPreviewOptions(src, true);
   const Member times = RequireMember(src.spec, src.path, "times");
   auto job = std::make_shared<PreviewJob>(
       PreviewJob{&comp, ReadActionTimes(*times, times.path, comp.rate), *pattern, options});
+  for (size_t i = 0; i < job->times.size(); ++i) PlanOutput(src, job->FileName(i));
   return [job](ActionContext& ctx) {
     ctx.host.expressions().ForgetValues(); // earlier actions may have changed the project
     for (size_t i = 0; i < job->times.size(); ++i) {
-      const std::filesystem::path file =
-          std::filesystem::path(ctx.outDir) / job->pattern.Name(static_cast<long long>(i));
+      const std::filesystem::path file = std::filesystem::path(ctx.outDir) / job->FileName(i);
       std::filesystem::create_directories(file.parent_path());
       WritePreview(ctx.host, *job->comp, job->times[i], job->options, file.string());
     }

@@ -8,9 +8,10 @@
 // directly follows the one before continues whatever the effect carries from
 // frame to frame. The composition's current time stays at the last one.
 //
-// "png" names the files: its %d is the time's position in the list, from 0,
-// and the name is relative to the output folder. "downsample": [x, y]
-// renders at the host's reduced preview resolution (see ReducedLength).
+// "png" names the files: its %d is the time's position in the list, from 0
+// (or %f the time's frame number), and the name is relative to the output
+// folder. "downsample": [x, y] renders at the host's reduced preview
+// resolution (see ReducedLength).
 //
 // A frame whose render returns an error is not written (a file left from an
 // earlier run under its name is removed) and the action carries on with the
@@ -24,6 +25,7 @@
 #include "render/image_name_pattern.h"
 #include "render/pixel_limit.h"
 #include "render/png_file.h"
+#include "render/test_pattern.h"
 
 namespace svhost {
 
@@ -37,6 +39,9 @@ struct RenderJob {
   std::vector<A_Time> times;
   ImageNamePattern pattern;
   PreviewResolution resolution;
+
+  // The file of the time at position `i`.
+  std::string FileName(size_t i) const { return pattern.NameOf(i, SourceFrameAt(times[i], layer->comp->rate)); }
 };
 
 std::vector<A_Time> ReadRenderTimes(const ActionSource& src, const FrameRate& rate) {
@@ -66,7 +71,7 @@ ImageNamePattern ReadPattern(const ActionSource& src) {
 }
 
 void RenderOne(ActionContext& ctx, const RenderJob& job, size_t index) {
-  const std::string name = job.pattern.Name(static_cast<long long>(index));
+  const std::string name = job.FileName(index);
   const fs::path file = fs::path(ctx.outDir) / name;
   ctx.CheckImage(file.string());
   const A_Time& time = job.times[index];
@@ -103,6 +108,7 @@ ActionRun ParseRenderAction(const ActionSource& src) {
   if (!too_large.empty()) throw ScenarioError(KeyPath(src.path, "layer"), too_large, layer.DisplayName());
   auto job = std::make_shared<RenderJob>(
       RenderJob{&layer, effect, ReadRenderTimes(src, layer.comp->rate), ReadPattern(src), ReadResolution(src)});
+  for (size_t i = 0; i < job->times.size(); ++i) PlanOutput(src, job->FileName(i));
   return [job](ActionContext& ctx) {
     for (size_t i = 0; i < job->times.size(); ++i) RenderOne(ctx, *job, i);
   };

@@ -2,17 +2,35 @@
 #include "actions.h"
 #include "host/host.h"
 #include "json_check.h"
+#include "project/param_names.h"
 #include "scenario/param_json.h"
 
 namespace svhost {
 
-ActionRun ParseSetAction(const ActionSource& src) {
-  CheckKeys(src.spec, src.path, {"do", "layer", "effect", "param", "value"}, {"layer", "param", "value"});
-  EffectInstance& fx = ActionEffect(src);
+namespace {
+
+// "param": the parameter's index or its English name.
+long long ReadParamIndex(const ActionSource& src, const EffectInstance& fx) {
   const Member param = RequireMember(src.spec, src.path, "param");
+  if (param->is_string()) {
+    const std::string name = param->get<std::string>();
+    const size_t named = size_t(ParamIndexNamed(fx.plugin->MatchName(), name));
+    if (named == 0 || named >= fx.params.size())
+      throw ScenarioError(param.path, "no parameter of this effect has this name", name);
+    return (long long)named;
+  }
   const long long index = ReadInteger(*param, param.path, 1, 100000);
   if (size_t(index) >= fx.params.size())
     throw ScenarioError(param.path, "the effect has parameters 1 to " + std::to_string(fx.params.size() - 1), index);
+  return index;
+}
+
+} // namespace
+
+ActionRun ParseSetAction(const ActionSource& src) {
+  CheckKeys(src.spec, src.path, {"do", "layer", "effect", "param", "value"}, {"layer", "param", "value"});
+  EffectInstance& fx = ActionEffect(src);
+  const long long index = ReadParamIndex(src, fx);
   const Member value = RequireMember(src.spec, src.path, "value");
   PF_ParamDef def;
   A_long layer_id = 0;

@@ -95,12 +95,13 @@ void ReadQuality(const ActionSource& src, VideoSettings* settings) {
 } // namespace
 
 ActionRun ParseVideoAction(const ActionSource& src) {
-  CheckKeys(src.spec, src.path, {"do", "comp", "from", "to", "file", "view", "guides", "size", "quality"}, {"file"});
+  CheckKeys(src.spec, src.path, {"do", "comp", "from", "to", "file", "view", "guides", "stamp", "size", "quality"},
+            {"file"});
   auto action = std::make_shared<VideoAction>();
   VideoJob& job = action->job;
   Comp& comp = ActionComp(src);
   job.comp = &comp;
-  job.options = ReadPreviewOptions(src);
+  job.options = ReadPreviewOptions(src, false);
   VideoSettings& settings = job.settings;
   action->file = ReadFileName(src, &settings.container);
   ReadSize(src, comp, &settings);

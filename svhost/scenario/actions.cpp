@@ -17,6 +17,10 @@ const std::vector<ActionKind>& ActionKinds() {
   return kinds;
 }
 
+void PlanOutput(const ActionSource& src, const std::string& name) {
+  if (src.outputs) src.outputs->push_back(name);
+}
+
 Layer& ActionLayer(const ActionSource& src) {
   const Member key = RequireMember(src.spec, src.path, "layer");
   const std::string name = LayerNameFromScenario(*key, key.path);

@@ -18,7 +18,13 @@ struct ActionSource {
   std::string path;           // "actions[3]"
   Host& host;
   std::string scenarioDir;
+  // The image files the run will write, relative to the output folder: each
+  // action that writes images adds their names while it is parsed.
+  std::vector<std::string>* outputs = nullptr;
 };
+
+// Adds `name` to the files the run will write.
+void PlanOutput(const ActionSource& src, const std::string& name);
 
 using ActionParser = ActionRun (*)(const ActionSource& src);
 
@@ -49,9 +55,10 @@ ActionRun ParseVideoAction(const ActionSource& src);
 
 // The composition an action names with "comp" (the first when it names none).
 Comp& ActionComp(const ActionSource& src);
-// "view" ("camera" or "top", default camera) and "guides" (default off) of
-// an action that draws the composition.
-PreviewOptions ReadPreviewOptions(const ActionSource& src);
+// "view" ("camera" or "top", default camera), "guides" (default off) and
+// "stamp" (the frame's number and time in a corner; default `stamp`) of an
+// action that draws the composition.
+PreviewOptions ReadPreviewOptions(const ActionSource& src, bool stamp);
 
 // A list of composition times (seconds snapped to the nearest frame, or
 // "12f"), at least one.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "actions.h"
@@ -11,7 +12,9 @@
 #include "json_check.h"
 #include "item_loader.h"
 #include "mask_loader.h"
+#include "output/earlier_output.h"
 #include "output/run_files.h"
+#include "project/param_names.h"
 #include "project/param_value.h"
 #include "scenario/param_json.h"
 #include "stream_loader.h"
@@ -158,33 +161,48 @@ void BuildComp(const json& spec, const std::string& path, Project& project, std:
   BuildLayers(spec, path, ref, project, effects);
 }
 
+// The parameter a key of "params" stands for: its index in the plain decimal
+// form (" 2", "+2" or "02" would be a second spelling of one parameter) or
+// its English name. Throws naming the key.
+size_t ParamIndexOfKey(const EffectInstance& fx, const std::string& key, const std::string& path) {
+  const std::string match_name = fx.plugin->MatchName();
+  const size_t named = size_t(ParamIndexNamed(match_name, key));
+  if (named > 0 && named < fx.params.size()) return named;
+  size_t used = 0;
+  long index = -1;
+  try {
+    index = std::stol(key, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used != key.size() || key != std::to_string(index) || index < 1 || size_t(index) >= fx.params.size()) {
+    const bool has_names = !ParamNamesOf(match_name).empty();
+    throw ScenarioError(path, "not a parameter index of this effect (1 to " + std::to_string(fx.params.size() - 1) +
+                                  ")" + (has_names ? " nor one of its parameter names" : ""));
+  }
+  return size_t(index);
+}
+
 void ApplyInitialParams(Host& host, EffectInstance& fx, const json& params, const std::string& path) {
   RequireObject(params, path);
+  std::map<size_t, std::string> given; // index -> the key that set it
   for (const auto& [key, value] : params.items()) {
     const std::string p = KeyPath(path, key);
-    size_t used = 0;
-    long index = -1;
-    try {
-      index = std::stol(key, &used);
-    } catch (const std::exception&) {
-      used = 0;
-    }
-    // Only the plain decimal form: " 2", "+2" or "02" would be a second
-    // spelling of one parameter.
-    if (used != key.size() || key != std::to_string(index) || index < 1 || size_t(index) >= fx.params.size())
-      throw ScenarioError(p,
-                          "not a parameter index of this effect (1 to " + std::to_string(fx.params.size() - 1) + ")");
+    const size_t index = ParamIndexOfKey(fx, key, p);
+    if (const auto [it, fresh] = given.emplace(index, key); !fresh)
+      throw ScenarioError(p, "parameter " + std::to_string(index) + " is already set by \"" + it->second +
+                                 "\": give its name or its number, not both");
     if (value.is_object()) {
-      LoadParamStream(value, p, fx.params[size_t(index)], host.project(), fx.layer->comp->rate);
+      LoadParamStream(value, p, fx.params[index], host.project(), fx.layer->comp->rate);
       continue;
     }
     PF_ParamDef def;
     A_long layer_id = 0;
-    std::string problem = ParamFromJson(value, fx.params[size_t(index)], host.project(), &def, &layer_id);
+    std::string problem = ParamFromJson(value, fx.params[index], host.project(), &def, &layer_id);
     if (!problem.empty()) throw ScenarioError(p, problem, value);
-    fx.params[size_t(index)].def.u = def.u;
-    fx.params[size_t(index)].layerId = layer_id;
-    RepointParamTexts(fx.params[size_t(index)]);
+    fx.params[index].def.u = def.u;
+    fx.params[index].layerId = layer_id;
+    RepointParamTexts(fx.params[index]);
   }
 }
 
@@ -294,14 +312,40 @@ void ReadFaults(const json& doc, FaultPlan& faults) {
   }
 }
 
-ActionRun ParseAction(const json& spec, size_t i, Host& host, const std::string& dir) {
+ActionRun ParseAction(const json& spec, size_t i, Host& host, const std::string& dir,
+                      std::vector<std::string>& outputs) {
   const std::string path = IndexPath("actions", i);
   RequireObject(spec, path);
   const Member do_key = RequireMember(spec, path, "do");
   const std::string kind = ReadString(*do_key, do_key.path);
   for (const auto& k : ActionKinds())
-    if (kind == k.name) return k.parse(ActionSource{spec, path, host, dir});
+    if (kind == k.name) return k.parse(ActionSource{spec, path, host, dir, &outputs});
   throw ScenarioError(do_key.path, "unknown action", kind);
+}
+
+// Removes the files an earlier run left under the names the actions write
+// (see output/earlier_output.h), so that a run that stops part-way leaves
+// only its own pictures beside its project.json. A name that is one of the
+// run's inputs or outputs is left alone: its action refuses it.
+void ClearEarlierOutputs(const ActionContext& ctx, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    const std::string file = (fs::path(ctx.outDir) / name).string();
+    try {
+      ctx.CheckImage(file);
+    } catch (const std::exception&) {
+      continue;
+    }
+    RemoveEarlierOutput(file);
+  }
+}
+
+// The first action, preceded by the clearing: it runs once the project is
+// built, just before anything is written.
+ActionRun ClearingFirst(std::vector<std::string> outputs, ActionRun first) {
+  return [outputs = std::move(outputs), first = std::move(first)](ActionContext& ctx) {
+    ClearEarlierOutputs(ctx, outputs);
+    first(ctx);
+  };
 }
 
 } // namespace
@@ -359,8 +403,11 @@ void Scenario::Build(Host& host) {
       for (size_t i = 0; i < comps->size(); ++i) BuildComp((*comps)[i], IndexPath(comps.path, i), project, effects);
     BuildEffects(host, effects, dir);
     actions_.clear();
+    std::vector<std::string> outputs;
     if (const Member actions = FindMember(doc_, "", "actions"))
-      for (size_t i = 0; i < actions->size(); ++i) actions_.push_back(ParseAction((*actions)[i], i, host, dir));
+      for (size_t i = 0; i < actions->size(); ++i)
+        actions_.push_back(ParseAction((*actions)[i], i, host, dir, outputs));
+    if (!actions_.empty() && !outputs.empty()) actions_.front() = ClearingFirst(std::move(outputs), actions_.front());
   } catch (const std::exception& e) {
     throw InFile(file_, e);
   }

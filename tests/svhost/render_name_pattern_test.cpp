@@ -58,5 +58,27 @@ TEST(RenderNamePattern, RefusesPatternsWithoutOneFrameNumberOrOutsideTheFolder) 
   }
 }
 
+TEST(RenderNamePattern, PercentFNamesByFrameNumberAndPercentDByPosition) {
+  const struct {
+    const char* pattern;
+    size_t position;
+    long long frame;
+    const char* name;
+  } cases[] = {
+      {"f_%03f.png", 2, 45, "f_045.png"},     {"f_%f.png", 0, 1234, "f_1234.png"}, {"p_%d.png", 2, 45, "p_2.png"},
+      {"100%%f_%d.png", 1, 9, "100%f_1.png"}, {"top_%2f.png", 3, 7, "top_ 7.png"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    std::string problem;
+    const auto pattern = ImageNamePattern::Parse(c.pattern, &problem);
+    ASSERT_TRUE(pattern) << problem;
+    EXPECT_EQ(pattern->NameOf(c.position, c.frame), c.name);
+  }
+  std::string problem;
+  EXPECT_FALSE(ImageNamePattern::Parse("a_%d_%f.png", &problem));
+  EXPECT_EQ(problem, "the pattern has more than one %d or %f");
+}
+
 } // namespace
 } // namespace svhost
