@@ -1,10 +1,14 @@
-// Sampling a Ripplefold rig of 100 copies through svhost's expression
-// engine: 100 copy nulls with 4 expressions and 100 copies with 8 (1,200
+// Sampling a Ripplefold rig through svhost's expression engine: 50 (or 100)
+// copy nulls with 4 expressions and as many copies with 8 (600 or 1,200
 // expressions) evaluated with their world matrices at 300 frames, as the
 // "sample" action does. The engine is new for each run, so the figure
-// includes compiling every text once.
+// includes compiling every text once. Reports evaluations a second, the
+// engine heap's peak and the process's peak resident memory.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <string>
 
 #include "expr/engine.h"
@@ -14,11 +18,10 @@
 
 namespace {
 
-constexpr int kCopies = 100;
 constexpr int kFrames = 300;
 
 struct RigProject : svtest::ProjectFixture {
-  RigProject() {
+  explicit RigProject(int copies) {
     layer->name = svtest::kRigSource;
     layer->flags.threeD = true;
     layer->transform["position"].keyframes = {{A_Time{0, 30}, {0, 0, 0}}, {A_Time{300, 30}, {1920, 1080, 500}}};
@@ -26,7 +29,7 @@ struct RigProject : svtest::ProjectFixture {
     const std::pair<int, double> params[] = {{8, 12}, {10, 40}, {13, 3}, {16, 20}, {21, 0.02}, {22, 0.05}};
     for (const auto& [index, value] : params) fx.params[size_t(index)].def.u.fs_d.value = value;
     const svtest::RigTexts texts{svtest::kRepeatDelayGbk, svtest::kTransformDelayGbk};
-    for (int k = 1; k <= kCopies; ++k) {
+    for (int k = 1; k <= copies; ++k) {
       svhost::Layer* null = host.project().AddLayer(*comp, solid, "Null " + std::to_string(k), 0);
       null->flags.threeD = true;
       null->transform["anchorPoint"].value = {0, 0, 0};
@@ -39,9 +42,17 @@ struct RigProject : svtest::ProjectFixture {
   }
 };
 
+double PeakResidentMb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_maxrss) / 1024.0;
+}
+
 void BM_SampleRig(benchmark::State& state) {
-  RigProject rig;
+  const int copies = int(state.range(0));
+  RigProject rig(copies);
   long long evaluations = 0;
+  double heap_mb = 0;
   for (auto _ : state) {
     svhost::ExpressionEngine engine;
     for (int f = 0; f < kFrames; ++f) {
@@ -52,13 +63,16 @@ void BM_SampleRig(benchmark::State& state) {
       }
     }
     evaluations += engine.Evaluations();
-    if (engine.Evaluations() != 1200LL * kFrames)
+    heap_mb = std::max(heap_mb, double(engine.PeakHeapBytes()) / (1 << 20));
+    if (engine.Evaluations() != 12LL * copies * kFrames)
       state.SkipWithError("not every expression was evaluated once per frame");
   }
   state.counters["evaluations"] = benchmark::Counter(double(evaluations), benchmark::Counter::kAvgIterations);
   state.counters["evaluations/s"] = benchmark::Counter(double(evaluations), benchmark::Counter::kIsRate);
+  state.counters["engine_heap_MB"] = heap_mb;
+  state.counters["peak_rss_MB"] = PeakResidentMb();
 }
-BENCHMARK(BM_SampleRig)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SampleRig)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -9,9 +9,15 @@
 // per time until ForgetValues.
 //
 // An expression that fails (syntax, an unknown layer, effect or parameter, a
-// result of the wrong kind, too long a run, expressions that read each other
-// in a loop) is disabled as the host disables it: the stream gives its
-// pre-expression value from then on and keeps the error text.
+// result of the wrong kind, too long a run or too much memory, expressions
+// that read each other in a loop) is disabled as the host disables it: the
+// stream gives its pre-expression value from then on and keeps the error
+// text, which names the stream and, where it can, the place in the text. A
+// stream that reads itself gets its pre-expression value.
+//
+// Every evaluation is sealed: it sees only the host's frozen objects and
+// built-ins, nothing it defines outlives it, and it is stopped after about
+// a second of CPU time or 64 MB of memory, whatever it calls.
 //
 // Names and labels are compared as the host's bytes: each byte of a text is
 // carried into the engine as the character of the same code.
@@ -52,6 +58,9 @@ class ExpressionEngine {
   // Expression runs made and texts compiled since the engine was made.
   long long Evaluations() const;
   long long Compilations() const;
+
+  // The most memory the engine's heap has held.
+  size_t PeakHeapBytes() const;
 
   struct Impl;
 

@@ -2,14 +2,30 @@
 
 namespace svhost::expr {
 
-// Natives it relies on (engine.cpp): $value(layer, key[, time]),
-// $findLayer(ref), $findEffect(layer, ref), $findParam(layer, effect, ref),
-// $layerIndex(layer), $layerName(layer), $compInfo(key), $random(),
-// $seedRandom(seed, timeless), $tick().
+// Natives it relies on (natives.cpp): the arithmetic helpers $add, $sub,
+// $mul, $div; the members of properties, layers and the composition
+// ($propValue, $propValueAtTime, $propElement0..3, $propKeys, $layerIndex,
+// $layerName, $layerHasParent, $layerParent, $layerEffect, $toWorld,
+// $fromWorld, $compLayer, $compWidth, $compHeight, $compNumLayers,
+// $compDuration, $compFrameDuration); $now(), $random(), $seedRandom(seed,
+// timeless), $posterize(fps), $noise(x, y, z), $wiggleNoise(dimension, x)
+// and $tick().
+//
+// It defines the prototypes the engine gives its host objects ($PropProto,
+// $LayerProto), the composition object ($comp) and the standard library,
+// then seals the environment: built-ins that could compile code, define
+// accessors or run unbounded (regular expressions) are removed, built-ins that
+// walk an array's length refuse lengths no evaluation's memory could hold,
+// and every reachable object is frozen, so that no evaluation can leave
+// anything behind for another or replace a helper.
 const char* const kPrelude = R"JS(
 (function (g) {
   'use strict';
-  function isProp(v) { return v !== null && typeof v === 'object' && v.$isProp === true; }
+  var PropProto = {}, LayerProto = {}, comp = {};
+  var kMaxLength = 10000000;
+  var defineProperty = Object.defineProperty;
+
+  function isProp(v) { return v !== null && typeof v === 'object' && Object.getPrototypeOf(v) === PropProto; }
   function un(v) { return isProp(v) ? v.value : v; }
   function vec(v) {
     v = un(v);
@@ -26,8 +42,12 @@ const char* const kPrelude = R"JS(
     return r;
   }
   function each(a, f) { var r = []; for (var i = 0; i < a.length; i++) r.push(f(a[i])); return r; }
+  function getter(o, name, f) { defineProperty(o, name, { get: f }); }
+  function unsupported(name) { return function () { throw new Error('not supported: ' + name); }; }
 
-  g.$add = function (a, b) {
+  // Operands the native helpers leave to these: texts, and arrays holding
+  // other things than numbers.
+  g.$jsAdd = function (a, b) {
     a = vec(a); b = vec(b);
     if (Array.isArray(a) || Array.isArray(b)) {
       if (typeof a === 'string' || typeof b === 'string') return a + b;
@@ -35,19 +55,19 @@ const char* const kPrelude = R"JS(
     }
     return a + b;
   };
-  g.$sub = function (a, b) {
+  g.$jsSub = function (a, b) {
     a = vec(a); b = vec(b);
     if (Array.isArray(a) || Array.isArray(b)) return zip(a, b, function (x, y) { return x - y; });
     return a - b;
   };
-  g.$mul = function (a, b) {
+  g.$jsMul = function (a, b) {
     a = vec(a); b = vec(b);
     if (Array.isArray(a) && Array.isArray(b)) throw new Error('cannot multiply an array by an array');
     if (Array.isArray(a)) return each(a, function (x) { return x * b; });
     if (Array.isArray(b)) return each(b, function (x) { return a * x; });
     return a * b;
   };
-  g.$div = function (a, b) {
+  g.$jsDiv = function (a, b) {
     a = vec(a); b = vec(b);
     if (Array.isArray(b)) throw new Error('cannot divide by an array');
     if (Array.isArray(a)) return each(a, function (x) { return x / b; });
@@ -66,12 +86,14 @@ const char* const kPrelude = R"JS(
     a = vec(a);
     return Array.isArray(a) ? a : +a;
   };
-  g.$result = vec;
 
-  g.add = function (a, b) { return g.$add(a, b); };
-  g.sub = function (a, b) { return g.$sub(a, b); };
-  g.mul = function (a, b) { return g.$mul(a, b); };
-  g.div = function (a, b) { return g.$div(a, b); };
+  // The result as plain numbers: properties stand for their value.
+  g.$result = function (v) { return typeof v === 'number' ? v : vec(v); };
+
+  g.add = function (a, b) { return $add(a, b); };
+  g.sub = function (a, b) { return $sub(a, b); };
+  g.mul = function (a, b) { return $mul(a, b); };
+  g.div = function (a, b) { return $div(a, b); };
   g.clamp = function (v, lo, hi) {
     v = vec(v); lo = vec(lo); hi = vec(hi);
     function c(x, l, h) { if (l > h) { var t = l; l = h; h = t; } return Math.min(Math.max(x, l), h); }
@@ -88,6 +110,43 @@ const char* const kPrelude = R"JS(
     for (var i = 0; i < a.length; i++) s += a[i] * a[i];
     return Math.sqrt(s);
   };
+  g.normalize = function (v) {
+    v = vec(v);
+    var n = g.length(v);
+    if (n === 0) throw new Error('normalize needs a vector longer than 0');
+    return $div(v, n);
+  };
+  g.dot = function (a, b) {
+    a = asArray(vec(a)); b = asArray(vec(b));
+    var s = 0, n = Math.min(a.length, b.length);
+    for (var i = 0; i < n; i++) s += a[i] * b[i];
+    return s;
+  };
+  g.cross = function (a, b) {
+    a = asArray(vec(a)); b = asArray(vec(b));
+    var ax = a[0] || 0, ay = a[1] || 0, az = a[2] || 0, bx = b[0] || 0, by = b[1] || 0, bz = b[2] || 0;
+    return [ay * bz - az * by, az * bx - ax * bz, ax * by - ay * bx];
+  };
+  g.degreesToRadians = function (d) { return un(d) * Math.PI / 180; };
+  g.radiansToDegrees = function (r) { return un(r) * 180 / Math.PI; };
+  // The orientation [x, y, 0] (degrees) that turns a layer's z axis from one point toward another.
+  g.lookAt = function (from, to) {
+    var d = asArray($sub(vec(to), vec(from))), n = g.length(d);
+    if (n === 0) throw new Error('lookAt needs two different points');
+    var dx = (d[0] || 0) / n, dy = (d[1] || 0) / n, dz = (d[2] || 0) / n;
+    return [g.radiansToDegrees(Math.asin(-dy)), g.radiansToDegrees(Math.atan2(dx, dz)), 0];
+  };
+  g.timeToFrames = function (t, fps, isDuration) {
+    t = t === undefined ? $now() : +un(t);
+    fps = fps === undefined ? 1 / $compFrameDuration() : +un(fps);
+    var f = t * fps;
+    return isDuration && f < 0 ? -Math.floor(-f + 1e-6) : Math.floor(f + 1e-6);
+  };
+  g.framesToTime = function (frames, fps) {
+    fps = fps === undefined ? 1 / $compFrameDuration() : +un(fps);
+    return +un(frames) / fps;
+  };
+
   function blend(v1, v2, f) {
     v1 = vec(v1); v2 = vec(v2);
     if (Array.isArray(v1) || Array.isArray(v2)) return zip(v1, v2, function (x, y) { return x + (y - x) * f; });
@@ -105,64 +164,226 @@ const char* const kPrelude = R"JS(
   }
   g.linear = interpolator(function (f) { return f; });
   g.ease = interpolator(function (f) { return f * f * (3 - 2 * f); });
+  g.easeIn = interpolator(function (f) { return f * f * (2 - f); });     // flat at the start, straight at the end
+  g.easeOut = interpolator(function (f) { return f * (1 + f - f * f); }); // straight at the start, flat at the end
 
   g.seedRandom = function (seed, timeless) { $seedRandom(+un(seed), !!un(timeless)); };
-  g.random = function (a, b) {
-    a = vec(a); b = vec(b);
-    if (a === undefined) return $random();
-    if (b === undefined) {
-      if (Array.isArray(a)) return each(a, function (x) { return x * $random(); });
-      return a * $random();
+  function ranged(draw) {
+    return function (a, b) {
+      a = vec(a); b = vec(b);
+      if (a === undefined) return draw();
+      if (b === undefined) {
+        if (Array.isArray(a)) return each(a, function (x) { return x * draw(); });
+        return a * draw();
+      }
+      if (Array.isArray(a) || Array.isArray(b))
+        return zip(a, b, function (x, y) { return x + (y - x) * draw(); });
+      return a + (b - a) * draw();
+    };
+  }
+  g.random = ranged($random);
+  // Normal numbers of mean 1/2 and a spread that puts 90 % of them within [0, 1].
+  g.gaussRandom = ranged(function () {
+    var u = 1 - $random(), v = $random();
+    return 0.5 + Math.sqrt(-2 * Math.log(u)) * Math.cos(2 * Math.PI * v) * (0.5 / 1.6448536269514722);
+  });
+  g.noise = function (p) {
+    p = asArray(vec(p));
+    return $noise(+p[0] || 0, +p[1] || 0, +p[2] || 0);
+  };
+
+  // Properties.
+  getter(PropProto, 'value', $propValue);
+  PropProto.valueAtTime = $propValueAtTime;
+  getter(PropProto, 0, $propElement0);
+  getter(PropProto, 1, $propElement1);
+  getter(PropProto, 2, $propElement2);
+  getter(PropProto, 3, $propElement3);
+  PropProto.valueOf = function () { return this.value; };
+
+  function keys(p) {
+    var flat = $propKeys.call(p), w = flat[0], r = [];
+    for (var i = 1; i + w <= flat.length && w > 0; i += w) r.push({ time: flat[i], value: flat.slice(i + 1, i + w) });
+    return r;
+  }
+  function keyObject(k, n) {
+    var o = k.value.slice();
+    o.time = k.time;
+    o.value = k.value.length === 1 ? k.value[0] : k.value;
+    o.index = n;
+    return o;
+  }
+  getter(PropProto, 'numKeys', function () { return keys(this).length; });
+  PropProto.key = function (n) {
+    var ks = keys(this);
+    n = +un(n);
+    if (Math.floor(n) !== n || n < 1 || n > ks.length) throw new Error('no keyframe ' + n + ' (the stream has ' + ks.length + ')');
+    return keyObject(ks[n - 1], n);
+  };
+  PropProto.nearestKey = function (t) {
+    var ks = keys(this), best = -1;
+    t = +un(t);
+    if (ks.length === 0) throw new Error('the stream has no keyframes');
+    for (var i = 0; i < ks.length; i++) if (best < 0 || Math.abs(ks[i].time - t) < Math.abs(ks[best].time - t)) best = i;
+    return keyObject(ks[best], best + 1);
+  };
+
+  var loopTypes = ['cycle', 'pingpong', 'offset', 'continue'];
+  // loopOut (after the last keyframe, out) and loopIn (before the first):
+  // `count` keyframes from that end (0: all) or `duration` seconds from it.
+  function loop(p, out, type, count, duration) {
+    type = type === undefined ? 'cycle' : String(un(type));
+    if (loopTypes.indexOf(type) < 0) throw new Error('not supported: loop type "' + type + '"');
+    var ks = keys(p), t = $now(), n = ks.length;
+    if (n < 2) return vec(p.valueAtTime(t));
+    count = count === undefined ? 0 : Math.floor(+un(count));
+    var first, last;
+    if (out) {
+      last = ks[n - 1].time;
+      first = duration !== undefined ? (+un(duration) > 0 ? last - un(duration) : ks[0].time)
+                                     : ks[count > 0 && count < n ? n - 1 - count : 0].time;
+      if (t <= last) return vec(p.valueAtTime(t));
+    } else {
+      first = ks[0].time;
+      last = duration !== undefined ? (+un(duration) > 0 ? first + un(duration) : ks[n - 1].time)
+                                    : ks[count > 0 && count < n ? count : n - 1].time;
+      if (t >= first) return vec(p.valueAtTime(t));
     }
-    if (Array.isArray(a) || Array.isArray(b))
-      return zip(a, b, function (x, y) { return x + (y - x) * $random(); });
-    return a + (b - a) * $random();
-  };
+    var d = last - first;
+    if (!(d > 0)) return vec(p.valueAtTime(t));
+    function at(x) { return vec(p.valueAtTime(x)); }
+    if (type === 'continue') {
+      var a = out ? ks[n - 2] : ks[0], b = out ? ks[n - 1] : ks[1];
+      var slope = $div($sub(b.value, a.value), b.time - a.time);
+      var edge = out ? b : a, v = $add(edge.value, $mul(slope, t - edge.time));
+      return v.length === 1 ? v[0] : v;
+    }
+    var k = Math.floor((t - first) / d), phase = t - first - k * d;
+    if (type === 'cycle') return at(first + phase);
+    if (type === 'pingpong') return at(k % 2 === 0 ? first + phase : last - phase);
+    return $add(at(first + phase), $mul(k, $sub(at(last), at(first))));
+  }
+  PropProto.loopOut = function (type, count) { return loop(this, true, type, count); };
+  PropProto.loopIn = function (type, count) { return loop(this, false, type, count); };
+  PropProto.loopOutDuration = function (type, duration) { return loop(this, true, type, 0, duration === undefined ? 0 : duration); };
+  PropProto.loopInDuration = function (type, duration) { return loop(this, false, type, 0, duration === undefined ? 0 : duration); };
 
-  function Prop(layer, key) { this.$l = layer; this.$k = key; }
-  Prop.prototype.$isProp = true;
-  Object.defineProperty(Prop.prototype, 'value', { get: function () { return $value(this.$l, this.$k); } });
-  Prop.prototype.valueAtTime = function (t) { return $value(this.$l, this.$k, +un(t)); };
-  Prop.prototype.valueOf = function () { return this.value; };
-  [0, 1, 2, 3].forEach(function (i) { // position[0]: an element of the value
-    Object.defineProperty(Prop.prototype, i, { get: function () { return this.value[i]; } });
+  // The rate of change at a time: the difference over a tenth of a millisecond each side.
+  function velocityAt(p, t) {
+    var h = 1e-4;
+    return $div($sub(vec(p.valueAtTime(t + h)), vec(p.valueAtTime(t - h))), 2 * h);
+  }
+  PropProto.velocityAtTime = function (t) { return velocityAt(this, +un(t)); };
+  PropProto.speedAtTime = function (t) { return g.length(velocityAt(this, +un(t))); };
+  getter(PropProto, 'velocity', function () { return velocityAt(this, $now()); });
+  getter(PropProto, 'speed', function () { return g.length(velocityAt(this, $now())); });
+
+  // The value plus smooth noise: per dimension, `octaves` layers of noise,
+  // each at twice the frequency and amp_mult times the amplitude of the one before.
+  PropProto.wiggle = function (freq, amp, octaves, ampMult, t) {
+    freq = +un(freq); amp = vec(amp);
+    octaves = octaves === undefined ? 1 : Math.floor(+un(octaves));
+    ampMult = ampMult === undefined ? 0.5 : +un(ampMult);
+    t = t === undefined ? $now() : +un(t);
+    if (!(octaves >= 1 && octaves <= 16)) throw new Error('wiggle takes 1 to 16 octaves');
+    var v = vec(this.valueAtTime(t)), list = asArray(v), r = [];
+    for (var i = 0; i < list.length; i++) {
+      var s = 0, a = 1, f = freq;
+      for (var o = 0; o < octaves; o++) { s += a * $wiggleNoise(i, t * f); a *= ampMult; f *= 2; }
+      r.push(list[i] + (Array.isArray(amp) ? (amp[i] || 0) : amp) * s);
+    }
+    return Array.isArray(v) ? r : r[0];
+  };
+  ['smooth', 'temporalWiggle', 'propertyGroup', 'speedAtTime', 'velocityAtTime'].forEach(function (n) {
+    if (!PropProto[n]) PropProto[n] = unsupported(n);
   });
-  g.$Prop = Prop;
 
-  function Layer(id) { this.$id = id; }
-  var streams = { anchorPoint: 'anchorPoint', position: 'position', scale: 'scale', orientation: 'orientation',
-                  rotationX: 'rotationX', rotationY: 'rotationY', rotationZ: 'rotationZ', rotation: 'rotationZ',
-                  xRotation: 'rotationX', yRotation: 'rotationY', zRotation: 'rotationZ', opacity: 'opacity' };
-  Object.keys(streams).forEach(function (n) {
-    var key = streams[n];
-    Object.defineProperty(Layer.prototype, n, { get: function () { return new Prop(this.$id, key); } });
+  // Layers.
+  getter(LayerProto, 'index', $layerIndex);
+  getter(LayerProto, 'name', $layerName);
+  getter(LayerProto, 'hasParent', $layerHasParent);
+  getter(LayerProto, 'parent', $layerParent);
+  LayerProto.effect = $layerEffect;
+  LayerProto.toWorld = $toWorld;
+  LayerProto.toComp = $toWorld;
+  LayerProto.fromWorld = $fromWorld;
+  LayerProto.fromComp = $fromWorld;
+  ['sourceRectAtTime', 'sampleImage', 'mask', 'toWorldVec', 'fromWorldVec', 'toCompVec', 'fromCompVec',
+   'fromCompToSurface'].forEach(function (n) { LayerProto[n] = unsupported(n); });
+
+  comp.layer = $compLayer;
+  getter(comp, 'width', $compWidth);
+  getter(comp, 'height', $compHeight);
+  getter(comp, 'numLayers', $compNumLayers);
+  getter(comp, 'duration', $compDuration);
+  getter(comp, 'frameDuration', $compFrameDuration);
+  ['layerByComment', 'activeCamera', 'marker'].forEach(function (n) { comp[n] = unsupported(n); });
+
+  g.$PropProto = PropProto;
+  g.$LayerProto = LayerProto;
+  g.$comp = comp;
+
+  // The seal.
+  defineProperty(Function.prototype, 'constructor', { value: undefined });
+  ['Duktape', 'RegExp', 'Proxy', 'Reflect', 'ArrayBuffer', 'SharedArrayBuffer', 'DataView', 'Int8Array',
+   'Uint8Array', 'Uint8ClampedArray', 'Int16Array', 'Uint16Array', 'Int32Array', 'Uint32Array', 'Float32Array',
+   'Float64Array', 'TextEncoder', 'TextDecoder', 'performance', 'eval', 'Function', 'print', 'alert', 'require',
+   'Promise', 'WeakMap', 'WeakSet', 'Map', 'Set'].forEach(function (n) { delete g[n]; });
+  ['match', 'matchAll', 'search', 'replaceAll'].forEach(function (n) {
+    if (String.prototype[n]) String.prototype[n] = unsupported(n);
   });
-  Object.defineProperty(Layer.prototype, 'transform', { get: function () { return this; } });
-  Object.defineProperty(Layer.prototype, 'index', { get: function () { return $layerIndex(this.$id); } });
-  Object.defineProperty(Layer.prototype, 'name', { get: function () { return $layerName(this.$id); } });
-  Layer.prototype.effect = function (ref) {
-    var layer = this.$id, fx = $findEffect(layer, un(ref));
-    var group = function (p) { return new Prop(layer, 'fx:' + fx + ':' + $findParam(layer, fx, un(p))); };
-    group.param = group;
-    return group;
-  };
-  g.$Layer = Layer;
 
-  var comp = {
-    layer: function (ref) { return new Layer($findLayer(un(ref))); }
-  };
-  ['width', 'height', 'numLayers', 'duration', 'frameDuration'].forEach(function (k) {
-    Object.defineProperty(comp, k, { get: function () { return $compInfo(k); } });
+  function refuseLong(n) {
+    if (+n > kMaxLength) throw new RangeError('arrays of more than ' + kMaxLength + ' elements are not supported');
+  }
+  function lengthChecked(o, name, extra) {
+    var f = o[name];
+    if (typeof f !== 'function') return;
+    o[name] = function () {
+      refuseLong(this !== null && this !== undefined ? this.length : 0);
+      if (extra) extra(arguments);
+      return f.apply(this, arguments);
+    };
+  }
+  function argumentLengths(args) {
+    for (var i = 0; i < args.length; i++) if (args[i] !== null && typeof args[i] === 'object') refuseLong(args[i].length);
+  }
+  ['join', 'indexOf', 'lastIndexOf', 'forEach', 'map', 'filter', 'some', 'every', 'reduce', 'reduceRight', 'fill',
+   'reverse', 'sort', 'slice', 'splice', 'toString', 'toLocaleString', 'shift', 'unshift', 'find', 'findIndex',
+   'includes', 'copyWithin'].forEach(function (n) { lengthChecked(Array.prototype, n); });
+  lengthChecked(Array.prototype, 'concat', argumentLengths);
+  if (Array.from) {
+    var from = Array.from;
+    Array.from = function (a) { if (a !== null && a !== undefined) refuseLong(a.length); return from.apply(Array, arguments); };
+  }
+  // Text searches cost the text's length times the searched text's.
+  ['indexOf', 'lastIndexOf', 'includes', 'split', 'replace', 'startsWith', 'endsWith'].forEach(function (n) {
+    var f = String.prototype[n];
+    if (typeof f !== 'function') return;
+    String.prototype[n] = function (what) {
+      var size = String(this).length * (what === undefined || what === null ? 1 : String(what).length + 1);
+      if (size > 100000000) throw new RangeError('a text search this large is not supported');
+      return f.apply(this, arguments);
+    };
   });
 
-  g.$run = function (f, time, value, layer, key) {
-    return vec(f(time, value, new Layer(layer), comp, new Prop(layer, key)));
-  };
+  ['defineProperty', 'defineProperties', 'create', 'setPrototypeOf'].forEach(function (n) { delete Object[n]; });
+  ['__defineGetter__', '__defineSetter__'].forEach(function (n) { delete Object.prototype[n]; });
 
-  // Expressions get no way to compile code of their own.
-  Object.defineProperty(Function.prototype, 'constructor', { value: undefined });
-  g.eval = undefined;
-  g.Function = undefined;
+  var frozen = [];
+  function freeze(o) {
+    if (o === null || (typeof o !== 'object' && typeof o !== 'function') || frozen.indexOf(o) >= 0) return;
+    frozen.push(o);
+    Object.getOwnPropertyNames(o).forEach(function (k) {
+      var d = Object.getOwnPropertyDescriptor(o, k);
+      if (!d) return;
+      if ('value' in d) freeze(d.value);
+      else { freeze(d.get); freeze(d.set); }
+    });
+    freeze(Object.getPrototypeOf(o));
+    Object.freeze(o);
+  }
+  freeze(g);
 })(this);
 )JS";
 

@@ -34,6 +34,7 @@ class Parser {
     while (!AtEnd()) body += Statement();
     Program p;
     p.body = body;
+    p.lineOffsets = lineOffsets_;
     for (const auto& n : assigned_)
       if (!declared_.count(n) && !ContextNames().count(n)) p.assigned.insert(n);
     for (const auto& n : read_)
@@ -72,6 +73,11 @@ class Parser {
     throw SyntaxError(message + ", found " + what, t.offset);
   }
 
+  // Names starting with '$' belong to the engine (its helpers and the loop guard).
+  void RefuseReserved(const std::string& name) const {
+    if (!name.empty() && name[0] == '$') Fail("names starting with '$' are reserved");
+  }
+
   void Expect(const char* op) {
     if (!Is(op)) Fail(std::string("expected '") + op + "'");
     Next();
@@ -87,7 +93,13 @@ class Parser {
     Fail("expected ';' or a line break");
   }
 
+  // Each statement starts a line of the rewritten program; the line's place in the text is kept.
   std::string Statement() {
+    lineOffsets_.push_back(Peek().offset);
+    return "\n" + StatementText();
+  }
+
+  std::string StatementText() {
     const Nesting nesting(*this);
     if (Is(";")) {
       Next();
@@ -133,6 +145,7 @@ class Parser {
     std::string s = "var ";
     for (bool first = true;; first = false) {
       if (Peek().kind != TokenKind::Name) Fail("expected a name");
+      RefuseReserved(Peek().text);
       const std::string name = Next().text;
       declared_.insert(name);
       s += (first ? "" : ",") + name;
@@ -341,6 +354,7 @@ class Parser {
     static const std::set<std::string> reserved = {"var",    "let",   "const",    "if", "else",   "while", "for",
                                                    "return", "break", "continue", "do", "switch", "case"};
     if (reserved.count(word)) Fail("expected a value");
+    RefuseReserved(word);
     Next();
     static const std::set<std::string> literals = {"true", "false", "null", "undefined", "this", "NaN", "Infinity"};
     if (literals.count(word)) return Code{word};
@@ -369,6 +383,7 @@ class Parser {
   size_t i_ = 0;
   int nesting_ = 0; // levels of Nesting alive
   std::set<std::string> assigned_, declared_, read_;
+  std::vector<size_t> lineOffsets_;
 };
 
 // Names a text may use for the layer's own properties, and what they stand for.
@@ -390,6 +405,27 @@ const std::map<std::string, std::string>& LayerShorthands() {
       {"opacity", "thisLayer.opacity"},
       {"index", "thisLayer.index"},
       {"name", "thisLayer.name"},
+      {"hasParent", "thisLayer.hasParent"},
+      {"parent", "thisLayer.hasParent?thisLayer.parent:null"},
+      {"toWorld", "function(p,t){return thisLayer.toWorld(p,t);}"},
+      {"fromWorld", "function(p,t){return thisLayer.fromWorld(p,t);}"},
+      {"toComp", "function(p,t){return thisLayer.toComp(p,t);}"},
+      {"fromComp", "function(p,t){return thisLayer.fromComp(p,t);}"},
+      {"numKeys", "thisProperty.numKeys"},
+      {"key", "function(n){return thisProperty.key(n);}"},
+      {"nearestKey", "function(t){return thisProperty.nearestKey(t);}"},
+      {"velocity", "thisProperty.velocity"},
+      {"speed", "thisProperty.speed"},
+      {"velocityAtTime", "function(t){return thisProperty.velocityAtTime(t);}"},
+      {"speedAtTime", "function(t){return thisProperty.speedAtTime(t);}"},
+      {"valueAtTime", "function(t){return thisProperty.valueAtTime(t);}"},
+      {"wiggle", "function(f,a,o,m,t){return thisProperty.wiggle(f,a,o,m,t);}"},
+      {"loopOut", "function(y,n){return thisProperty.loopOut(y,n);}"},
+      {"loopIn", "function(y,n){return thisProperty.loopIn(y,n);}"},
+      {"loopOutDuration", "function(y,d){return thisProperty.loopOutDuration(y,d);}"},
+      {"loopInDuration", "function(y,d){return thisProperty.loopInDuration(y,d);}"},
+      // Holds the time (and the pre-expression value) for 1/fps from here on.
+      {"posterizeTime", "function(f){time=$posterize(+f);value=thisProperty.valueAtTime(time);return time;}"},
   };
   return names;
 }
@@ -398,14 +434,25 @@ const std::map<std::string, std::string>& LayerShorthands() {
 
 Program Rewrite(const std::string& text) { return Parser(text).Run(); }
 
-std::string FunctionSource(const Program& program) {
+std::string FunctionSource(const Program& program, std::vector<size_t>* line_offsets) {
   std::string s = "function(time,value,thisLayer,thisComp,thisProperty){var $r";
   for (const auto& n : program.assigned) s += "," + n;
   for (const auto& n : program.free) {
     auto it = LayerShorthands().find(n);
     if (it != LayerShorthands().end()) s += "," + n + "=" + it->second;
   }
-  return s + ";\n" + program.body + "\nreturn $r;}";
+  if (line_offsets) {
+    *line_offsets = {0}; // the first line declares the names
+    line_offsets->insert(line_offsets->end(), program.lineOffsets.begin(), program.lineOffsets.end());
+  }
+  return s + ";" + program.body + "\nreturn $r;}";
+}
+
+std::set<std::string> UnboundNames(const Program& program) {
+  std::set<std::string> out;
+  for (const auto& n : program.free)
+    if (!LayerShorthands().count(n) && !ContextNames().count(n)) out.insert(n);
+  return out;
 }
 
 } // namespace svhost::expr

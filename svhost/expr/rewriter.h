@@ -10,20 +10,24 @@
 // Every expression statement stores its value in $r, so the value of the
 // last statement run is the expression's result. Loops test $tick() before
 // each round, which bounds how long an evaluation may run. Function
-// definitions and `new` are refused.
+// definitions, `new` and names starting with '$' (the engine's own) are
+// refused. Each statement starts a line of its own, so that an error's line
+// in the rewritten program gives its place in the text.
 #pragma once
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tokenizer.h"
 
 namespace svhost::expr {
 
 struct Program {
-  std::string body;               // the rewritten statements
-  std::set<std::string> assigned; // names assigned without a declaration (made local)
-  std::set<std::string> free;     // names read that the text neither declares nor assigns
+  std::string body;                // the rewritten statements
+  std::set<std::string> assigned;  // names assigned without a declaration (made local)
+  std::set<std::string> free;      // names read that the text neither declares nor assigns
+  std::vector<size_t> lineOffsets; // where the statement on each line of `body` starts in the text
 };
 
 // Throws SyntaxError.
@@ -32,7 +36,13 @@ Program Rewrite(const std::string& text);
 // The rewritten program as a JavaScript function of (time, value, thisLayer,
 // thisComp, thisProperty) returning the result: assigned names are local,
 // and the layer's own properties (`position`, `effect(...)`, `index`, ...)
-// stand for thisLayer's where the text uses them by their bare names.
-std::string FunctionSource(const Program& program);
+// stand for thisLayer's (and `key`, `loopOut`, `wiggle`, ... for
+// thisProperty's) where the text uses them by their bare names. Sets
+// `line_offsets` (when given) to the text offset of each line's statement.
+std::string FunctionSource(const Program& program, std::vector<size_t>* line_offsets = nullptr);
+
+// The free names that are neither the context's nor the layer's or property's
+// own: they must be the engine's globals.
+std::set<std::string> UnboundNames(const Program& program);
 
 } // namespace svhost::expr

@@ -131,7 +131,11 @@ std::string ShownNameUtf8(const Layer& layer) {
   return layer.name.empty() ? layer.DisplayName() : GbkToUtf8(layer.name);
 }
 
-json ProjectToJson(const Host& host) {
+namespace {
+
+// The document without its samples' elements: "samples" (when there are
+// any) is an empty list for the writer to fill.
+json ProjectDocument(const Host& host, bool with_samples) {
   Host& h = const_cast<Host&>(host);
   json comps = json::array();
   for (const auto& comp : h.project().comps) {
@@ -153,16 +157,54 @@ json ProjectToJson(const Host& host) {
               {"cursors", CursorsJson(h.ui())},
               {"idle", IdleJson(h.idleLog())},
               {"messages", h.messages().List()}};
-  if (!h.project().samples.empty()) doc["samples"] = SamplesToJson(h.project().samples);
+  if (!h.project().samples.empty()) doc["samples"] = with_samples ? SamplesToJson(h.project().samples) : json::array();
   return doc;
 }
 
+std::string Dump(const json& j) { return j.dump(2, ' ', false, json::error_handler_t::replace); }
+
+// Writes the samples' list one element at a time, in the layout the whole
+// document's dump gives it (each element indented to the list's depth), so
+// that the samples never stand in memory as one document.
+void WriteSamples(OutputFile& out, const std::vector<LayerSample>& samples) {
+  out.Write("[");
+  for (size_t i = 0; i < samples.size(); ++i) {
+    std::string element = Dump(SampleToJson(samples[i]));
+    std::string indented = i == 0 ? "\n    " : ",\n    ";
+    indented.reserve(element.size() * 2);
+    for (char c : element) {
+      indented += c;
+      if (c == '\n') indented += "    ";
+    }
+    out.Write(indented);
+  }
+  out.Write("\n  ]");
+}
+
+} // namespace
+
+json ProjectToJson(const Host& host) { return ProjectDocument(host, true); }
+
 void WriteProjectJson(const Host& host, const std::string& path, const std::string& error,
                       std::optional<size_t> actions_done) {
-  json doc = ProjectToJson(host);
+  json doc = ProjectDocument(host, false);
   if (!error.empty()) doc["error"] = error;
   if (actions_done) doc["actionsDone"] = *actions_done;
-  WriteOutputFile(path, doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
+  const std::string text = Dump(doc) + "\n";
+  const std::vector<LayerSample>& samples = const_cast<Host&>(host).project().samples;
+  // The one empty "samples" list at the top level is where the elements go.
+  const std::string placeholder = "\n  \"samples\": []";
+  const size_t at = samples.empty() ? std::string::npos : text.find(placeholder);
+  OutputFile out(path);
+  if (at == std::string::npos) {
+    out.Write(text);
+  } else {
+    const size_t list = at + placeholder.size() - 2;
+    out.Write(text.data(), list);
+    WriteSamples(out, samples);
+    out.Write(text.data() + list + 2, text.size() - list - 2);
+  }
+  out.Commit();
 }
 
 } // namespace svhost

@@ -6,19 +6,21 @@ namespace svhost {
 
 using nlohmann::json;
 
+json SampleToJson(const LayerSample& s) {
+  json values = json::object();
+  for (const auto& [name, v] : s.values) values[name] = v.size() == 1 ? json(v[0]) : json(v);
+  return {{"layer", GbkToUtf8(s.layer)},
+          {"id", s.id},
+          {"time", s.time},
+          {"values", values},
+          {"worldPosition", s.worldPosition},
+          {"worldMatrix", s.worldMatrix},
+          {"opacity", s.opacity}};
+}
+
 json SamplesToJson(const std::vector<LayerSample>& samples) {
   json out = json::array();
-  for (const auto& s : samples) {
-    json values = json::object();
-    for (const auto& [name, v] : s.values) values[name] = v.size() == 1 ? json(v[0]) : json(v);
-    out.push_back({{"layer", GbkToUtf8(s.layer)},
-                   {"id", s.id},
-                   {"time", s.time},
-                   {"values", values},
-                   {"worldPosition", s.worldPosition},
-                   {"worldMatrix", s.worldMatrix},
-                   {"opacity", s.opacity}});
-  }
+  for (const auto& s : samples) out.push_back(SampleToJson(s));
   return out;
 }
 

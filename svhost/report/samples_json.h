@@ -16,6 +16,9 @@ namespace svhost {
 //   "worldPosition": [x, y, z], "worldMatrix": [16 numbers], "opacity": 100}, ...]
 nlohmann::json SamplesToJson(const std::vector<LayerSample>& samples);
 
+// One element of that list.
+nlohmann::json SampleToJson(const LayerSample& sample);
+
 // Adds "expressionError" (decoded from the host's code page) when there is one.
 void AddExpressionError(nlohmann::json& stream, const std::optional<std::string>& error);
 

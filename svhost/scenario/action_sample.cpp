@@ -5,7 +5,8 @@
 //
 //   {"do": "sample", "times": [0, 1.5, "12f"], "layers": ["Copy", "Null"]}
 //
-// Times are composition seconds (snapped to the nearest frame) or frames.
+// Times are composition seconds, sampled exactly as given (between frames
+// too, as expressions evaluate them), or frames.
 // "layers" names layers by their shown name; without it every layer of every
 // composition is sampled. Names are looked up when the action runs, so
 // layers that earlier actions create can be sampled.
@@ -61,6 +62,23 @@ LayerSample SampleLayer(ExpressionEngine& engine, Layer& layer, double t) {
   return s;
 }
 
+namespace {
+
+// The times to sample in composition seconds: a number exactly as written
+// (checked to lie in the composition's time range), "12f" as frame 12.
+std::vector<double> ReadSampleSeconds(const nlohmann::json& list, const std::string& path, const FrameRate& rate) {
+  RequireArray(list, path);
+  if (list.empty()) throw ScenarioError(path, "at least one time is needed");
+  std::vector<double> seconds;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const A_Time t = ReadTime(list[i], IndexPath(path, i), rate, false);
+    seconds.push_back(list[i].is_number() ? list[i].get<double>() : TimeToSeconds(t));
+  }
+  return seconds;
+}
+
+} // namespace
+
 std::vector<A_Time> ReadActionTimes(const nlohmann::json& list, const std::string& path, const FrameRate& rate) {
   RequireArray(list, path);
   if (list.empty()) throw ScenarioError(path, "at least one time is needed");
@@ -75,7 +93,7 @@ ActionRun ParseSampleAction(const ActionSource& src) {
   const Member times = RequireMember(src.spec, src.path, "times");
   job->path = times.path;
   job->times = *times;
-  ReadActionTimes(job->times, job->path, FrameRate{}); // the shape; each layer's rate applies when run
+  ReadSampleSeconds(job->times, job->path, FrameRate{}); // the shape; each layer's rate applies when run
   if (const Member layers = FindMember(src.spec, src.path, "layers")) {
     const nlohmann::json& names = RequireArray(*layers, layers.path);
     for (size_t i = 0; i < names.size(); ++i) {
@@ -88,8 +106,8 @@ ActionRun ParseSampleAction(const ActionSource& src) {
     ExpressionEngine& engine = ctx.host.expressions();
     engine.ForgetValues(); // earlier actions may have changed the project
     for (Layer* layer : SampledLayers(project, *job))
-      for (const A_Time& t : ReadActionTimes(job->times, job->path, layer->comp->rate))
-        project.samples.push_back(SampleLayer(engine, *layer, TimeToSeconds(t)));
+      for (double t : ReadSampleSeconds(job->times, job->path, layer->comp->rate))
+        project.samples.push_back(SampleLayer(engine, *layer, t));
   };
 }
 

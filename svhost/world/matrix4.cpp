@@ -66,4 +66,23 @@ Vector3 Apply(const Matrix4& m, const Vector3& p) {
   return out;
 }
 
+bool Invert(const Matrix4& m, Matrix4* out) {
+  // The 3 x 3 part by its adjugate, then the translation moved back through it.
+  const double a = m[0], b = m[1], c = m[2], d = m[4], e = m[5], f = m[6], g = m[8], h = m[9], i = m[10];
+  const double det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+  if (det == 0.0 || !std::isfinite(det)) return false;
+  const double r[9] = {(e * i - f * h) / det, (c * h - b * i) / det, (b * f - c * e) / det,
+                       (f * g - d * i) / det, (a * i - c * g) / det, (c * d - a * f) / det,
+                       (d * h - e * g) / det, (b * g - a * h) / det, (a * e - b * d) / det};
+  const double tx = m[3], ty = m[7], tz = m[11];
+  Matrix4 inv{};
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) inv[size_t(row * 4 + col)] = r[row * 3 + col];
+    inv[size_t(row * 4 + 3)] = -(r[row * 3] * tx + r[row * 3 + 1] * ty + r[row * 3 + 2] * tz);
+  }
+  inv[15] = 1;
+  *out = inv;
+  return true;
+}
+
 } // namespace svhost

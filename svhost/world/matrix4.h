@@ -19,5 +19,7 @@ Matrix4 RotateX(double degrees);
 Matrix4 RotateY(double degrees);
 Matrix4 RotateZ(double degrees);
 Vector3 Apply(const Matrix4& m, const Vector3& p); // the point m · [p, 1]
+// The inverse of an affine matrix (last row 0 0 0 1); false when it has none.
+bool Invert(const Matrix4& m, Matrix4* out);
 
 } // namespace svhost

@@ -131,11 +131,13 @@ TEST(ExpressionEngine, ExpressionsReadingEachOtherInALoopAreErrorsOnBothStreams)
   }
 }
 
-TEST(ExpressionEngine, AStreamReadingItselfIsALoop) {
+TEST(ExpressionEngine, ALoopThroughAnotherLayerBackToItselfIsAnError) {
   Scene s;
-  s.S(s.a, "opacity").expression = "thisComp.layer(\"A\").opacity.valueAtTime(time - 1) + 1";
+  s.S(s.a, "opacity").expression = "thisComp.layer(\"B\").opacity.valueAtTime(time - 1) + 1";
+  s.S(s.b, "opacity").expression = "thisComp.layer(\"A\").opacity.valueAtTime(time) + 1";
   EXPECT_EQ(s.Eval(s.a, "opacity", 1.0), Values{100});
   ASSERT_TRUE(s.S(s.a, "opacity").expressionError);
+  EXPECT_NE(s.S(s.a, "opacity").expressionError->find("loop"), std::string::npos);
 }
 
 TEST(ExpressionEngine, TimelessRandomIsTheSameAtEveryTimeAndWithinItsBounds) {

@@ -53,7 +53,8 @@ TEST(SampleAction, RecordsValuesMatricesPositionsAndErrorsInProjectJson) {
   const json& child = out["comps"][0]["layers"][0];
   EXPECT_EQ(child["parent"], 2);
   EXPECT_EQ(child["transform"]["opacity"]["expression"], "[1, 2]");
-  EXPECT_EQ(child["transform"]["opacity"]["expressionError"], "the expression gives an array where a number is needed");
+  EXPECT_EQ(child["transform"]["opacity"]["expressionError"],
+            "layer \"Child\", opacity: the expression gives an array where a number is needed");
   EXPECT_FALSE(child["transform"]["position"].contains("expressionError"));
 }
 
@@ -97,6 +98,39 @@ TEST(SampleAction, WithoutLayersEveryLayerIsSampledAtEveryTime) {
     SCOPED_TRACE(i);
     EXPECT_EQ(samples[i].layer, layers[i]);
     EXPECT_EQ(samples[i].time, times[i]);
+  }
+}
+
+TEST(SampleAction, SamplesAtExactlyTheTimeAskedBetweenFrames) {
+  json doc = TwoSolids();
+  doc["actions"] = {{{"do", "sample"}, {"times", {0.51234, "15f"}}}};
+  const svtest::ScenarioRun run = svtest::RunScenario(doc);
+  ASSERT_EQ(run.error, "");
+  const json out = svhost::ProjectToJson(*run.host);
+  ASSERT_EQ(out["samples"].size(), 4u);
+  const json& child = out["samples"][0];
+  EXPECT_EQ(child["time"], 0.51234); // not the frame at 0.5
+  EXPECT_EQ(child["values"]["position"], json({10 + 0.51234 * 30, 0, 0}));
+  EXPECT_EQ(out["samples"][1]["time"], 0.5); // frame 15 at 30 frames a second
+  const json& base = out["samples"][2];
+  EXPECT_EQ(base["time"], 0.51234);
+  EXPECT_DOUBLE_EQ(base["values"]["rotationZ"].get<double>(), 0.51234 * 45); // 90 degrees over 2 s
+}
+
+TEST(SampleAction, ProjectJsonWrittenSampleBySampleIsTheWholeDocument) {
+  json doc = TwoSolids();
+  doc["actions"] = {{{"do", "sample"}, {"times", {0, 0.25, "15f", 3}}}};
+  const svtest::ScenarioRun run = svtest::RunScenario(doc);
+  ASSERT_EQ(run.error, "");
+  for (const char* error : {"", "interrupted"}) {
+    SCOPED_TRACE(error);
+    const std::string path = run.OutFile("project.json");
+    svhost::WriteProjectJson(*run.host, path, error, 1);
+    json whole = svhost::ProjectToJson(*run.host);
+    if (*error) whole["error"] = error;
+    whole["actionsDone"] = 1;
+    EXPECT_EQ(svtest::ReadAll(path), whole.dump(2) + "\n");
+    EXPECT_EQ(json::parse(svtest::ReadAll(path))["samples"].size(), 8u);
   }
 }
 

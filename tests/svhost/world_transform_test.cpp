@@ -96,6 +96,26 @@ TEST(WorldTransform, PointsLandWhereWorkedOutByHand) {
        },
        {1, 2, 0},
        {11, 22, 0}},
+      {"a 2D layer ignores its anchor point's z and its Y rotation",
+       [](Chain& c) {
+         c.child.flags.threeD = false;
+         c.Set(c.child, "anchorPoint", {5, 5, 300});
+         c.Set(c.child, "position", {100, 100, 0});
+         c.Set(c.child, "rotationY", {45});
+         c.Set(c.child, "rotationZ", {90});
+       },
+       {5, 6, 0},
+       {99, 100, 0}},
+      {"a 2D layer under a 3D parent turned about Y takes the parent's whole matrix",
+       [](Chain& c) {
+         c.child.flags.threeD = false;
+         c.child.parent = &c.parent;
+         c.Set(c.parent, "position", {960, 540, 0});
+         c.Set(c.parent, "rotationY", {90});
+         c.Set(c.child, "position", {100, 0, 40});
+       },
+       {0, 0, 0},
+       {960, 540, -100}},
       {"parent turned about Y",
        [](Chain& c) {
          c.child.parent = &c.parent;

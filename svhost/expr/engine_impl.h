@@ -1,0 +1,138 @@
+// The expression engine's state, shared by the engine (engine.cpp) and the
+// functions it gives expressions (natives.cpp).
+//
+// Every object an expression receives from the host (layers, properties,
+// effect groups, the composition) is made once per engine, frozen, and
+// reused: an evaluation allocates only what its own code builds. Host data on
+// those objects sits under hidden keys that expression code cannot name.
+#pragma once
+
+#include <duktape.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine.h"
+#include "heap_budget.h"
+#include "random.h"
+
+namespace svhost {
+
+// Hidden keys (a leading 0xFF byte hides a key from expression code).
+inline const char* const kLayerKey =
+    "\xff"
+    "layer";
+inline const char* const kSlotKey =
+    "\xff"
+    "slot";
+inline const char* const kEffectKey =
+    "\xff"
+    "effect";
+
+// A stream as one number: a transform stream's index in
+// TransformStreamNames(), or kParamSlots + effect * kParamsPerEffect + parameter.
+constexpr int kParamSlots = 1 << 16;
+constexpr int kParamsPerEffect = 1 << 12;
+
+// Stops the evaluation that reached a loop of expressions, a budget or a
+// nested failure, up to the outermost evaluation.
+struct LoopError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+struct StopError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct ExpressionEngine::Impl {
+  struct Frame {
+    Layer* layer;
+    int slot;
+    double time;
+    expr::RandomGenerator random;
+    int layerIndex;
+    uint64_t streamId;
+    double seed;
+  };
+
+  // A compiled text: its function in the stash, and where each line of the
+  // rewritten program starts in the text (for error places).
+  struct Compiled {
+    int stashIndex = -1;
+    std::vector<size_t> lineOffsets;
+  };
+
+  struct MemoKey {
+    A_long layer;
+    int slot;
+    uint64_t timeBits;
+    bool operator==(const MemoKey& o) const { return layer == o.layer && slot == o.slot && timeBits == o.timeBits; }
+  };
+  struct MemoHash {
+    size_t operator()(const MemoKey& k) const {
+      uint64_t h = k.timeBits * 0x9E3779B97F4A7C15ull;
+      h ^= (uint64_t(uint32_t(k.layer)) << 20) ^ uint64_t(uint32_t(k.slot));
+      return size_t(h ^ (h >> 29));
+    }
+  };
+
+  Impl();
+  ~Impl();
+
+  static Impl& Of(duk_context* c);
+
+  Frame& Top() {
+    if (stack.empty()) throw std::runtime_error("no expression is being evaluated");
+    return stack.back();
+  }
+  Comp& CurrentComp() { return *Top().layer->comp; }
+  Layer& LayerById(A_long id);
+  static int IndexOf(const Layer& layer);
+
+  std::vector<double> Evaluate(const StreamRef& s, double comp_seconds);
+  std::vector<double> ValueOfSlot(Layer& layer, int slot, double comp_seconds);
+
+  // The frozen object for a layer, property or effect group, made on first
+  // use and kept in the stash; pushed on the value stack.
+  void PushLayer(A_long id);
+  void PushProp(A_long layer, int slot);
+  void PushEffectGroup(A_long layer, size_t effect);
+
+  expr::HeapBudget budget;
+  ExpressionEngine* owner = nullptr;
+  duk_context* ctx = nullptr;
+  std::unordered_map<std::string, Compiled> compiled;
+  std::unordered_map<std::string, std::string> broken; // texts that do not compile: the error
+  std::unordered_map<MemoKey, std::vector<double>, MemoHash> values;
+  std::unordered_map<uint64_t, void*> objects; // cached host objects by kind and id: heap pointers
+  int stashSlots = 0;                          // entries used in the stash's array
+  std::vector<Frame> stack;
+  std::string nativeError; // engine text of the error a native is about to raise
+  bool loopUnwinding = false;
+  long long evaluations = 0, compilations = 0;
+  // Scratch the natives fill and push from, so that nothing needing a
+  // destructor is alive when the engine raises an error.
+  std::vector<double> scratch, scratch2;
+  // Arguments of the call being made (read by the protected call).
+  int callIndex = 0;
+  double callTime = 0;
+  const std::vector<double>* callPre = nullptr;
+  size_t callDims = 0;
+};
+
+// The functions the engine gives expressions (natives.cpp).
+void InstallNatives(duk_context* c);
+
+// Pushes a stream's numbers: a number for one-dimensional streams, else an array.
+void PushValue(duk_context* c, const std::vector<double>& v, size_t dims);
+
+// Keeps the object on top of the stack alive in the stash; returns its heap pointer.
+void* KeepInStash(ExpressionEngine::Impl& e, duk_context* c);
+
+StreamRef RefFromSlot(Layer& layer, int slot);
+int SlotOf(const StreamRef& s);
+size_t DimsOf(const StreamRef& s);
+
+} // namespace svhost

@@ -1,0 +1,630 @@
+// The functions and host objects the engine gives expressions: layers,
+// properties, effect groups and the composition as frozen objects whose
+// members are C functions, the arithmetic helpers the rewriter turns + - * /
+// into, random numbers, noise and the loop guard.
+//
+// Every native runs its body under Native(): a C++ exception becomes an
+// engine error raised after the body's objects are gone, and whatever the
+// body hands back is pushed from the engine's own scratch afterwards, so that
+// an engine error raised while pushing (a budget ran out) leaks nothing.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine_impl.h"
+#include "plugin/plugin.h"
+#include "project/param_numbers.h"
+#include "world/world_transform.h"
+
+namespace svhost {
+
+namespace {
+
+using Impl = ExpressionEngine::Impl;
+
+constexpr size_t kMaxEffects = 2048;
+
+// What a native's body gives back, pushed by Native() once the body is done.
+struct Out {
+  enum Kind { Nothing, Number, Numbers, Top, Text, Boolean, Fallback } kind = Nothing;
+  double number = 0;
+  size_t dims = 0;           // Numbers: as PushValue takes it
+  const char* fallback = ""; // Fallback: the prelude's function that handles the other kinds
+};
+
+Out Number(double v) { return {Out::Number, v}; }
+Out Numbers(Impl& e, std::vector<double> v, size_t dims) {
+  e.scratch = std::move(v);
+  return {Out::Numbers, 0, dims};
+}
+
+template <typename Body>
+duk_ret_t Native(duk_context* c, Body body) {
+  Impl& e = Impl::Of(c);
+  bool failed = false;
+  Out out;
+  try {
+    out = body(e, c);
+  } catch (const LoopError& x) {
+    e.loopUnwinding = true;
+    e.nativeError = BytesToEngineText(x.what());
+    failed = true;
+  } catch (const std::exception& x) {
+    e.nativeError = BytesToEngineText(x.what());
+    failed = true;
+  }
+  // No C file and line: the error's line is then that of the expression's statement.
+  if (failed) {
+    duk_error_raw(c, DUK_ERR_ERROR, nullptr, 0, "%s", e.nativeError.c_str());
+    return 0;
+  }
+  switch (out.kind) {
+    case Out::Nothing: return 0;
+    case Out::Number: duk_push_number(c, out.number); return 1;
+    case Out::Numbers: PushValue(c, e.scratch, out.dims); return 1;
+    case Out::Top: return 1;
+    case Out::Text: duk_push_lstring(c, e.nativeError.data(), e.nativeError.size()); return 1;
+    case Out::Boolean: duk_push_boolean(c, out.number != 0); return 1;
+    case Out::Fallback: {
+      const duk_idx_t n = duk_get_top(c); // the body left the arguments and nothing else
+      duk_get_global_string(c, out.fallback);
+      duk_insert(c, 0);
+      duk_call(c, n);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+std::string ArgText(duk_context* c, duk_idx_t i) {
+  duk_size_t n = 0;
+  const char* s = duk_get_lstring(c, i, &n);
+  return s ? EngineTextToBytes(std::string(s, n)) : std::string();
+}
+
+std::string NumberText(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.15g", v);
+  return buf;
+}
+
+// A 1-based index argument within 1..count.
+long WholeArg(duk_context* c, duk_idx_t i, long count, const char* what) {
+  const double v = duk_get_number(c, i);
+  if (std::floor(v) != v || v < 1 || v > double(count))
+    throw std::runtime_error(std::string("no ") + what + " at index " + NumberText(v));
+  return long(v);
+}
+
+double HiddenNumber(duk_context* c, duk_idx_t i, const char* key) {
+  duk_get_prop_string(c, i, key);
+  const double v = duk_get_number(c, -1);
+  duk_pop(c);
+  return v;
+}
+
+// `this`'s layer (a layer or property object).
+Layer& ThisLayer(Impl& e, duk_context* c) {
+  duk_push_this(c);
+  const double id = HiddenNumber(c, -1, kLayerKey);
+  duk_pop(c);
+  return e.LayerById(A_long(id));
+}
+
+int ThisSlot(duk_context* c) {
+  duk_push_this(c);
+  const double slot = HiddenNumber(c, -1, kSlotKey);
+  duk_pop(c);
+  return int(slot);
+}
+
+// A time argument, or the evaluation's time when it is left out.
+double TimeArg(Impl& e, duk_context* c, duk_idx_t i) {
+  if (duk_check_type_mask(c, i, DUK_TYPE_MASK_NONE | DUK_TYPE_MASK_UNDEFINED)) return e.Top().time;
+  if (!duk_is_number(c, i)) throw std::runtime_error("a time must be a number");
+  return duk_get_number(c, i);
+}
+
+// An operand of the arithmetic helpers as numbers; false for other kinds
+// (texts, objects), which the prelude's own helpers handle.
+bool Operand(Impl& e, duk_context* c, duk_idx_t i, std::vector<double>* v, bool* array) {
+  if (duk_is_number(c, i)) return *array = false, *v = {duk_get_number(c, i)}, true;
+  if (duk_is_object(c, i) && duk_has_prop_string(c, i, kSlotKey)) {
+    const A_long id = A_long(HiddenNumber(c, i, kLayerKey));
+    const int slot = int(HiddenNumber(c, i, kSlotKey));
+    Layer& layer = e.LayerById(id);
+    *v = e.ValueOfSlot(layer, slot, e.Top().time);
+    *array = DimsOf(RefFromSlot(layer, slot)) != 1;
+    return true;
+  }
+  if (!duk_is_array(c, i)) return false;
+  *array = true;
+  const size_t n = duk_get_length(c, i);
+  v->assign(n, 0.0);
+  for (size_t k = 0; k < n; ++k) {
+    duk_get_prop_index(c, i, duk_uarridx_t(k));
+    const bool number = duk_is_number(c, -1);
+    if (number) (*v)[k] = duk_get_number(c, -1);
+    duk_pop(c);
+    if (!number) return false; // elements other than numbers: the prelude's helpers decide
+  }
+  return true;
+}
+
+enum class Op { Add, Sub, Mul, Div };
+
+Out Arithmetic(Impl& e, duk_context* c, Op op, const char* fallback) {
+  if (duk_is_number(c, 0) && duk_is_number(c, 1)) {
+    const double a = duk_get_number(c, 0), b = duk_get_number(c, 1);
+    return Number(op == Op::Add ? a + b : op == Op::Sub ? a - b : op == Op::Mul ? a * b : a / b);
+  }
+  std::vector<double> a, b;
+  bool aa = false, ba = false;
+  if (!Operand(e, c, 0, &a, &aa) || !Operand(e, c, 1, &b, &ba)) return {Out::Fallback, 0, 0, fallback};
+  std::vector<double> r;
+  if (!aa && !ba) {
+    const double x = a[0], y = b[0];
+    return Number(op == Op::Add ? x + y : op == Op::Sub ? x - y : op == Op::Mul ? x * y : x / y);
+  }
+  if (op == Op::Add || op == Op::Sub) {
+    r.assign(std::max(a.size(), b.size()), 0.0);
+    for (size_t i = 0; i < r.size(); ++i) {
+      const double x = i < a.size() ? a[i] : 0.0, y = i < b.size() ? b[i] : 0.0;
+      r[i] = op == Op::Add ? x + y : x - y;
+    }
+  } else if (op == Op::Mul) {
+    if (aa && ba) throw std::runtime_error("cannot multiply an array by an array");
+    const std::vector<double>& v = aa ? a : b;
+    const double k = aa ? b[0] : a[0];
+    r.resize(v.size());
+    for (size_t i = 0; i < v.size(); ++i) r[i] = v[i] * k;
+  } else {
+    if (ba) throw std::runtime_error("cannot divide by an array");
+    r.resize(a.size());
+    for (size_t i = 0; i < a.size(); ++i) r[i] = a[i] / b[0];
+  }
+  return Numbers(e, std::move(r), 0);
+}
+
+duk_ret_t NativeAdd(duk_context* c) {
+  return Native(c, [](Impl& e, duk_context* c) { return Arithmetic(e, c, Op::Add, "$jsAdd"); });
+}
+duk_ret_t NativeSub(duk_context* c) {
+  return Native(c, [](Impl& e, duk_context* c) { return Arithmetic(e, c, Op::Sub, "$jsSub"); });
+}
+duk_ret_t NativeMul(duk_context* c) {
+  return Native(c, [](Impl& e, duk_context* c) { return Arithmetic(e, c, Op::Mul, "$jsMul"); });
+}
+duk_ret_t NativeDiv(duk_context* c) {
+  return Native(c, [](Impl& e, duk_context* c) { return Arithmetic(e, c, Op::Div, "$jsDiv"); });
+}
+
+// A property's value at the evaluation's time (`value`) or at a time (`valueAtTime(t)`).
+duk_ret_t NativePropValueAt(duk_context* c) {
+  return Native(c, [](Impl& e, duk_context* c) {
+    const double t = TimeArg(e, c, 0);
+    Layer& layer = ThisLayer(e, c);
+    const int slot = ThisSlot(c);
+    const size_t dims = DimsOf(RefFromSlot(layer, slot));
+    return Numbers(e, e.ValueOfSlot(layer, slot, t), dims);
+  });
+}
+
+duk_ret_t NativePropValue(duk_context* c) {
+  duk_set_top(c, 0); // a getter: no time argument
+  return NativePropValueAt(c);
+}
+
+// position[0]: an element of the value (the getter's magic is the index).
+duk_ret_t NativePropElement(duk_context* c) {
+  return Native(c, [](Impl& e, duk_context* c) {
+    const size_t i = size_t(duk_get_current_magic(c));
+    Layer& layer = ThisLayer(e, c);
+    const std::vector<double> v = e.ValueOfSlot(layer, ThisSlot(c), e.Top().time);
+    if (i >= v.size()) return Out{};
+    return Number(v[i]);
+  });
+}
+
+// The property's keyframes as [[time, value...], ...], times in composition seconds.
+duk_ret_t NativePropKeys(duk_context* c) {
+  return Native(c, [](Impl& e, duk_context* c) {
+    Layer& layer = ThisLayer(e, c);
+    const StreamRef ref = RefFromSlot(layer, ThisSlot(c));
+    const std::vector<Keyframe>& keys = ref.transform.empty()
+                                            ? layer.effects.at(ref.effect)->params.at(ref.param).keyframes
+                                            : layer.transform.at(ref.transform).keyframes;
+    std::vector<double> flat;
+    const double offset = TimeToSeconds(layer.offset);
+    size_t width = 0;
+    for (const auto& k : keys) {
+      width = k.value.size() + 1;
+      flat.push_back(TimeToSeconds(k.time) + offset);
+      flat.insert(flat.end(), k.value.begin(), k.value.end());
+    }
+    flat.insert(flat.begin(), double(width)); // the prelude splits the list in rows of this width
+    return Numbers(e, std::move(flat), 0);
+  });
+}
+
+duk_ret_t NativeLayerIndex(duk_context* c) {
+  return Native(c, [](Impl& e, duk_context* c) { return Number(Impl::IndexOf(ThisLayer(e, c))); });
+}
+
+duk_ret_t NativeLayerName(duk_context* c) {
+  return Native(c, [](Impl& e, duk_context* c) {
+    e.nativeError = BytesToEngineText(ThisLayer(e, c).DisplayName());
+    return Out{Out::Text};
+  });
+}
+
+duk_ret_t NativeLayerHasParent(duk_context* c) {
+  return Native(c, [](Impl& e, duk_context* c) { return Out{Out::Boolean, ThisLayer(e, c).parent ? 1.0 : 0.0}; });
+}
+
+duk_ret_t NativeLayerParent(duk_context* c) {
+  return Native(c, [](Impl& e, duk_context* c) {
+    Layer* parent = ThisLayer(e, c).parent;
+    if (!parent) throw std::runtime_error("the layer has no parent");
+    e.PushLayer(parent->id);
+    return Out{Out::Top};
+  });
+}
+
+// toWorld/toComp (magic 0) and fromWorld/fromComp (magic 1): a point in the
+// layer's space to the composition's and back, by the layer's world matrix
+// at a time (parents included).
+duk_ret_t NativeLayerSpace(duk_context* c) {
+  return Native(c, [](Impl& e, duk_context* c) {
+    const bool inverse = duk_get_current_magic(c) == 1;
+    std::vector<double> p;
+    bool array = false;
+    if (!Operand(e, c, 0, &p, &array) || !array || p.size() < 2 || p.size() > 3)
+      throw std::runtime_error("a point is [x, y] or [x, y, z]");
+    const double t = TimeArg(e, c, 1);
+    Layer& layer = ThisLayer(e, c);
+    Matrix4 m = WorldMatrix(*e.owner, layer, t);
+    if (inverse && !Invert(m, &m)) throw std::runtime_error("the layer's matrix cannot be inverted (a scale of 0)");
+    const Vector3 r = Apply(m, {p[0], p[1], p.size() > 2 ? p[2] : 0.0});
+    return Numbers(e, {r[0], r[1], r[2]}, 0);
+  });
+}
+
+// The number of a parameter of the effect group being called (by label or 1-based index).
+duk_ret_t NativeGroupParam(duk_context* c) {
+  return Native(c, [](Impl& e, duk_context* c) {
+    duk_push_current_function(c);
+    const A_long id = A_long(HiddenNumber(c, -1, kLayerKey));
+    const size_t fx = size_t(HiddenNumber(c, -1, kEffectKey));
+    duk_pop(c);
+    Layer& layer = e.LayerById(id);
+    if (fx >= layer.effects.size()) throw std::runtime_error("the effect is no longer on the layer");
+    const auto& params = layer.effects[fx]->params;
+    size_t index = 0;
+    if (duk_is_number(c, 0)) {
+      index = size_t(WholeArg(c, 0, long(params.size()) - 1, "parameter"));
+    } else {
+      const std::string label = ArgText(c, 0);
+      for (size_t i = 1; i < params.size() && index == 0; ++i)
+        if (params[i].nameBytes == label) index = i;
+      if (index == 0) throw std::runtime_error("no parameter named \"" + label + "\" on the effect");
+    }
+    if (index >= size_t(kParamsPerEffect)) throw std::runtime_error("the effect has too many parameters");
+    e.PushProp(id, kParamSlots + int(fx) * kParamsPerEffect + int(index));
+    return Out{Out::Top};
+  });
+}
+
+duk_ret_t NativeLayerEffect(duk_context* c) {
+  return Native(c, [](Impl& e, duk_context* c) {
+    Layer& layer = ThisLayer(e, c);
+    size_t fx = layer.effects.size();
+    if (duk_is_number(c, 0)) {
+      fx = size_t(WholeArg(c, 0, long(layer.effects.size()), "effect") - 1);
+    } else {
+      const std::string name = ArgText(c, 0);
+      for (size_t i = 0; i < layer.effects.size() && fx == layer.effects.size(); ++i) {
+        const LoadedPlugin* p = layer.effects[i]->plugin;
+        if (p && (p->MatchName() == name || p->pipl.Text("name") == name)) fx = i;
+      }
+      if (fx == layer.effects.size())
+        throw std::runtime_error("no effect named \"" + name + "\" on layer \"" + layer.DisplayName() + "\"");
+    }
+    if (fx >= kMaxEffects) throw std::runtime_error("the layer has too many effects");
+    e.PushEffectGroup(layer.id, fx);
+    return Out{Out::Top};
+  });
+}
+
+duk_ret_t NativeCompLayer(duk_context* c) {
+  return Native(c, [](Impl& e, duk_context* c) {
+    Comp& comp = e.CurrentComp();
+    A_long id = 0;
+    if (duk_is_number(c, 0)) {
+      id = comp.layers[size_t(WholeArg(c, 0, long(comp.layers.size()), "layer") - 1)]->id;
+    } else {
+      const std::string name = ArgText(c, 0);
+      for (const auto& l : comp.layers)
+        if (id == 0 && l->DisplayName() == name) id = l->id;
+      if (id == 0) throw std::runtime_error("no layer named \"" + name + "\" in the composition");
+    }
+    e.PushLayer(id);
+    return Out{Out::Top};
+  });
+}
+
+// thisComp's width, height, numLayers, duration and frameDuration (by magic).
+duk_ret_t NativeCompInfo(duk_context* c) {
+  return Native(c, [](Impl& e, duk_context* c) {
+    const Comp& comp = e.CurrentComp();
+    switch (duk_get_current_magic(c)) {
+      case 0: return Number(comp.width);
+      case 1: return Number(comp.height);
+      case 2: return Number(double(comp.layers.size()));
+      case 3: return Number(TimeToSeconds(comp.duration));
+      default: return Number(1.0 / comp.rate.PerSecond());
+    }
+  });
+}
+
+duk_ret_t NativeRandom(duk_context* c) {
+  return Native(c, [](Impl& e, duk_context*) { return Number(e.Top().random.Next()); });
+}
+
+duk_ret_t NativeNow(duk_context* c) {
+  return Native(c, [](Impl& e, duk_context*) { return Number(e.Top().time); });
+}
+
+duk_ret_t NativeSeedRandom(duk_context* c) {
+  return Native(c, [](Impl& e, duk_context* c) {
+    Impl::Frame& f = e.Top();
+    f.seed = duk_get_number(c, 0);
+    f.random.Seed(f.seed, duk_get_boolean(c, 1) != 0, f.layerIndex, f.streamId, f.time);
+    return Out{};
+  });
+}
+
+// posterizeTime(fps): the evaluation's time from now on, held for 1/fps.
+duk_ret_t NativePosterize(duk_context* c) {
+  return Native(c, [](Impl& e, duk_context* c) {
+    const double fps = duk_get_number(c, 0);
+    if (!(fps > 0) || !std::isfinite(fps)) throw std::runtime_error("posterizeTime needs a rate above 0");
+    Impl::Frame& f = e.Top();
+    f.time = std::floor(f.time * fps + 1e-9) / fps;
+    return Number(f.time);
+  });
+}
+
+uint64_t Mix(uint64_t z) {
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+// A gradient in [-1, 1] at an integer lattice point, from a seed.
+double Gradient(uint64_t seed, int64_t x, int64_t y, int64_t z, int axis) {
+  const uint64_t h = Mix(seed ^ Mix(uint64_t(x) * 0x9E3779B97F4A7C15ull ^ Mix(uint64_t(y) + 0x632BE59BD9B4E019ull) ^
+                                    Mix(uint64_t(z) * 0xD6E8FEB86659FD93ull + uint64_t(axis))));
+  return double(h >> 11) * (2.0 / 9007199254740992.0) - 1.0;
+}
+
+double Fade(double t) { return t * t * t * (t * (t * 6 - 15) + 10); }
+
+// Gradient noise in three dimensions: 0 at every lattice point, smooth, and
+// within [-1, 1] (each gradient component is within [-1, 1], the fractional
+// offsets are at most 1, and the result is scaled by 1/3 of the worst case sum).
+double Noise3(uint64_t seed, double x, double y, double z) {
+  const double fx = std::floor(x), fy = std::floor(y), fz = std::floor(z);
+  const double dx = x - fx, dy = y - fy, dz = z - fz;
+  double acc[2][2][2];
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 2; ++j)
+      for (int k = 0; k < 2; ++k) {
+        const int64_t cx = int64_t(fx) + i, cy = int64_t(fy) + j, cz = int64_t(fz) + k;
+        acc[i][j][k] = Gradient(seed, cx, cy, cz, 0) * (dx - i) + Gradient(seed, cx, cy, cz, 1) * (dy - j) +
+                       Gradient(seed, cx, cy, cz, 2) * (dz - k);
+      }
+  const double u = Fade(dx), v = Fade(dy), w = Fade(dz);
+  auto lerp = [](double a, double b, double t) { return a + (b - a) * t; };
+  const double r = lerp(lerp(lerp(acc[0][0][0], acc[1][0][0], u), lerp(acc[0][1][0], acc[1][1][0], u), v),
+                        lerp(lerp(acc[0][0][1], acc[1][0][1], u), lerp(acc[0][1][1], acc[1][1][1], u), v), w);
+  return std::clamp(r / 3.0, -1.0, 1.0);
+}
+
+// Gradient noise in one dimension: 0 at whole numbers, within [-1, 1] (twice
+// the interpolation of two gradients in [-1, 1], which stays within 1/2).
+double Noise1(uint64_t seed, double x) {
+  const double fx = std::floor(x), dx = x - fx;
+  const double a = Gradient(seed, int64_t(fx), 0, 0, 0) * dx, b = Gradient(seed, int64_t(fx) + 1, 0, 0, 0) * (dx - 1);
+  return std::clamp(2.0 * (a + (b - a) * Fade(dx)), -1.0, 1.0);
+}
+
+// noise(x, y, z): the same everywhere for the same point.
+duk_ret_t NativeNoise(duk_context* c) {
+  return Native(c, [](Impl&, duk_context* c) {
+    return Number(Noise3(0x5EEDull, duk_get_number_default(c, 0, 0), duk_get_number_default(c, 1, 0),
+                         duk_get_number_default(c, 2, 0)));
+  });
+}
+
+// The noise wiggle draws for one dimension at a time: seeded by the layer,
+// the stream, the seed of seedRandom and the dimension.
+duk_ret_t NativeWiggleNoise(duk_context* c) {
+  return Native(c, [](Impl& e, duk_context* c) {
+    const Impl::Frame& f = e.Top();
+    uint64_t bits = 0;
+    const double seed = f.seed;
+    std::memcpy(&bits, &seed, sizeof bits);
+    const uint64_t s = Mix(Mix(f.streamId ^ uint64_t(f.layerIndex)) ^ bits) + uint64_t(duk_get_int(c, 0));
+    return Number(Noise1(s, duk_get_number(c, 1)));
+  });
+}
+
+duk_ret_t NativeTick(duk_context* c) {
+  return Native(c, [](Impl& e, duk_context*) {
+    if (!e.budget.Tick()) throw StopError("the expression ran too long and was stopped");
+    return Out{Out::Boolean, 1};
+  });
+}
+
+// Transform stream names an expression may use, and the stream each stands for.
+const struct {
+  const char* name;
+  const char* stream;
+} kLayerStreams[] = {{"anchorPoint", "anchorPoint"}, {"position", "position"},   {"scale", "scale"},
+                     {"orientation", "orientation"}, {"rotationX", "rotationX"}, {"rotationY", "rotationY"},
+                     {"rotationZ", "rotationZ"},     {"rotation", "rotationZ"},  {"xRotation", "rotationX"},
+                     {"yRotation", "rotationY"},     {"zRotation", "rotationZ"}, {"opacity", "opacity"}};
+
+uint64_t ObjectKey(int kind, A_long layer, int slot) {
+  return (uint64_t(kind) << 60) | (uint64_t(uint32_t(layer)) << 26) | uint64_t(uint32_t(slot));
+}
+
+// Pushes a cached object; false when it is not made yet.
+bool PushCached(Impl& e, uint64_t key) {
+  auto it = e.objects.find(key);
+  if (it == e.objects.end()) return false;
+  duk_push_heapptr(e.ctx, it->second);
+  return true;
+}
+
+void PutHidden(duk_context* c, const char* key, double v) {
+  duk_push_number(c, v);
+  duk_put_prop_string(c, -2, key);
+}
+
+} // namespace
+
+void PushValue(duk_context* c, const std::vector<double>& v, size_t dims) {
+  if (dims == 1 && v.size() == 1) {
+    duk_push_number(c, v[0]);
+    return;
+  }
+  const duk_idx_t arr = duk_push_array(c);
+  for (size_t i = 0; i < v.size(); ++i) {
+    duk_push_number(c, v[i]);
+    duk_put_prop_index(c, arr, duk_uarridx_t(i));
+  }
+}
+
+void* KeepInStash(Impl& e, duk_context* c) {
+  duk_push_global_stash(c);
+  duk_dup(c, -2);
+  duk_put_prop_index(c, -2, duk_uarridx_t(e.stashSlots++));
+  duk_pop(c);
+  return duk_get_heapptr(c, -1);
+}
+
+StreamRef RefFromSlot(Layer& layer, int slot) {
+  if (slot < kParamSlots) return StreamRef::Transform(layer, TransformStreamNames().at(size_t(slot)));
+  const int p = slot - kParamSlots;
+  return StreamRef::Param(layer, size_t(p / kParamsPerEffect), size_t(p % kParamsPerEffect));
+}
+
+int SlotOf(const StreamRef& s) {
+  if (s.transform.empty()) return kParamSlots + int(s.effect) * kParamsPerEffect + int(s.param);
+  const auto& names = TransformStreamNames();
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i] == s.transform) return int(i);
+  throw std::invalid_argument("a layer has no stream \"" + s.transform + "\"");
+}
+
+size_t DimsOf(const StreamRef& s) {
+  if (!s.transform.empty()) return s.layer->transform.at(s.transform).value.size();
+  const ParamState& p = s.layer->effects.at(s.effect)->params.at(s.param);
+  return ParamNumbers(p.def, p.layerId).size();
+}
+
+void ExpressionEngine::Impl::PushProp(A_long layer, int slot) {
+  const uint64_t key = ObjectKey(2, layer, slot);
+  if (PushCached(*this, key)) return;
+  duk_push_object(ctx);
+  duk_get_global_string(ctx, "$PropProto");
+  duk_set_prototype(ctx, -2);
+  PutHidden(ctx, kLayerKey, layer);
+  PutHidden(ctx, kSlotKey, slot);
+  duk_freeze(ctx, -1);
+  objects[key] = KeepInStash(*this, ctx);
+}
+
+void ExpressionEngine::Impl::PushLayer(A_long id) {
+  const uint64_t key = ObjectKey(1, id, 0);
+  if (PushCached(*this, key)) return;
+  Layer& layer = LayerById(id);
+  duk_push_object(ctx);
+  duk_get_global_string(ctx, "$LayerProto");
+  duk_set_prototype(ctx, -2);
+  PutHidden(ctx, kLayerKey, id);
+  const auto& names = TransformStreamNames();
+  for (const auto& s : kLayerStreams) {
+    if (!layer.transform.count(s.stream)) continue;
+    const int slot = int(std::find(names.begin(), names.end(), s.stream) - names.begin());
+    PushProp(id, slot);
+    duk_put_prop_string(ctx, -2, s.name);
+  }
+  duk_dup(ctx, -1);
+  duk_put_prop_string(ctx, -2, "transform");
+  duk_freeze(ctx, -1);
+  objects[key] = KeepInStash(*this, ctx);
+}
+
+void ExpressionEngine::Impl::PushEffectGroup(A_long layer, size_t effect) {
+  const uint64_t key = ObjectKey(3, layer, int(effect));
+  if (PushCached(*this, key)) return;
+  duk_push_c_function(ctx, NativeGroupParam, 1);
+  PutHidden(ctx, kLayerKey, layer);
+  PutHidden(ctx, kEffectKey, double(effect));
+  duk_dup(ctx, -1);
+  duk_put_prop_string(ctx, -2, "param");
+  duk_freeze(ctx, -1);
+  objects[key] = KeepInStash(*this, ctx);
+}
+
+void InstallNatives(duk_context* c) {
+  const struct {
+    const char* name;
+    duk_c_function fn;
+    duk_idx_t args;
+    int magic;
+  } natives[] = {
+      {"$add", NativeAdd, 2, 0},
+      {"$sub", NativeSub, 2, 0},
+      {"$mul", NativeMul, 2, 0},
+      {"$div", NativeDiv, 2, 0},
+      {"$propValue", NativePropValue, 0, 0},
+      {"$propValueAtTime", NativePropValueAt, 1, 0},
+      {"$propElement0", NativePropElement, 0, 0},
+      {"$propElement1", NativePropElement, 0, 1},
+      {"$propElement2", NativePropElement, 0, 2},
+      {"$propElement3", NativePropElement, 0, 3},
+      {"$propKeys", NativePropKeys, 0, 0},
+      {"$layerIndex", NativeLayerIndex, 0, 0},
+      {"$layerName", NativeLayerName, 0, 0},
+      {"$layerHasParent", NativeLayerHasParent, 0, 0},
+      {"$layerParent", NativeLayerParent, 0, 0},
+      {"$layerEffect", NativeLayerEffect, 1, 0},
+      {"$toWorld", NativeLayerSpace, 2, 0},
+      {"$fromWorld", NativeLayerSpace, 2, 1},
+      {"$compLayer", NativeCompLayer, 1, 0},
+      {"$compWidth", NativeCompInfo, 0, 0},
+      {"$compHeight", NativeCompInfo, 0, 1},
+      {"$compNumLayers", NativeCompInfo, 0, 2},
+      {"$compDuration", NativeCompInfo, 0, 3},
+      {"$compFrameDuration", NativeCompInfo, 0, 4},
+      {"$random", NativeRandom, 0, 0},
+      {"$now", NativeNow, 0, 0},
+      {"$seedRandom", NativeSeedRandom, 2, 0},
+      {"$posterize", NativePosterize, 1, 0},
+      {"$noise", NativeNoise, 3, 0},
+      {"$wiggleNoise", NativeWiggleNoise, 2, 0},
+      {"$tick", NativeTick, 0, 0},
+  };
+  for (const auto& n : natives) {
+    duk_push_c_function(c, n.fn, n.args);
+    duk_set_magic(c, -1, n.magic);
+    duk_put_global_string(c, n.name);
+  }
+}
+
+} // namespace svhost

@@ -1,0 +1,156 @@
+// The sealed evaluation: hostile texts are stopped with a clear error within
+// their CPU time and memory budgets (whatever built-in they call), nothing
+// one evaluation defines is seen by another, the helpers and the loop guard
+// cannot be reached or replaced, and error texts name the stream and the
+// place in the text, cut to a short excerpt.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "expr/engine.h"
+#include "project/model.h"
+#include "two_layer_scene.h"
+
+namespace {
+
+using svhost::ExpressionEngine;
+using svhost::StreamRef;
+using Values = std::vector<double>;
+
+struct Scene : svtest::TwoLayerScene {
+  svhost::Stream& S(svhost::Layer* l, const char* name) { return l->transform.at(name); }
+  Values Eval(svhost::Layer* l, const char* name, double t) { return engine.Value(StreamRef::Transform(*l, name), t); }
+  std::string Error(svhost::Layer* l, const char* name) {
+    const auto& e = S(l, name).expressionError;
+    return e ? *e : std::string("(no error)");
+  }
+
+  ExpressionEngine engine;
+};
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(ExpressionSandbox, HostileTextsStopWithAClearErrorAndThePreExpressionValue) {
+  const std::string catastrophic = "'" + std::string(40, 'a') + "!'";
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* error;
+  } cases[] = {
+      {"a join over a hundred million holes", "Array(1e8).join('ab').length",
+       "arrays of more than 10000000 elements are not supported"},
+      {"a string of a billion characters", "'x'.repeat(1e9).length", "used more than 64 MB of memory"},
+      {"memory gathered in a loop", "var a = []; for (var i = 0; i < 1e6; i++) a.push('y'.repeat(1000)); 1",
+       "used more than 64 MB of memory"},
+      {"a catastrophic regular expression", "RegExp('(a+)+$').test(" + catastrophic + ") ? 1 : 0",
+       "not supported: RegExp"},
+      {"a regular expression made from a text", catastrophic + ".match('(a+)+$') ? 1 : 0", "not supported: match"},
+      {"a slow body in a short loop", "for (var i = 0; i < 100000; i++) Array(5000000).join(''); 1",
+       "the expression ran too long and was stopped"},
+      {"an endless loop", "for (;;) {}", "the expression ran too long and was stopped"},
+      {"the guard shadowed", "var $tick = 0; for (;;) {}", "names starting with '$' are reserved"},
+      {"the guard rebound", "$tick = Math.random; while (true) {}", "names starting with '$' are reserved"},
+      {"a helper rebound", "$add = Math.max; 1 + 2", "names starting with '$' are reserved"},
+      {"the global object through this", "this.x = 1", "TypeError"},
+      {"the global object by name", "globalThis.y = 1", "TypeError"},
+      {"a built-in replaced", "Math.sin = Math.cos; 1", "TypeError"},
+      {"a prototype extended", "Array.prototype.sum = 5; 1", "TypeError"},
+      {"a host object changed", "thisLayer.position = 5; 1", "TypeError"},
+      {"an accessor defined", "Object.defineProperty([], 0, {get: Math.random}); 1", "TypeError"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    s.S(s.a, "opacity").expression = c.text;
+    EXPECT_EQ(s.Eval(s.a, "opacity", 1.0), Values{100});
+    EXPECT_TRUE(Contains(s.Error(s.a, "opacity"), c.error)) << s.Error(s.a, "opacity");
+    // The next evaluation starts afresh: the budgets are those of a new evaluation.
+    s.S(s.b, "opacity").expression = "s = 0; for (var i = 0; i < 1000; i++) s += i; s";
+    EXPECT_EQ(s.Eval(s.b, "opacity", 1.0), Values{499500});
+  }
+}
+
+TEST(ExpressionSandbox, NothingOneEvaluationDefinesIsSeenByAnother) {
+  struct Case {
+    const char* name;
+    const char* first; // on A's opacity, evaluated first
+    const char* then;  // on B's opacity
+    double expected;   // B's value
+  } cases[] = {
+      {"a name assigned without var", "shared = 5; 1", "typeof shared === 'undefined' ? 1 : 2", 1},
+      {"a name declared with var", "var kept = 5; 1", "typeof kept === 'undefined' ? 1 : 2", 1},
+      {"a helper's name reused", "add = 0; clamp = 1; 1", "add(1, 2) + clamp(5, 0, 1)", 4},
+      {"a seed set", "seedRandom(99, true); 1", "seedRandom(99, true); r = random(); seedRandom(5); r < 1 ? 1 : 2", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    s.S(s.a, "opacity").expression = c.first;
+    s.S(s.b, "opacity").expression = c.then;
+    EXPECT_EQ(s.Eval(s.a, "opacity", 1.0), Values{1});
+    EXPECT_EQ(s.Eval(s.b, "opacity", 1.0), Values{c.expected});
+    EXPECT_EQ(s.Error(s.b, "opacity"), "(no error)");
+  }
+}
+
+TEST(ExpressionSandbox, AnErrorNamesTheStreamAndThePlaceOnce) {
+  struct Case {
+    const char* name;
+    const char* stream;
+    const char* text;
+    std::string error; // the whole text
+  } cases[] = {
+      {"an unknown layer in the second statement", "opacity", "x = 1\nthisComp.layer(\"Nobody\").opacity",
+       "layer \"A\", opacity: no layer named \"Nobody\" in the composition (in the statement at character 7)"},
+      {"a type error in the first statement", "opacity", "thisLayer.nothing()",
+       "layer \"A\", opacity: TypeError: undefined not callable (property 'nothing' of [object Object]) "
+       "(in the statement at character 1)"},
+      {"a syntax error", "position", "[1, 2",
+       "layer \"A\", position: syntax error: expected ']', found the end "
+       "at character 6"},
+      {"a result of the wrong kind", "position", "5",
+       "layer \"A\", position: the expression gives a number where 3 numbers are needed"},
+      {"an unknown name", "opacity", "smooth(1, 5)", "layer \"A\", opacity: not supported: smooth"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    s.S(s.a, c.stream).expression = c.text;
+    s.Eval(s.a, c.stream, 1.0);
+    EXPECT_EQ(s.Error(s.a, c.stream), c.error);
+  }
+}
+
+TEST(ExpressionSandbox, ErrorTextsAreCutToAnExcerpt) {
+  Scene s;
+  s.S(s.a, "opacity").expression = "'z'.repeat(50000000)";
+  s.Eval(s.a, "opacity", 1.0);
+  const std::string error = s.Error(s.a, "opacity");
+  EXPECT_LT(error.size(), 300u);
+  EXPECT_EQ(error, "layer \"A\", opacity: the expression gives " + std::string(160, 'z') +
+                       "... (50000000 bytes) where a number is needed");
+}
+
+TEST(ExpressionSandbox, AStreamReadingItselfGetsItsPreExpressionValue) {
+  struct Case {
+    const char* name;
+    const char* text;
+    double expected; // at 2 s; the keyframes go from 0 at 0 s to 90 at 2 s
+  } cases[] = {
+      {"through its layer", "thisLayer.rotation.valueAtTime(time - 1) + 1", 46},
+      {"through thisProperty", "thisProperty.valueAtTime(time - 1) + 1", 46},
+      {"through its bare name", "rotation + 1", 91},
+      {"by the layer's name", "thisComp.layer(\"A\").rotation.valueAtTime(0.5) * 2", 45},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    s.S(s.a, "rotationZ").keyframes = {{A_Time{0, 30}, {0}}, {A_Time{60, 30}, {90}}};
+    s.S(s.a, "rotationZ").expression = c.text;
+    EXPECT_EQ(s.Eval(s.a, "rotationZ", 2.0), Values{c.expected});
+    EXPECT_EQ(s.Error(s.a, "rotationZ"), "(no error)");
+  }
+}
+
+} // namespace
