@@ -14,12 +14,14 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/commands.h"
+#include "output/temporary_files.h"
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
   // The same bytes as on Linux: no "\r" added before each "\n".
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
+  svhost::RemoveTemporariesOnSignal();
   CLI::App app{"svhost: runs effect plug-ins headless over an in-memory project"};
   app.require_subcommand(1);
   svhost::RegisterCommands(app);
