@@ -15,6 +15,8 @@
 #include "json_check.h"
 #include "preview/preview_draw.h"
 #include "render/image_name_pattern.h"
+#include "render/layer_image.h"
+#include "render/pixel_limit.h"
 
 namespace svhost {
 
@@ -40,6 +42,22 @@ Comp& PreviewComp(const ActionSource& src) {
   throw ScenarioError(comp.path, "no composition has this id", id);
 }
 
+// Refuses a preview larger than svhost draws before anything is drawn: the
+// composition's picture, and the picture of every layer it shows (a layer's
+// source, or its effect's output, is drawn whole before it is placed).
+std::string PreviewSizeProblem(const Comp& comp) {
+  std::string problem = ImageSizeProblem(comp.width, comp.height);
+  for (size_t i = 0; problem.empty() && i < comp.layers.size(); ++i) {
+    const Layer& layer = *comp.layers[i];
+    if (!layer.source || !HasPicture(*layer.source)) continue;
+    A_long width = 0, height = 0;
+    SourceSize(*layer.source, &width, &height);
+    if (const std::string too_large = ImageSizeProblem(width, height); !too_large.empty())
+      problem = "layer \"" + layer.DisplayName() + "\": " + too_large;
+  }
+  return problem;
+}
+
 PreviewView ReadView(const ActionSource& src) {
   const Member view = FindMember(src.spec, src.path, "view");
   if (!view) return PreviewView::Camera;
@@ -54,6 +72,7 @@ PreviewView ReadView(const ActionSource& src) {
 ActionRun ParsePreviewAction(const ActionSource& src) {
   CheckKeys(src.spec, src.path, {"do", "times", "png", "view", "guides", "comp"}, {"times", "png"});
   Comp& comp = PreviewComp(src);
+  if (const std::string problem = PreviewSizeProblem(comp); !problem.empty()) throw ScenarioError(src.path, problem);
   const Member png = RequireMember(src.spec, src.path, "png");
   const std::string png_text = ReadString(*png, png.path);
   std::string problem;
@@ -67,9 +86,12 @@ ActionRun ParsePreviewAction(const ActionSource& src) {
       PreviewJob{&comp, ReadActionTimes(*times, times.path, comp.rate), *pattern, options});
   return [job](ActionContext& ctx) {
     ctx.host.expressions().ForgetValues(); // earlier actions may have changed the project
+    // Effects may have added layers since the scenario was read.
+    if (const std::string problem = PreviewSizeProblem(*job->comp); !problem.empty()) throw std::runtime_error(problem);
     for (size_t i = 0; i < job->times.size(); ++i) {
       const std::filesystem::path file =
           std::filesystem::path(ctx.outDir) / job->pattern.Name(static_cast<long long>(i));
+      ctx.CheckImage(file.string());
       std::filesystem::create_directories(file.parent_path());
       WritePreview(ctx.host, *job->comp, job->times[i], job->options, file.string());
     }

@@ -9,6 +9,8 @@
 // "layers" names layers by their shown name; without it every layer of every
 // composition is sampled. Names are looked up when the action runs, so
 // layers that earlier actions create can be sampled.
+#include <map>
+
 #include "actions.h"
 #include "expr/engine.h"
 #include "host/host.h"
@@ -40,7 +42,7 @@ std::vector<Layer*> SampledLayers(Project& project, const SampleJob& job) {
   return out;
 }
 
-LayerSample SampleLayer(ExpressionEngine& engine, Layer& layer, double t) {
+LayerSample SampleLayer(ExpressionEngine& engine, WorldMatrices& worlds, Layer& layer, double t) {
   LayerSample s;
   s.layer = layer.DisplayName();
   s.id = layer.id;
@@ -48,7 +50,7 @@ LayerSample SampleLayer(ExpressionEngine& engine, Layer& layer, double t) {
   const TransformValues values = EvaluateTransform(engine, layer, t);
   for (const auto& name : TransformStreamNames())
     if (auto it = values.find(name); it != values.end()) s.values.emplace_back(name, it->second);
-  s.worldMatrix = WorldMatrix(engine, layer, t);
+  s.worldMatrix = worlds.Of(layer);
   auto anchor = values.count("anchorPoint") ? values.at("anchorPoint") : std::vector<double>{0, 0, 0};
   anchor.resize(3, 0.0);
   if (!layer.flags.threeD) anchor[2] = 0.0;
@@ -82,9 +84,14 @@ ActionRun ParseSampleAction(const ActionSource& src) {
     Project& project = ctx.host.project();
     ExpressionEngine& engine = ctx.host.expressions();
     engine.ForgetValues(); // earlier actions may have changed the project
+    // The world matrices of each time, shared by every layer sampled then.
+    std::map<double, WorldMatrices> worlds;
     for (Layer* layer : SampledLayers(project, *job))
-      for (const A_Time& t : ReadActionTimes(job->times, job->path, layer->comp->rate))
-        project.samples.push_back(SampleLayer(engine, *layer, TimeToSeconds(t)));
+      for (const A_Time& t : ReadActionTimes(job->times, job->path, layer->comp->rate)) {
+        const double seconds = TimeToSeconds(t);
+        WorldMatrices& at = worlds.try_emplace(seconds, engine, seconds).first->second;
+        project.samples.push_back(SampleLayer(engine, at, *layer, seconds));
+      }
   };
 }
 
