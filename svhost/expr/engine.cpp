@@ -97,6 +97,14 @@ std::string NumberText(double v) {
 
 std::string Needed(size_t n) { return n == 1 ? "a number is needed" : std::to_string(n) + " numbers are needed"; }
 
+// The value as text, all of it: a NUL inside (from the expression's own
+// bytes) does not end it.
+std::string SafeText(duk_context* c, duk_idx_t at) {
+  duk_size_t length = 0;
+  const char* text = duk_safe_to_lstring(c, at, &length);
+  return std::string(text, length);
+}
+
 // The expression's result as the stream's numbers, or an error text.
 bool ReadResult(duk_context* c, size_t dims, std::vector<double>* out, std::string* error) {
   if (duk_is_number(c, -1)) {
@@ -124,8 +132,7 @@ bool ReadResult(duk_context* c, size_t dims, std::vector<double>* out, std::stri
     return true;
   }
   if (duk_is_undefined(c, -1)) return *error = "the expression gives no value", false;
-  return *error = "the expression gives " + EngineTextToBytes(duk_safe_to_string(c, -1)) + " where " + Needed(dims),
-         false;
+  return *error = "the expression gives " + EngineTextToBytes(SafeText(c, -1)) + " where " + Needed(dims), false;
 }
 
 void Fatal(void*, const char* msg) {
@@ -193,12 +200,12 @@ struct ExpressionEngine::Impl {
     try {
       source = BytesToEngineText(expr::FunctionSource(expr::Rewrite(text)));
     } catch (const expr::SyntaxError& e) {
-      *error = std::string("syntax error: ") + e.what();
+      *error = "syntax error: " + e.text;
       broken[text] = *error;
       return false;
     }
     if (duk_pcompile_lstring(ctx, DUK_COMPILE_FUNCTION, source.data(), source.size()) != 0) {
-      *error = EngineTextToBytes(duk_safe_to_string(ctx, -1));
+      *error = EngineTextToBytes(SafeText(ctx, -1));
       duk_pop(ctx);
       broken[text] = *error;
       return false;
@@ -227,7 +234,7 @@ struct ExpressionEngine::Impl {
     if (ok)
       ok = ReadResult(ctx, dims, out, error);
     else
-      *error = EngineTextToBytes(duk_safe_to_string(ctx, -1));
+      *error = EngineTextToBytes(SafeText(ctx, -1));
     duk_set_top(ctx, base);
     return ok;
   }
