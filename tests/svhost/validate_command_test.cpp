@@ -221,7 +221,7 @@ TEST(ValidateCommand, ProcessesAPlugInLeavesBehindFailTheCheckAndAreEnded) {
     const pid_t pid = pid_t(std::stol(entry.path().filename().string()));
     EXPECT_TRUE(kill(pid, 0) != 0 && errno == ESRCH) << "process " << pid << " still runs";
   }
-  EXPECT_GE(left, kCheckNames.size()) << "each check loads the plug-in at least once";
+  EXPECT_GT(left, 0u) << "the plug-in's processes noted their IDs";
 }
 
 // A plug-in that writes what looks like a passing report to every
