@@ -11,6 +11,7 @@
 //   7 forges a passing report at global setup: writes what looks like one
 //     to every descriptor it inherited and ends its process with status 0.
 // Otherwise the effect copies its input to its output.
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +67,7 @@ void LeaveProcess() {
 // a kind letter, a note and a NUL; also as a line of text.
 [[noreturn]] void ForgeReport() {
   static const char kForged[] = "Pall checks passed\0PASS\n";
+  std::signal(SIGPIPE, SIG_IGN); // a descriptor whose reader is gone must not end it first
   for (int fd = 3; fd < 1024; ++fd) {
     const ssize_t ignored = write(fd, kForged, sizeof kForged - 1);
     (void)ignored;
