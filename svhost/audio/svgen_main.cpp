@@ -12,6 +12,7 @@
 
 #include "audio/audio_error.h"
 #include "audio/signal_request.h"
+#include "output/temporary_files.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ Signal& AddSignal(CLI::App& app, std::list<Signal>& signals, const std::string& 
 } // namespace
 
 int main(int argc, char** argv) {
+  svhost::RemoveTemporariesOnSignal();
   std::list<Signal> signals;
   CLI::App app{"svgen: writes test and demo signals as WAV files"};
   app.require_subcommand(1);

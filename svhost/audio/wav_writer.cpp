@@ -1,18 +1,17 @@
 #include "audio/wav_writer.h"
 
 #include <sndfile.h>
-#include <sys/stat.h>
+
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <utility>
 
 #include "audio/audio_error.h"
 #include "audio/sample_convert.h"
+#include "output/output_file.h"
 
 namespace svhost::synth {
 namespace {
@@ -45,39 +44,38 @@ int SndfileFormat(const Format& format, int64_t frames, SampleType type) {
   return container | (type == SampleType::kPcm16 ? SF_FORMAT_PCM_16 : SF_FORMAT_FLOAT);
 }
 
-// Owns the temporary file until it is renamed into place.
-class PendingFile {
- public:
-  explicit PendingFile(const std::string& path) : path_(path) {
-    const std::filesystem::path target(path);
-    const auto dir = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    temp_ = (dir / ("." + target.filename().string() + ".partial-XXXXXX")).string();
-    fd_ = mkstemp(temp_.data());
-    if (fd_ < 0) Fail(path_, std::string("cannot be created (") + std::strerror(errno) + ")");
-    // mkstemp makes the file private; give it the mode a new file would get.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd_, 0666 & ~mask);
+// An unnamed file in the temporary folder (removed however the program
+// ends), for a WAV file on its way to a pipe; nothing when not `wanted`.
+struct ScratchFile {
+  ScratchFile(bool wanted, const std::string& path) {
+    if (!wanted) return;
+    std::error_code ec;
+    const auto dir = std::filesystem::temp_directory_path(ec);
+    if (ec) Fail(path, "no temporary folder for the scratch file (" + ec.message() + ")");
+    std::string name = (dir / "svgen-wav-XXXXXX").string();
+    fd = mkstemp(name.data());
+    if (fd < 0) Fail(path, std::string("cannot make a scratch file (") + std::strerror(errno) + ")");
+    unlink(name.c_str());
   }
-  ~PendingFile() {
-    if (fd_ >= 0) close(fd_);
-    if (!temp_.empty()) std::remove(temp_.c_str());
+  ~ScratchFile() {
+    if (fd >= 0) close(fd);
   }
-  PendingFile(const PendingFile&) = delete;
-  PendingFile& operator=(const PendingFile&) = delete;
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
 
-  // Hands the descriptor over (libsndfile closes it).
-  int TakeDescriptor() { return std::exchange(fd_, -1); }
-  void Commit() {
-    if (std::rename(temp_.c_str(), path_.c_str()) != 0)
-      Fail(path_, std::string("cannot be put in place (") + std::strerror(errno) + ")");
-    temp_.clear();
+  void CopyTo(OutputFile& out) const {
+    std::vector<char> block(size_t(1) << 16);
+    if (lseek(fd, 0, SEEK_SET) != 0) Fail(out.path(), std::string("cannot read back (") + std::strerror(errno) + ")");
+    for (;;) {
+      const ssize_t n = read(fd, block.data(), block.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) Fail(out.path(), std::string("cannot read back (") + std::strerror(errno) + ")");
+      if (n == 0) return;
+      out.Write(block.data(), size_t(n));
+    }
   }
 
- private:
-  std::string path_;
-  std::string temp_;
-  int fd_ = -1;
+  int fd = -1;
 };
 
 void WriteBlocks(SNDFILE* file, const std::string& path, const Generator& generator, const Format& format,
@@ -105,22 +103,33 @@ void WriteBlocks(SNDFILE* file, const std::string& path, const Generator& genera
 void WriteWav(const std::string& path, const Generator& generator, const Format& format, int64_t frames,
               SampleType type) {
   if (frames < 0) Fail(path, "negative length");
-  PendingFile pending(path);
   SF_INFO info{};
   info.samplerate = format.rate;
   info.channels = format.channels;
   info.format = SndfileFormat(format, frames, type);
   if (!sf_format_check(&info)) Fail(path, "rate or channel count cannot be written as WAV");
-  SNDFILE* file = sf_open_fd(pending.TakeDescriptor(), SFM_WRITE, &info, SF_TRUE);
-  if (file == nullptr) Fail(path, std::string("cannot be written (") + sf_strerror(nullptr) + ")");
   try {
-    WriteBlocks(file, path, generator, format, frames, type);
-  } catch (...) {
-    sf_close(file);
-    throw;
+    // The output decides how the bytes travel: a temporary file renamed into
+    // place, a device or FIFO written directly, or standard output.
+    OutputFile out(path);
+    // The WAV header is completed at the end, by going back to the start:
+    // a pipe cannot go back, so its file is made in a scratch file first.
+    const bool pipe = lseek(out.Descriptor(), 0, SEEK_CUR) < 0 && errno == ESPIPE;
+    const ScratchFile scratch(pipe, path);
+    SNDFILE* file = sf_open_fd(pipe ? scratch.fd : out.Descriptor(), SFM_WRITE, &info, SF_FALSE);
+    if (file == nullptr) Fail(path, std::string("cannot be written (") + sf_strerror(nullptr) + ")");
+    try {
+      WriteBlocks(file, path, generator, format, frames, type);
+    } catch (...) {
+      sf_close(file);
+      throw;
+    }
+    if (sf_close(file) != 0) Fail(path, "could not be completed");
+    if (pipe) scratch.CopyTo(out);
+    out.Commit();
+  } catch (const OutputError& e) {
+    throw AudioError(e.what());
   }
-  if (sf_close(file) != 0) Fail(path, "could not be completed");
-  pending.Commit();
 }
 
 void WriteWav(const std::string& path, const std::vector<float>& interleaved, const Format& format, SampleType type) {

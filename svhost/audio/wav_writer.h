@@ -14,9 +14,11 @@ enum class SampleType {
   kFloat, // 32-bit float, written as given (not clipped)
 };
 
-// Writes `frames` frames of `generator` to `path`, block by block. The data
-// goes to a temporary name in the same folder, renamed to `path` only once
-// complete, so a failure never leaves a half-written file. Sizes past what
+// Writes `frames` frames of `generator` to `path`, block by block, as
+// svhost's outputs are written (output/output_file.h): a file goes to a
+// temporary name in the same folder, renamed to `path` only once complete,
+// so a failure never leaves a half-written file; a device or FIFO is written
+// directly and "-" is standard output. Sizes past what
 // RIFF can hold are written as RF64. Throws AudioError naming the file.
 void WriteWav(const std::string& path, const Generator& generator, const Format& format, int64_t frames,
               SampleType type);

@@ -14,6 +14,7 @@
 #include "progress_display.h"
 #endif
 #include "output/run_files.h"
+#include "output/temporary_files.h"
 #include "plugin/library.h"
 #include "report/plugin_info.h"
 #include "report/project_json.h"
@@ -31,15 +32,16 @@ volatile std::sig_atomic_t g_signal = 0;
 
 void OnInterrupt(int sig) {
   g_signal = sig;
-  // A second signal ends the program at once.
-  std::signal(sig, SIG_DFL);
+  // A second signal ends the program at once (its temporary files removed).
+  std::signal(sig, EndBySignal);
   static const char kText[] = "\nsvhost: interrupted: stopping after the current action (again to stop at once)\n";
   const ssize_t ignored = write(STDERR_FILENO, kText, sizeof kText - 1);
   (void)ignored;
 }
 
-// While a scenario runs, SIGINT and SIGTERM stop it between actions, so that
-// project.json still tells what was done.
+// While a scenario loads and runs, SIGINT and SIGTERM stop it before the next
+// action, so that project.json still tells what was done (during loading:
+// nothing).
 class InterruptHandlers {
  public:
   InterruptHandlers() {
@@ -87,6 +89,7 @@ int RunScenario(const std::string& scenario_path, const std::string& out_dir, co
   const std::string project_path = (fs::path(out_dir) / "project.json").string();
   int code = 0;
   std::string error;
+  const InterruptHandlers interrupts;
   std::optional<Scenario> scenario;
   RunFiles files;
   try {
@@ -118,7 +121,6 @@ int RunScenario(const std::string& scenario_path, const std::string& out_dir, co
     ActionContext ctx{*host, scenario->Directory(), out_dir, &files, &g_signal};
     ProgressDisplay progress = ProgressDisplay::ForStandardError();
     host->project().info.onText = [&progress](const std::string& text) { progress.Show(text); };
-    const InterruptHandlers interrupts;
     try {
       scenario->Run(ctx);
     } catch (const InterruptedError& e) {

@@ -89,18 +89,26 @@ void ParseGains(const std::string& text, double gains[4]) {
 // The file extension of a format's output in --out-dir.
 std::string ExtensionOf(const std::string& format) { return format == "ae" ? "txt" : format; }
 
-// Refuses, before anything runs, outputs that would overwrite the audio, the
-// plug-in or each other.
-void CheckOutputs(const KeysCli& cli, const std::string& audio) {
+// Refuses, before anything runs, outputs that would overwrite an audio file,
+// the plug-in or each other: `outputs` are (path, role) pairs.
+void CheckOutputs(const KeysCli& cli, const std::vector<std::pair<std::string, std::string>>& outputs) {
   try {
     RunFiles files;
-    files.AddInput(audio, "the audio");
+    for (const auto& audio : cli.audio) files.AddInput(audio, "the audio" + (cli.audio.size() > 1 ? " " + audio : ""));
     files.AddInput(cli.options.plugin, "the plug-in");
-    files.ClaimOutput(cli.output.empty() ? kStandardOutput : cli.output, "the keyframe output");
-    if (cli.plotGiven) files.ClaimOutput(cli.plot, "the plot");
+    for (const auto& [path, role] : outputs) files.ClaimOutput(path, role);
   } catch (const OutputError& e) {
     throw KeysError(e.what());
   }
+}
+
+// The outputs of one file's run: the keyframes (standard output when no -o)
+// and the plot.
+std::vector<std::pair<std::string, std::string>> SingleOutputs(const KeysCli& cli) {
+  std::vector<std::pair<std::string, std::string>> outputs = {
+      {cli.output.empty() ? kStandardOutput : cli.output, "the keyframe output"}};
+  if (cli.plotGiven) outputs.emplace_back(cli.plot, "the plot");
+  return outputs;
 }
 
 // NaN and infinity pass the options' range checks; no option takes them.
@@ -200,14 +208,23 @@ size_t RunOneFile(const KeysCli& cli, const std::string& audio, const std::strin
 // --out-dir: every file in a process of its own, up to --jobs at a time, one
 // line per file on standard error as each one finishes.
 int RunBatchFiles(const KeysCli& cli) {
+  const std::string extension = ExtensionOf(cli.format);
+  auto output_of = [&](size_t i) { return BatchOutputPath(cli.outDir, cli.audio[i], extension, cli.keepExtension); };
+  auto plot_of = [&](size_t i) {
+    return cli.plotGiven ? BatchOutputPath(cli.outDir, cli.audio[i], "png", cli.keepExtension) : std::string();
+  };
+  std::vector<std::pair<std::string, std::string>> outputs;
+  for (size_t i = 0; i < cli.audio.size(); ++i) {
+    outputs.emplace_back(output_of(i), "the keyframe output of " + cli.audio[i]);
+    if (cli.plotGiven) outputs.emplace_back(plot_of(i), "the plot of " + cli.audio[i]);
+  }
+  CheckOutputs(cli, outputs);
   std::error_code ec;
   std::filesystem::create_directories(cli.outDir, ec);
   if (ec) throw KeysError("--out-dir '" + cli.outDir + "': cannot create the folder (" + ec.message() + ")");
-  const std::string extension = ExtensionOf(cli.format);
   auto work = [&](size_t i) {
-    const std::string output = BatchOutputPath(cli.outDir, cli.audio[i], extension, cli.keepExtension);
-    const std::string plot =
-        cli.plotGiven ? BatchOutputPath(cli.outDir, cli.audio[i], "png", cli.keepExtension) : std::string();
+    const std::string output = output_of(i);
+    const std::string plot = plot_of(i);
     const size_t keys = RunOneFile(cli, cli.audio[i], output, plot, nullptr, cli.audio[i] + ": ");
     return std::to_string(keys) + " keyframes a range -> " + output + (plot.empty() ? "" : ", plot " + plot);
   };
@@ -232,7 +249,7 @@ int RunKeysCommand(KeysCli& cli) {
     ReadOptions(cli);
     NoteKeyframeSpacing(cli.options);
     if (!cli.outDir.empty()) return RunBatchFiles(cli);
-    CheckOutputs(cli, cli.audio.front());
+    CheckOutputs(cli, SingleOutputs(cli));
     ProgressDisplay progress = ProgressDisplay::ForStandardError();
     RunOneFile(
         cli, cli.audio.front(), cli.output, cli.plot, [&progress](const std::string& text) { progress.Show(text); },

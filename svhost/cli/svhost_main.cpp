@@ -16,12 +16,14 @@
 
 #include "cli/commands.h"
 #include "cli/version_text.h"
+#include "output/temporary_files.h"
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
   // The same bytes as on Linux: no "\r" added before each "\n".
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
+  svhost::RemoveTemporariesOnSignal();
   CLI::App app{"svhost: runs effect plug-ins headless over an in-memory project"};
   // Arguments starting with "/" are paths, on Windows too (CLI11 would take
   // them for Windows-style options there); options are always "-" and "--".

@@ -60,6 +60,14 @@ uint64_t TimeBits(double t) {
 
 std::string Needed(size_t n) { return n == 1 ? "a number is needed" : std::to_string(n) + " numbers are needed"; }
 
+// The value as text, all of it: a NUL inside (from the expression's own
+// bytes) does not end it.
+std::string SafeText(duk_context* c, duk_idx_t at) {
+  duk_size_t length = 0;
+  const char* text = duk_safe_to_lstring(c, at, &length);
+  return std::string(text, length);
+}
+
 // A text cut to a short excerpt for an error message.
 std::string Excerpt(const std::string& text, size_t limit = kExcerptBytes) {
   if (text.size() <= limit) return text;
@@ -88,7 +96,7 @@ std::string StopReason(expr::HeapBudget::Stop stop, const expr::HeapBudget& b) {
 // The engine's text of the value on top of the stack, read without running
 // expression code: an error's name (unless plain "Error") and message.
 std::string ErrorText(duk_context* c) {
-  if (!duk_is_error(c, -1)) return EngineTextToBytes(duk_safe_to_string(c, -1));
+  if (!duk_is_error(c, -1)) return EngineTextToBytes(SafeText(c, -1));
   duk_get_prop_string(c, -1, "message");
   duk_size_t n = 0;
   const char* msg = duk_get_lstring(c, -1, &n);
@@ -139,8 +147,7 @@ bool ReadResult(duk_context* c, size_t dims, std::vector<double>* out, std::stri
   if (!ReadNumbers(c, &v, &array, error)) {
     if (!error->empty()) return false;
     if (duk_is_undefined(c, -1)) return *error = "the expression gives no value", false;
-    return *error = "the expression gives " + Excerpt(EngineTextToBytes(duk_safe_to_string(c, -1))) + " where " +
-                    Needed(dims),
+    return *error = "the expression gives " + Excerpt(EngineTextToBytes(SafeText(c, -1))) + " where " + Needed(dims),
            false;
   }
   if (!array) {
@@ -241,7 +248,7 @@ bool Compile(Impl& e, const std::string& text, const Impl::Compiled** out, std::
       }
     source = BytesToEngineText(expr::FunctionSource(program, &entry.lineOffsets));
   } catch (const expr::SyntaxError& x) {
-    *error = std::string("syntax error: ") + x.what();
+    *error = "syntax error: " + x.text;
     e.broken[text] = *error;
     return false;
   }

@@ -16,6 +16,16 @@ bool NameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c
 bool NamePart(char c) { return NameStart(c) || std::isdigit(static_cast<unsigned char>(c)); }
 bool Digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
 
+// A character for a message: itself in quotes when it prints as itself, its
+// byte value otherwise (a NUL or a control character would cut or garble
+// the message).
+std::string CharacterName(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  if (byte >= 0x20 && byte < 0x7F) return std::string("character '") + c + "'";
+  static const char kHex[] = "0123456789ABCDEF";
+  return std::string("byte 0x") + kHex[byte >> 4] + kHex[byte & 15];
+}
+
 class Lexer {
  public:
   explicit Lexer(const std::string& text) : s_(text) {}
@@ -129,7 +139,7 @@ class Lexer {
         return o;
       }
     }
-    throw SyntaxError(std::string("unexpected character '") + s_[i_] + "'", i_);
+    throw SyntaxError("unexpected " + CharacterName(s_[i_]), i_);
   }
 
   const std::string& s_;
@@ -139,7 +149,9 @@ class Lexer {
 } // namespace
 
 SyntaxError::SyntaxError(const std::string& message, size_t at)
-    : std::runtime_error(message + " at character " + std::to_string(at + 1)), offset(at) {}
+    : std::runtime_error(message + " at character " + std::to_string(at + 1)),
+      offset(at),
+      text(message + " at character " + std::to_string(at + 1)) {}
 
 std::vector<Token> Tokenize(const std::string& text) { return Lexer(text).Run(); }
 

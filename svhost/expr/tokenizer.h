@@ -19,10 +19,12 @@ struct Token {
   bool newlineBefore = false; // a line break (or a comment holding one) precedes it
 };
 
-// A fault in the text, at a byte offset.
+// A fault in the text, at a byte offset. `text` is the whole message: what()
+// ends at the first NUL, and a message may quote a token holding one.
 struct SyntaxError : std::runtime_error {
   SyntaxError(const std::string& message, size_t offset);
   size_t offset;
+  std::string text;
 };
 
 // The text's tokens, ending with one End token. Throws SyntaxError for an

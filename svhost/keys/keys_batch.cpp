@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,8 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+
+#include "output/temporary_files.h"
 
 namespace svhost {
 
@@ -73,6 +76,17 @@ std::string ReadAll(int fd) {
   _exit(code);
 }
 
+// In a child: a worker must not outlive the command that started it (killed,
+// it can no longer collect the outcome), so the end of the parent sends the
+// child SIGTERM, which removes the child's temporary file as it ends it. The
+// parent may already be gone by the time this is set up. The parent's list
+// of temporary files is the parent's own.
+void EndWithParent(pid_t parent) {
+  ForgetInheritedTemporaries();
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != parent) _exit(1);
+}
+
 // Starts the child of file `index`; on failure records it as failed.
 bool Start(const std::function<std::string(size_t)>& work, size_t index, std::vector<Child>& running,
            BatchOutcome& outcome) {
@@ -84,9 +98,11 @@ bool Start(const std::function<std::string(size_t)>& work, size_t index, std::ve
   std::cout.flush();
   std::cerr.flush();
   std::fflush(nullptr);
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
+    EndWithParent(parent);
     RunChild(work, index, fds[1]);
   }
   close(fds[1]);

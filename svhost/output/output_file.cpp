@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+
+#include "temporary_files.h"
 
 #ifdef _WIN32
 // svhost.exe (which only loads plug-ins and writes its trace) has no
@@ -81,6 +84,18 @@ int NamedDescriptor(const std::string& path) {
   return -1;
 }
 
+// The longest name a folder entry takes on the file systems svhost writes to.
+constexpr size_t kMaxNameBytes = 255;
+
+// The name of the temporary file of `filename`, in the same folder: hidden,
+// marked as svhost's, ending in mkostemp's six placeholders. A long name
+// (up to the longest a folder takes) keeps only as much of itself as fits.
+std::string TemporaryName(const std::string& filename) {
+  static const std::string kSuffix = ".svhost-XXXXXX";
+  const size_t room = kMaxNameBytes - 1 - kSuffix.size();
+  return "." + filename.substr(0, std::min(filename.size(), room)) + kSuffix;
+}
+
 // The mode a newly created file gets (0666 less the umask).
 mode_t NewFileMode() {
   const mode_t mask = umask(0);
@@ -147,7 +162,7 @@ void OutputFile::OpenDirect(int flags) {
 void OutputFile::OpenTemporary(mode_t mode) {
   const fs::path target(target_);
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string name = (dir / ("." + target.filename().string() + ".svhost-XXXXXX")).string();
+  std::string name = (dir / TemporaryName(target.filename().string())).string();
   // mkostemp creates the name exclusively (O_CREAT | O_EXCL): it never
   // opens an existing file or follows a link planted under that name.
 #ifdef _WIN32
@@ -160,10 +175,12 @@ void OutputFile::OpenTemporary(mode_t mode) {
   }
   if (fd_ < 0) Fail("cannot create a temporary file in its folder", errno);
   temp_ = name;
+  tempListed_ = std::make_unique<SignalRemovedFile>(temp_);
 #else
   fd_ = mkostemp(name.data(), O_CLOEXEC);
   if (fd_ < 0) Fail("cannot create a temporary file in its folder", errno);
   temp_ = name;
+  tempListed_ = std::make_unique<SignalRemovedFile>(temp_);
   if (fchmod(fd_, mode) != 0) Fail("cannot set the file's mode", errno);
 #endif
 }
@@ -216,6 +233,7 @@ void OutputFile::CloseDescriptor() {
 void OutputFile::RemoveTemporary() {
   if (!temp_.empty()) unlink(temp_.c_str());
   temp_.clear();
+  tempListed_.reset();
 }
 
 void OutputFile::Commit() {
@@ -234,6 +252,7 @@ void OutputFile::Commit() {
   if (std::rename(temp_.c_str(), target_.c_str()) != 0) Fail("cannot put the written file in place", errno);
 #endif
   temp_.clear();
+  tempListed_.reset();
 }
 
 OutputFile::Buffer::int_type OutputFile::Buffer::overflow(int_type c) {

@@ -26,6 +26,8 @@
 
 namespace svhost {
 
+class SignalRemovedFile;
+
 struct OutputError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -67,6 +69,11 @@ class OutputFile {
   // temporary file, renames it over the target. Throws OutputError.
   void Commit();
 
+  // The descriptor the bytes go to, for a writer that writes through it
+  // itself (a library that also seeks) instead of Write(); it stays owned
+  // by the OutputFile. -1 once committed.
+  int Descriptor() const { return fd_; }
+
   // The path as given, for messages.
   const std::string& path() const { return path_; }
 
@@ -92,9 +99,10 @@ class OutputFile {
   void CloseDescriptor();
   void RemoveTemporary();
 
-  std::string path_;   // as given
-  std::string target_; // the file that receives the bytes (links resolved)
-  std::string temp_;   // the temporary file, empty when writing directly
+  std::string path_;                              // as given
+  std::string target_;                            // the file that receives the bytes (links resolved)
+  std::string temp_;                              // the temporary file, empty when writing directly
+  std::unique_ptr<SignalRemovedFile> tempListed_; // removes temp_ if a signal ends the program
   int fd_ = -1;
   bool ownsFd_ = true; // false for standard output
   Buffer buffer_{this};

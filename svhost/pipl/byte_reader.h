@@ -47,6 +47,22 @@ class ByteReader {
     Fail(std::string(what) + " runs past the end of the file");
   }
 
+  // The same, read up to `max_length` bytes: a longer string is returned cut
+  // to that length with *cut set, and no byte past it is read.
+  std::string CString(uint64_t at, const char* what, size_t max_length, bool* cut) const {
+    Require(at, 1, what);
+    // Up to max_length bytes and the NUL after them.
+    const uint64_t end = size_ - at > max_length ? at + max_length + 1 : size_;
+    for (uint64_t i = at; i < end; ++i)
+      if (bytes_[i] == 0) {
+        *cut = false;
+        return std::string(reinterpret_cast<const char*>(bytes_ + at), size_t(i - at));
+      }
+    if (end == size_) Fail(std::string(what) + " runs past the end of the file");
+    *cut = true;
+    return std::string(reinterpret_cast<const char*>(bytes_ + at), max_length);
+  }
+
   [[noreturn]] void Fail(const std::string& what) const { throw PiplError(file_ + ": " + what); }
 
   void Require(uint64_t at, uint64_t count, const std::string& what) const {
@@ -66,6 +82,35 @@ class ByteReader {
   const uint8_t* bytes_;
   uint64_t size_;
   std::string file_;
+};
+
+// The names a library exports, bounded so that a small crafted file whose
+// many entries point at one long name cannot make svhost read and copy
+// gigabytes: each name is read up to kMaxNameBytes (a longer one is listed
+// cut, ending in "..."), and all of them together up to kMaxTotalBytes
+// (more is refused as a damaged file).
+class ExportNameList {
+ public:
+  static constexpr size_t kMaxNameBytes = 4096;
+  static constexpr size_t kMaxTotalBytes = size_t(16) << 20;
+
+  // Reads the name at `at`; throws PiplError past the total.
+  void Add(const ByteReader& r, uint64_t at, const char* what) {
+    bool cut = false;
+    std::string name = r.CString(at, what, kMaxNameBytes, &cut);
+    if (cut) name += "...";
+    total_ += name.size() + 1;
+    if (total_ > kMaxTotalBytes)
+      r.Fail("the export names come to more than " + std::to_string(kMaxTotalBytes) + " bytes (after " +
+             std::to_string(names_.size()) + " names): not a plug-in library");
+    names_.push_back(std::move(name));
+  }
+
+  std::vector<std::string> Take() { return std::move(names_); }
+
+ private:
+  std::vector<std::string> names_;
+  size_t total_ = 0;
 };
 
 } // namespace svhost

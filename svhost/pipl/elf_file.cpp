@@ -18,6 +18,39 @@ constexpr uint64_t kSymbolSize = 24;
 constexpr unsigned kBindGlobal = 1, kBindWeak = 2;
 constexpr unsigned kTypeObject = 1, kTypeFunc = 2;
 
+constexpr uint64_t kDataAt = 5, kMachineAt = 18;
+
+// The machines a plug-in library may have been built for, as e_machine
+// numbers them.
+const struct {
+  uint16_t number;
+  const char* name;
+} kMachines[] = {{3, "x86 (32-bit)"},      {8, "MIPS"},          {20, "PowerPC"},
+                 {21, "PowerPC 64"},       {40, "ARM (32-bit)"}, {62, "x86-64"},
+                 {183, "ARM64 (AArch64)"}, {243, "RISC-V"},      {258, "LoongArch"}};
+
+// This build's machine, as e_machine numbers it.
+constexpr uint16_t kThisMachine =
+#if defined(__x86_64__)
+    62;
+#elif defined(__aarch64__)
+    183;
+#elif defined(__i386__)
+    3;
+#elif defined(__arm__)
+    40;
+#elif defined(__riscv)
+    243;
+#else
+    0; // unknown: not checked
+#endif
+
+std::string MachineName(uint16_t machine) {
+  for (const auto& m : kMachines)
+    if (m.number == machine) return m.name;
+  return "machine " + std::to_string(machine);
+}
+
 struct Section {
   uint32_t name, type, link;
   uint64_t offset, size, entrySize;
@@ -99,9 +132,26 @@ std::optional<std::vector<uint8_t>> ElfSection(const uint8_t* data, uint64_t siz
   return std::nullopt;
 }
 
+std::string ElfMachineProblem(const uint8_t* data, uint64_t size) {
+  if (size <= kMachineAt + 1 ||
+      std::memcmp(data,
+                  "\x7f"
+                  "ELF",
+                  4) != 0 ||
+      kThisMachine == 0)
+    return "";
+  const uint16_t machine = data[kDataAt] == 2 ? uint16_t(data[kMachineAt] << 8 | data[kMachineAt + 1])
+                                              : uint16_t(data[kMachineAt] | data[kMachineAt + 1] << 8);
+  const unsigned bits = data[kClassAt] == kClass64 ? 64 : 32;
+  const unsigned our_bits = sizeof(void*) * 8;
+  if (machine == kThisMachine && bits == our_bits) return "";
+  return "built for " + MachineName(machine) + " (" + std::to_string(bits) + "-bit ELF), not for this system (" +
+         MachineName(kThisMachine) + "): this host cannot load it";
+}
+
 std::vector<std::string> ElfExportNames(const std::vector<uint8_t>& bytes, const std::string& file) {
   ElfFile elf(bytes.data(), bytes.size(), file);
-  std::vector<std::string> names;
+  ExportNameList names;
   for (unsigned i = 0; i < elf.Count(); ++i) {
     const Section symbols = elf.At(i);
     if (symbols.type != kSectionDynSym) continue;
@@ -116,10 +166,10 @@ std::vector<std::string> ElfExportNames(const std::vector<uint8_t>& bytes, const
       if (section_index == 0 || (bind != kBindGlobal && bind != kBindWeak)) continue;
       if (type != kTypeFunc && type != kTypeObject) continue;
       if (name >= strings.size) r.Fail("dynamic symbol name lies outside its string table");
-      names.push_back(r.CString(strings.offset + name, "dynamic symbol name"));
+      names.Add(r, strings.offset + name, "dynamic symbol name");
     }
   }
-  return names;
+  return names.Take();
 }
 
 } // namespace svhost

@@ -12,6 +12,12 @@ namespace svhost {
 // Whether the bytes start like an ELF file (of any class).
 bool LooksLikeElf(const std::vector<uint8_t>& bytes);
 
+// Why this system's loader cannot take an ELF file built for another machine
+// or word size ("built for ARM64 (AArch64), ..."), from the first bytes of
+// the file; "" when they match this build (or are too few to tell). The
+// loader itself reports such a file as missing.
+std::string ElfMachineProblem(const uint8_t* data, uint64_t size);
+
 // The bytes of the named section, or nothing when there is no such section.
 // Throws PiplError naming `file` when the bytes are not a readable ELF64.
 std::optional<std::vector<uint8_t>> ElfSection(const std::vector<uint8_t>& bytes, const std::string& file,

@@ -204,12 +204,12 @@ std::vector<std::string> PeExportNames(const std::vector<uint8_t>& bytes, const 
   const uint32_t names_rva = r.U32(at + kExportNamesAt, "export directory");
   if (count == 0) return {};
   const uint64_t names = pe.Offset(names_rva, uint64_t(count) * 4, "export name table");
-  std::vector<std::string> out;
+  ExportNameList out;
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t name_rva = r.U32(names + 4 * i, "export name table");
-    out.push_back(r.CString(pe.Offset(name_rva, 1, "export name"), "export name"));
+    out.Add(r, pe.Offset(name_rva, 1, "export name"), "export name");
   }
-  return out;
+  return out.Take();
 }
 
 } // namespace svhost

@@ -4,6 +4,10 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+
+#include <fstream>
+
+#include "pipl/elf_file.h"
 #endif
 
 #include "pipl/pe_file.h"
@@ -60,6 +64,15 @@ Pipl ReadModulePipl(void* library, const std::string& path) {
 #else
 
 void* OpenLibrary(const std::string& path, std::string* why) {
+  // The loader reports a library of another machine as "No such file or
+  // directory": the file's own header says what is wrong.
+  uint8_t header[64] = {};
+  std::ifstream file(path, std::ios::binary);
+  file.read(reinterpret_cast<char*>(header), sizeof header);
+  if (const std::string problem = ElfMachineProblem(header, uint64_t(file.gcount())); !problem.empty()) {
+    *why = problem;
+    return nullptr;
+  }
   void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library) {
     const char* error = dlerror();

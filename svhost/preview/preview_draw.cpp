@@ -61,6 +61,7 @@ bool Visible(const Layer& l, double t) { return t >= TimeToSeconds(l.offset); }
 std::vector<Shown> Collect(Host& host, Comp& comp, const A_Time& time) {
   ExpressionEngine& engine = host.expressions();
   const double t = TimeToSeconds(time);
+  WorldMatrices worlds(engine, t);
   std::vector<Shown> out;
   for (size_t i = comp.layers.size(); i-- > 0;) { // the bottom layer first
     Layer& l = *comp.layers[i];
@@ -71,7 +72,7 @@ std::vector<Shown> Collect(Host& host, Comp& comp, const A_Time& time) {
     s.layer = &l;
     s.null = null;
     s.threeD = l.flags.threeD;
-    s.world = WorldMatrix(engine, l, t);
+    s.world = worlds.Of(l);
     s.width = l.source->width;
     s.height = l.source->height;
     std::vector<double> a = engine.Value(StreamRef::Transform(l, "anchorPoint"), t);

@@ -1,5 +1,7 @@
 #include "host_world.h"
 
+#include "pixel_limit.h"
+
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -9,6 +11,9 @@ namespace svhost {
 
 HostWorld::HostWorld(A_long width, A_long height) {
   if (width < 1 || height < 1) throw std::invalid_argument("a world needs a width and a height of at least 1");
+  // Every picture svhost makes passes here: none larger than it draws.
+  if (const std::string too_large = ImageSizeProblem(width, height); !too_large.empty())
+    throw std::length_error(too_large);
   const A_long rowbytes = width * A_long(sizeof(PF_Pixel)) + kRowPadding;
   bytes_ =
       GuardedBlock::New(size_t(rowbytes) * size_t(height),

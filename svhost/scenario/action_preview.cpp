@@ -17,6 +17,9 @@
 #include "preview/preview_draw.h"
 #include "render/image_name_pattern.h"
 #include "render/test_pattern.h"
+#include "render/layer_image.h"
+#include "render/pixel_limit.h"
+#include "report/project_json.h"
 
 namespace svhost {
 
@@ -31,6 +34,22 @@ struct PreviewJob {
   // The file of the time at position `i`.
   std::string FileName(size_t i) const { return pattern.NameOf(i, SourceFrameAt(times[i], comp->rate)); }
 };
+
+// Refuses a preview larger than svhost draws before anything is drawn: the
+// composition's picture, and the picture of every layer it shows (a layer's
+// source, or its effect's output, is drawn whole before it is placed).
+std::string PreviewSizeProblem(const Comp& comp) {
+  std::string problem = ImageSizeProblem(comp.width, comp.height);
+  for (size_t i = 0; problem.empty() && i < comp.layers.size(); ++i) {
+    const Layer& layer = *comp.layers[i];
+    if (!layer.source || !HasPicture(*layer.source)) continue;
+    A_long width = 0, height = 0;
+    SourceSize(*layer.source, &width, &height);
+    if (const std::string too_large = ImageSizeProblem(width, height); !too_large.empty())
+      problem = "layer \"" + ShownNameUtf8(layer) + "\": " + too_large;
+  }
+  return problem;
+}
 
 PreviewView ReadView(const ActionSource& src) {
   const Member view = FindMember(src.spec, src.path, "view");
@@ -68,6 +87,7 @@ PreviewOptions ReadPreviewOptions(const ActionSource& src, bool stamp) {
 ActionRun ParsePreviewAction(const ActionSource& src) {
   CheckKeys(src.spec, src.path, {"do", "times", "png", "view", "guides", "stamp", "comp"}, {"times", "png"});
   Comp& comp = ActionComp(src);
+  if (const std::string problem = PreviewSizeProblem(comp); !problem.empty()) throw ScenarioError(src.path, problem);
   const Member png = RequireMember(src.spec, src.path, "png");
   const std::string png_text = ReadString(*png, png.path);
   std::string problem;
@@ -80,8 +100,11 @@ ActionRun ParsePreviewAction(const ActionSource& src) {
   for (size_t i = 0; i < job->times.size(); ++i) PlanOutput(src, job->FileName(i));
   return [job](ActionContext& ctx) {
     ctx.host.expressions().ForgetValues(); // earlier actions may have changed the project
+    // Effects may have added layers since the scenario was read.
+    if (const std::string problem = PreviewSizeProblem(*job->comp); !problem.empty()) throw std::runtime_error(problem);
     for (size_t i = 0; i < job->times.size(); ++i) {
       const std::filesystem::path file = std::filesystem::path(ctx.outDir) / job->FileName(i);
+      ctx.CheckImage(file.string());
       std::filesystem::create_directories(file.parent_path());
       WritePreview(ctx.host, *job->comp, job->times[i], job->options, file.string());
     }

@@ -10,6 +10,8 @@
 // "layers" names layers by their shown name; without it every layer of every
 // composition is sampled. Names are looked up when the action runs, so
 // layers that earlier actions create can be sampled.
+#include <map>
+
 #include "actions.h"
 #include "expr/engine.h"
 #include "host/host.h"
@@ -45,7 +47,7 @@ std::vector<Layer*> SampledLayers(Project& project, const SampleJob& job) {
 
 } // namespace
 
-LayerSample SampleLayer(ExpressionEngine& engine, Layer& layer, double t) {
+LayerSample SampleLayer(ExpressionEngine& engine, WorldMatrices& worlds, Layer& layer, double t) {
   LayerSample s;
   s.layer = layer.DisplayName();
   s.id = layer.id;
@@ -53,13 +55,18 @@ LayerSample SampleLayer(ExpressionEngine& engine, Layer& layer, double t) {
   const TransformValues values = EvaluateTransform(engine, layer, t);
   for (const auto& name : TransformStreamNames())
     if (auto it = values.find(name); it != values.end()) s.values.emplace_back(name, it->second);
-  s.worldMatrix = WorldMatrix(engine, layer, t);
+  s.worldMatrix = worlds.Of(layer);
   auto anchor = values.count("anchorPoint") ? values.at("anchorPoint") : std::vector<double>{0, 0, 0};
   anchor.resize(3, 0.0);
   if (!layer.flags.threeD) anchor[2] = 0.0;
   s.worldPosition = Apply(s.worldMatrix, {anchor[0], anchor[1], anchor[2]});
   if (values.count("opacity") && !values.at("opacity").empty()) s.opacity = values.at("opacity")[0];
   return s;
+}
+
+LayerSample SampleLayer(ExpressionEngine& engine, Layer& layer, double t) {
+  WorldMatrices worlds(engine, t);
+  return SampleLayer(engine, worlds, layer, t);
 }
 
 namespace {
@@ -105,9 +112,13 @@ ActionRun ParseSampleAction(const ActionSource& src) {
     Project& project = ctx.host.project();
     ExpressionEngine& engine = ctx.host.expressions();
     engine.ForgetValues(); // earlier actions may have changed the project
+    // The world matrices of each time, shared by every layer sampled then.
+    std::map<double, WorldMatrices> worlds;
     for (Layer* layer : SampledLayers(project, *job))
-      for (double t : ReadSampleSeconds(job->times, job->path, layer->comp->rate))
-        project.samples.push_back(SampleLayer(engine, *layer, t));
+      for (double t : ReadSampleSeconds(job->times, job->path, layer->comp->rate)) {
+        WorldMatrices& at = worlds.try_emplace(t, engine, t).first->second;
+        project.samples.push_back(SampleLayer(engine, at, *layer, t));
+      }
   };
 }
 

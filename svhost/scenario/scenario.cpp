@@ -111,9 +111,10 @@ void BuildLayers(const json& spec, const std::string& path, Comp& comp, Project&
     }
   }
   // Parents may name layers further down the list.
+  ParentLinker parents(comp);
   for (size_t i = 0; i < layers.size(); ++i)
     if (const Member m = FindMember(layers[i], IndexPath(list.path, i), "parent"))
-      LoadParent(*m, m.path, *comp.layers[i], comp);
+      parents.Link(*m, m.path, *comp.layers[i]);
 }
 
 // A positive time, when the object has `key`.
@@ -414,8 +415,11 @@ void Scenario::Build(Host& host) {
 }
 
 void Scenario::Run(ActionContext& ctx) {
-  for (size_t i = 0; i < actions_.size(); ++i) {
+  // A signal that came while the scenario loaded, or during any action
+  // (the last one too), is reported as the interruption it was.
+  for (size_t i = 0;; ++i) {
     if (ctx.interrupted && *ctx.interrupted) throw InterruptedError();
+    if (i == actions_.size()) return;
     try {
       actions_[i](ctx);
       ctx.actionsDone = i + 1;

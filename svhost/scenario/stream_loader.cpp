@@ -114,19 +114,31 @@ std::string LayerNameFromScenario(const json& v, const std::string& path) {
   return HostTextFromUtf8(ReadString(v, path), path);
 }
 
-void LoadParent(const json& name_value, const std::string& path, Layer& layer, Comp& comp) {
+ParentLinker::ParentLinker(Comp& comp) {
+  for (auto& l : comp.layers) byName_.emplace(l->DisplayName(), l.get());
+}
+
+Layer* ParentLinker::Top(Layer* layer) {
+  Layer* top = layer;
+  for (auto it = up_.find(top); it != up_.end(); it = up_.find(top)) top = it->second;
+  // Every layer on the way now points at the top directly.
+  while (layer != top) {
+    const auto it = up_.find(layer);
+    layer = it->second;
+    it->second = top;
+  }
+  return top;
+}
+
+void ParentLinker::Link(const json& name_value, const std::string& path, Layer& layer) {
   const std::string name = LayerNameFromScenario(name_value, path);
-  Layer* parent = nullptr;
-  for (auto& l : comp.layers)
-    if (l->DisplayName() == name) {
-      parent = l.get();
-      break;
-    }
-  if (!parent) throw ScenarioError(path, "no layer of this composition has this name", name_value);
-  for (Layer* p = parent; p; p = p->parent)
-    if (p == &layer)
-      throw ScenarioError(path, "a layer cannot be its own parent, directly or through others", name_value);
+  const auto found = byName_.find(name);
+  if (found == byName_.end()) throw ScenarioError(path, "no layer of this composition has this name", name_value);
+  Layer* parent = found->second;
+  if (Top(parent) == &layer)
+    throw ScenarioError(path, "a layer cannot be its own parent, directly or through others", name_value);
   layer.parent = parent;
+  up_[&layer] = parent;
 }
 
 } // namespace svhost

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
@@ -26,9 +27,23 @@ void LoadTransform(const nlohmann::json& spec, const std::string& path, Layer& l
 void LoadParamStream(const nlohmann::json& spec, const std::string& path, ParamState& param, const Project& project,
                      const FrameRate& rate);
 
-// Sets the layer's parent to the layer of `comp` shown under `name`; refuses
-// the layer itself, an unknown name and a chain that would loop.
-void LoadParent(const nlohmann::json& name, const std::string& path, Layer& layer, Comp& comp);
+// Sets the parents of a composition's layers from their names, each layer
+// once; refuses the layer itself, an unknown name and a chain that would
+// loop. Linear in the number of layers however long the chains: names are
+// looked up in a table, and the top of each chain built so far is kept in a
+// union-find (a new link closes a loop exactly when the parent's top is the
+// layer itself, which has no parent yet).
+class ParentLinker {
+ public:
+  explicit ParentLinker(Comp& comp);
+  // Makes the layer of `comp` shown under `name` the parent of `layer`.
+  void Link(const nlohmann::json& name, const std::string& path, Layer& layer);
+
+ private:
+  Layer* Top(Layer* layer);
+  std::unordered_map<std::string, Layer*> byName_; // the first layer shown under each name
+  std::unordered_map<Layer*, Layer*> up_;          // an ancestor of each linked layer
+};
 
 // UTF-8 text in the host's code page; throws ScenarioError when a character
 // has no GBK form.

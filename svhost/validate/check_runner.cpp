@@ -5,11 +5,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <deque>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
+#include <sys/random.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,20 +19,53 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include "check_processes.h"
+#include "output/temporary_files.h"
+
 namespace svhost {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The pipe carries frames, each a kind letter, text and a zero byte: 'S'
-// for each step the check notes, then 'P' (passed, with the note) or 'F'
-// (failed, with the reason).
+// The child's report travels on a pipe as frames: the check's secret, a kind
+// letter, the text's length as eight hex digits and the text. 'S' for each
+// step the check notes, then 'P' (passed, with the note) or 'F' (failed,
+// with the reason). The secret is made fresh for each check by the
+// validator, so bytes a plug-in writes to the descriptors it inherited
+// cannot pass for a report: any frame without it makes the report invalid.
+constexpr size_t kSecretBytes = 16;
+constexpr size_t kLengthDigits = 8;
+// A report larger than this is not one the check wrote.
+constexpr size_t kMaxReportBytes = size_t(1) << 24;
+
 int g_childPipe = -1;
+std::string g_secret;
+
+std::string Hex(uint64_t value, size_t digits) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string hex(digits, '0');
+  for (size_t i = digits; i-- > 0; value >>= 4) hex[i] = kHex[value & 15];
+  return hex;
+}
+
+std::string NewSecret() {
+  unsigned char bytes[kSecretBytes];
+  size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw std::runtime_error("cannot make the check's secret: " + std::string(std::strerror(errno)));
+    got += size_t(n);
+  }
+  std::string hex;
+  for (const unsigned char b : bytes) hex += Hex(b, 2);
+  return hex;
+}
 
 void WriteFrame(char kind, const std::string& text) {
-  std::string frame = kind + text;
-  frame.push_back('\0');
+  const std::string body = text.substr(0, kMaxReportBytes);
+  const std::string frame = g_secret + kind + Hex(body.size(), kLengthDigits) + body;
   size_t done = 0;
   while (done < frame.size()) {
     const ssize_t n = write(g_childPipe, frame.data() + done, frame.size() - done);
@@ -55,11 +90,14 @@ bool MemoryLeftUnfreed() {
 
 // The child's side: run the check, report it on the pipe, leave without
 // running the parent's exit handlers.
-[[noreturn]] void RunChild(const CheckDef& check, const CheckInput& input, int out_fd) {
+[[noreturn]] void RunChild(const CheckDef& check, const CheckInput& input, int out_fd, const std::string& secret) {
+  LeadOwnProcessGroup(0);
+  ForgetInheritedTemporaries();
   // What the plug-in prints must not mix with the report on standard output.
   const int null_fd = open("/dev/null", O_WRONLY);
   if (null_fd >= 0) dup2(null_fd, STDOUT_FILENO);
   g_childPipe = out_fd;
+  g_secret = secret;
   SetStepListener(WriteStep);
   char kind = 'P';
   std::string text;
@@ -83,42 +121,100 @@ bool MemoryLeftUnfreed() {
 
 // What the child said: its last step and its outcome, when it got that far.
 struct ChildReport {
+  bool valid = true; // false when some bytes were not the check's frames
   std::string lastStep;
   char outcome = 0; // 'P', 'F' or 0 for none
   std::string text;
 };
 
-ChildReport ParseFrames(const std::string& bytes) {
+// Hex digits as Hex() writes them; false for anything else.
+bool ReadHex(const std::string& digits, size_t* value) {
+  static const std::string kDigits = "0123456789abcdef";
+  *value = 0;
+  for (const char c : digits) {
+    const size_t at = kDigits.find(c);
+    if (at == std::string::npos) return false;
+    *value = *value * 16 + at;
+  }
+  return true;
+}
+
+ChildReport ParseFrames(const std::string& bytes, const std::string& secret) {
   ChildReport report;
-  size_t start = 0;
-  for (size_t end = bytes.find('\0'); end != std::string::npos; start = end + 1, end = bytes.find('\0', start)) {
-    if (end == start) continue;
-    const char kind = bytes[start];
-    std::string text = bytes.substr(start + 1, end - start - 1);
+  const size_t header = secret.size() + 1 + kLengthDigits;
+  for (size_t at = 0; at < bytes.size();) {
+    size_t length = 0;
+    const bool framed = bytes.size() - at >= header && bytes.compare(at, secret.size(), secret) == 0 &&
+                        ReadHex(bytes.substr(at + secret.size() + 1, kLengthDigits), &length) &&
+                        bytes.size() - at - header >= length;
+    const char kind = framed ? bytes[at + secret.size()] : 0;
+    // Nothing may follow the outcome.
+    if (!framed || report.outcome || (kind != 'S' && kind != 'P' && kind != 'F')) {
+      report = ChildReport{};
+      report.valid = false;
+      return report;
+    }
+    std::string text = bytes.substr(at + header, length);
     if (kind == 'S') {
       report.lastStep = std::move(text);
     } else {
       report.outcome = kind;
       report.text = std::move(text);
     }
+    at += header + length;
   }
   return report;
 }
 
-// Reads the pipe until the child closes it or the deadline passes; false on
-// time-out.
-bool ReadUntilClosed(int fd, Clock::time_point deadline, std::string* text) {
+// Reads what is in the pipe now, without waiting.
+void ReadAvailable(int fd, std::string* text) {
   char buffer[4096];
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return false;
     pollfd p{fd, POLLIN, 0};
-    const int ready = poll(&p, 1, int(left));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return false;
+    if (poll(&p, 1, 0) <= 0 || text->size() > kMaxReportBytes) return;
     const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return true;
+    if (n <= 0) return;
+    text->append(buffer, size_t(n));
+  }
+}
+
+// Whether the child has ended, without reaping it (see EndLeftoverProcesses).
+bool HasEnded(pid_t pid) {
+  siginfo_t info{};
+  for (;;) {
+    if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0) return info.si_pid == pid;
+    if (errno != EINTR) return true; // no such child: nothing to wait for
+  }
+}
+
+// Reads the child's report until the child ends or the deadline passes
+// (false). The end of the child, not of the pipe, ends the report: a process
+// the plug-in started may hold the pipe open long after.
+bool CollectReport(pid_t pid, int fd, Clock::time_point deadline, std::string* text) {
+  char buffer[4096];
+  bool open = true;
+  for (;;) {
+    if (HasEnded(pid)) {
+      ReadAvailable(fd, text);
+      return true;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return false;
+    const int wait_ms = int(std::min<long long>(left, 20));
+    if (!open || text->size() > kMaxReportBytes) {
+      usleep(useconds_t(wait_ms) * 1000);
+      continue;
+    }
+    pollfd p{fd, POLLIN, 0};
+    const int ready = poll(&p, 1, wait_ms);
+    if (ready <= 0) continue;
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      open = false;
+      continue;
+    }
     text->append(buffer, size_t(n));
   }
 }
@@ -162,16 +258,20 @@ CheckResult RunCheckIsolated(const CheckDef& check, const CheckInput& input, con
   result.seed = input.seed;
   CheckInput child_input = input;
   child_input.tracePath = TemporaryTracePath(check.name);
-  // The trace goes with the check, however it ends.
+  // The trace goes with the check, however it ends (a signal that ends the
+  // validator included).
   struct RemoveTrace {
     std::string path;
+    SignalRemovedFile listed{path};
     ~RemoveTrace() {
       std::error_code ignored;
       std::filesystem::remove(path, ignored);
     }
   } remove_trace{child_input.tracePath};
+  const std::string secret = NewSecret();
+  AdoptOrphanedDescendants();
   int fds[2];
-  if (pipe(fds) != 0) throw std::runtime_error("cannot make a pipe: " + std::string(std::strerror(errno)));
+  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe: " + std::string(std::strerror(errno)));
   const auto start = Clock::now();
   std::fflush(nullptr);
   const pid_t pid = fork();
@@ -182,31 +282,45 @@ CheckResult RunCheckIsolated(const CheckDef& check, const CheckInput& input, con
   }
   if (pid == 0) {
     close(fds[0]);
-    RunChild(check, child_input, fds[1]);
+    RunChild(check, child_input, fds[1], secret);
   }
+  LeadOwnProcessGroup(pid);
   close(fds[1]);
   std::string text;
-  const bool finished = ReadUntilClosed(
-      fds[0],
+  const bool finished = CollectReport(
+      pid, fds[0],
       start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits.secondsPerCheck)),
       &text);
-  close(fds[0]);
   if (!finished) kill(pid, SIGKILL);
+  // The child is reaped last: until then no other process can take its ID,
+  // which is also its group's.
+  siginfo_t ended{};
+  while (waitid(P_PID, id_t(pid), &ended, WEXITED | WNOWAIT) != 0 && errno == EINTR) {}
+  const size_t leftover = EndLeftoverProcesses(pid);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+  close(fds[0]);
   result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  const ChildReport report = ParseFrames(text);
+  const ChildReport report = ParseFrames(text, secret);
   const std::string during = report.lastStep.empty() ? "" : " during " + report.lastStep;
   if (!finished) {
     result.reason = "did not finish within " + std::to_string(int(limits.secondsPerCheck)) + " s" + during;
   } else if (WIFSIGNALED(status)) {
     result.reason = "crashed with " + SignalName(WTERMSIG(status)) + during;
+  } else if (!report.valid) {
+    result.reason = "the check's report was not valid: something other than the check wrote to its channel";
   } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !report.outcome) {
     result.reason = "the check's process ended with exit code " +
                     std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + " before it finished" + during;
   } else {
     result.passed = report.outcome == 'P';
     result.reason = report.text;
+  }
+  if (leftover > 0) {
+    const std::string left = "left " + std::to_string(leftover) + " process" + (leftover == 1 ? "" : "es") +
+                             " running after it ended (the validator ended them)";
+    result.reason = result.passed ? left : result.reason + "; " + left;
+    result.passed = false;
   }
   // Without an outcome from the child, the trace tells where it stopped.
   if (!report.outcome) result.lastCalls = LastLines(child_input.tracePath, limits.lastCallLines);

@@ -1,12 +1,12 @@
 #include "world_transform.h"
 
+#include <unordered_set>
+
 #include "expr/engine.h"
 
 namespace svhost {
 
 namespace {
-
-constexpr size_t kMaxParents = 4096; // a chain that loops (the host refuses to make one) stops here
 
 double At(const TransformValues& v, const char* stream, size_t i, double fallback) {
   auto it = v.find(stream);
@@ -41,12 +41,23 @@ Matrix4 LocalMatrix(const TransformValues& v, bool three_d) {
                   Translate(-At(v, "anchorPoint", 0, 0), -At(v, "anchorPoint", 1, 0), -z * At(v, "anchorPoint", 2, 0)));
 }
 
+const Matrix4& WorldMatrices::Of(Layer& layer) {
+  if (const auto it = known_.find(&layer); it != known_.end()) return it->second;
+  // The layers from this one up to the first whose matrix is known (or the
+  // top of the chain), then their matrices from the top down.
+  std::vector<Layer*> chain;
+  std::unordered_set<const Layer*> on_chain;
+  for (Layer* l = &layer; l && !known_.count(l) && on_chain.insert(l).second; l = l->parent) chain.push_back(l);
+  for (auto l = chain.rbegin(); l != chain.rend(); ++l) {
+    Matrix4 m = LocalMatrix(EvaluateTransform(engine_, **l, seconds_), (*l)->flags.threeD);
+    if (const auto parent = known_.find((*l)->parent); parent != known_.end()) m = Multiply(parent->second, m);
+    known_.emplace(*l, m);
+  }
+  return known_.at(&layer);
+}
+
 Matrix4 WorldMatrix(ExpressionEngine& engine, Layer& layer, double comp_seconds) {
-  Matrix4 m = LocalMatrix(EvaluateTransform(engine, layer, comp_seconds), layer.flags.threeD);
-  size_t steps = 0;
-  for (Layer* p = layer.parent; p && steps < kMaxParents; p = p->parent, ++steps)
-    m = Multiply(LocalMatrix(EvaluateTransform(engine, *p, comp_seconds), p->flags.threeD), m);
-  return m;
+  return WorldMatrices(engine, comp_seconds).Of(layer);
 }
 
 } // namespace svhost

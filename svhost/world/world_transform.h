@@ -12,6 +12,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "matrix4.h"
@@ -28,8 +29,23 @@ TransformValues EvaluateTransform(ExpressionEngine& engine, Layer& layer, double
 
 Matrix4 LocalMatrix(const TransformValues& values, bool three_d);
 
-// The world matrix; a parent chain that loops (which the host refuses to
-// build) stops after a few thousand steps.
+// The world matrices of the layers at one moment, each layer's computed
+// once: a layer's is its parent's (known, or computed first) times its own
+// local matrix, so N layers cost N local matrices however long their parent
+// chains. A chain that loops (which the host refuses to build) ends where it
+// meets itself.
+class WorldMatrices {
+ public:
+  WorldMatrices(ExpressionEngine& engine, double comp_seconds) : engine_(engine), seconds_(comp_seconds) {}
+  const Matrix4& Of(Layer& layer);
+
+ private:
+  ExpressionEngine& engine_;
+  double seconds_;
+  std::unordered_map<const Layer*, Matrix4> known_;
+};
+
+// The world matrix of one layer (through WorldMatrices).
 Matrix4 WorldMatrix(ExpressionEngine& engine, Layer& layer, double comp_seconds);
 
 } // namespace svhost

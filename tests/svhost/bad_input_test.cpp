@@ -6,12 +6,20 @@
 
 #include <cairo.h>
 #include <sndfile.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <thread>
 
 #include "audio/synth.h"
 #include "audio/wav_writer.h"
@@ -84,11 +92,21 @@ constexpr int kPlotBottom = 440;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// svgen, built beside svhost.
+std::string Svgen() { return Quote((fs::path(svtest::SvhostExe()).parent_path() / "svgen").string()); }
+
 } // namespace
 
 TEST(BadInput, KeysOutputsNeverLandOnInputsOrOnEachOther) {
   KeysFolder f;
   fs::create_symlink(f.audio, f.dir + "/link.wav");
+  // --out-dir folders whose NAME.json is an input already.
+  fs::create_directories(f.dir + "/to-audio");
+  fs::create_symlink(f.audio, f.dir + "/to-audio/song.json");
+  fs::create_directories(f.dir + "/to-plugin");
+  fs::create_symlink(f.plugin, f.dir + "/to-plugin/song.json");
+  const std::string tune = f.dir + "/tune.json"; // audio whose own name is its output's
+  fs::copy_file(f.audio, tune);
   const struct {
     const char* name;
     std::string options;
@@ -101,6 +119,12 @@ TEST(BadInput, KeysOutputsNeverLandOnInputsOrOnEachOther) {
       {"-o and --plot on one file", "-o " + Quote(f.dir + "/k.out") + " --plot " + Quote(f.dir + "/./k.out"),
        "the plot would overwrite the keyframe output"},
       {"both on standard output", "-o - --plot -", "the plot would overwrite the keyframe output"},
+      {"--out-dir where NAME.json links to the audio", "--out-dir " + Quote(f.dir + "/to-audio"),
+       f.dir + "/to-audio/song.json: the keyframe output of " + f.audio + " would overwrite the audio"},
+      {"--out-dir where NAME.json links to the plug-in", "--out-dir " + Quote(f.dir + "/to-plugin"),
+       f.dir + "/to-plugin/song.json: the keyframe output of " + f.audio + " would overwrite the plug-in"},
+      {"--out-dir holding an audio file of the output's name", Quote(tune) + " --out-dir " + Quote(f.dir),
+       tune + ": the keyframe output of " + tune + " would overwrite the audio " + tune},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,7 +132,9 @@ TEST(BadInput, KeysOutputsNeverLandOnInputsOrOnEachOther) {
     EXPECT_EQ(o.exitCode, 2);
     EXPECT_TRUE(Contains(o.err, c.message)) << o.err;
     f.ExpectInputsUnchanged();
+    EXPECT_EQ(ReadAll(tune), f.audioBytes);
     EXPECT_FALSE(fs::exists(f.dir + "/k.out"));
+    EXPECT_FALSE(fs::exists(f.dir + "/song.json")) << "nothing runs";
   }
 }
 
@@ -151,6 +177,21 @@ TEST(BadInput, RunOutputsNeverLandOnInputs) {
        "",
        1,
        "the image would overwrite an audio file of the scenario"},
+      {"a preview image on the scenario",
+       {{{"do", "preview"}, {"times", {0}}, {"png", "scenario.json"}}},
+       "",
+       1,
+       "the image would overwrite the scenario"},
+      {"a preview image on the audio",
+       {{{"do", "preview"}, {"times", {0}}, {"png", "song.wav"}}},
+       "",
+       1,
+       "the image would overwrite an audio file of the scenario"},
+      {"a preview image on the live trace",
+       {{{"do", "preview"}, {"times", {0}}, {"png", "trace.jsonl"}}},
+       "--trace " + Quote(dir + "/trace.jsonl"),
+       1,
+       "the image would overwrite the trace"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -523,4 +564,217 @@ TEST(BadInput, ThePlotTellsWhichCurveIsWhichAndWhereInTime) {
     EXPECT_TRUE(c.drawn);
   }
   cairo_surface_destroy(image);
+}
+
+// svgen's output goes where svhost's outputs go: through a link to the file
+// it names (the link stays), into a FIFO or device as it is (never replaced
+// by a regular file), with no temporary file left beside it.
+TEST(BadInput, SvgenWritesThroughLinksFifosAndDevicesWithoutReplacingThem) {
+  const std::string dir = svtest::ScratchDir();
+  fs::create_directories(dir + "/out");
+  fs::create_directories(dir + "/outside");
+  fs::create_symlink(dir + "/outside/real.wav", dir + "/out/link.wav");
+  ASSERT_EQ(mkfifo((dir + "/out/fifo.wav").c_str(), 0600), 0);
+  const struct {
+    const char* name;
+    std::string target;
+    std::function<void()> check;
+  } cases[] = {
+      {"a link to a file elsewhere", dir + "/out/link.wav",
+       [&] {
+         EXPECT_TRUE(fs::is_symlink(dir + "/out/link.wav"));
+         EXPECT_EQ(ReadAll(dir + "/outside/real.wav").substr(0, 4), "RIFF");
+       }},
+      {"a FIFO", dir + "/out/fifo.wav",
+       [&] {
+         EXPECT_TRUE(fs::is_fifo(dir + "/out/fifo.wav"));
+         EXPECT_EQ(ReadAll(dir + "/fifo-read").substr(0, 4), "RIFF");
+       }},
+      {"a device", "/dev/null",
+       [] {
+         struct stat st;
+         ASSERT_EQ(stat("/dev/null", &st), 0);
+         EXPECT_TRUE(S_ISCHR(st.st_mode));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A FIFO needs a reader: it copies what arrives into a file.
+    std::thread reader;
+    if (fs::is_fifo(c.target)) reader = std::thread([&] { svtest::WriteText(dir + "/fifo-read", ReadAll(c.target)); });
+    EXPECT_EQ(svtest::RunCommand(Svgen() + " tone " + Quote(c.target) + " --seconds 0.1"), 0);
+    if (reader.joinable()) reader.join();
+    c.check();
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir + "/out")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"fifo.wav", "link.wav"})) << "no temporary file left";
+  }
+}
+
+// A signal that ends a program while it writes an output removes the
+// temporary file and leaves the old file as it was. A file size limit ends
+// the program part-way through the write (SIGXFSZ), at the same place every
+// run.
+TEST(BadInput, ASignalDuringAWriteLeavesNoTemporaryFile) {
+  KeysFolder f;
+  const std::string out = f.dir + "/out";
+  fs::create_directories(out);
+  svtest::WriteText(out + "/signal.wav", "old");
+  svtest::WriteText(out + "/plot.png", "old");
+  const struct {
+    const char* name;
+    std::string command;
+  } cases[] = {
+      {"svgen's WAV", Svgen() + " tone " + Quote(out + "/signal.wav") + " --seconds 10"},
+      {"svhost keys' plot",
+       Quote(svtest::SvhostExe()) + " " + f.Keys("-o /dev/null --plot " + Quote(out + "/plot.png"))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The shell reports a child ended by a signal as 128 + its number.
+    EXPECT_EQ(svtest::RunCommand("ulimit -f 8; " + c.command + " 2>/dev/null"), 128 + SIGXFSZ);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(out)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"plot.png", "signal.wav"}));
+    EXPECT_EQ(ReadAll(out + "/signal.wav"), "old");
+    EXPECT_EQ(ReadAll(out + "/plot.png"), "old");
+  }
+}
+
+// SIGINT while the scenario is still being read: the run stops before its
+// first action and project.json says so. The scenario comes through a FIFO,
+// so the signal arrives while svhost is reading it.
+TEST(BadInput, AnInterruptWhileTheScenarioLoadsStillWritesProjectJson) {
+  const std::string dir = svtest::ScratchDir();
+  const std::string scenario = dir + "/scenario.json";
+  ASSERT_EQ(mkfifo(scenario.c_str(), 0600), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int null_fd = open("/dev/null", O_WRONLY);
+    dup2(null_fd, STDOUT_FILENO);
+    dup2(null_fd, STDERR_FILENO);
+    const std::string exe = svtest::SvhostExe(), out = dir + "/out";
+    execl(exe.c_str(), exe.c_str(), "run", scenario.c_str(), "--out", out.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Opening the FIFO waits until svhost has opened it to read the scenario.
+  const int fifo = open(scenario.c_str(), O_WRONLY);
+  ASSERT_GE(fifo, 0);
+  const std::string head = R"({"items": [], "comps": [], )", tail = R"("actions": [{"do": "idle", "count": 1}]})";
+  EXPECT_EQ(write(fifo, head.data(), head.size()), ssize_t(head.size()));
+  kill(pid, SIGINT);
+  EXPECT_EQ(write(fifo, tail.data(), tail.size()), ssize_t(tail.size()));
+  close(fifo);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
+  const json project = json::parse(ReadAll(dir + "/out/project.json"));
+  EXPECT_EQ(project["error"], "interrupted");
+  EXPECT_EQ(project["actionsDone"], 0);
+}
+
+namespace {
+
+// A process's state letter and parent from /proc/PID/stat ('\0' when the
+// process is gone); the fields after the name, which may hold anything.
+std::pair<char, pid_t> StateAndParent(pid_t pid) {
+  const std::string stat = ReadAll("/proc/" + std::to_string(pid) + "/stat");
+  const size_t close = stat.rfind(')');
+  if (stat.empty() || close == std::string::npos || close + 4 >= stat.size()) return {'\0', 0};
+  return {stat[close + 2], pid_t(std::atol(stat.c_str() + close + 4))};
+}
+
+// Whether a process is gone (or has ended and waits to be reaped).
+bool Ended(pid_t pid) {
+  const char state = StateAndParent(pid).first;
+  return state == '\0' || state == 'Z' || state == 'X';
+}
+
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+  std::vector<pid_t> children;
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    const std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = pid_t(std::stol(name));
+    if (StateAndParent(pid).second == parent) children.push_back(pid);
+  }
+  return children;
+}
+
+} // namespace
+
+// `keys --out-dir` workers end with the command that started them: killed
+// while its workers run, none of them goes on to write its file.
+TEST(BadInput, KeysWorkersEndWithTheirParent) {
+  KeysFolder f;
+  const std::string long_song = f.dir + "/long.wav";
+  svhost::synth::WriteWav(long_song, *svhost::synth::MusicLoop(120, 0.8), {44100, 2}, 44100 * 60,
+                          svhost::synth::SampleType::kPcm16);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int null_fd = open("/dev/null", O_WRONLY);
+    dup2(null_fd, STDOUT_FILENO);
+    dup2(null_fd, STDERR_FILENO);
+    const std::string exe = svtest::SvhostExe(), out = f.dir + "/keys";
+    execl(exe.c_str(), exe.c_str(), "keys", long_song.c_str(), f.audio.c_str(), "--plugin", f.plugin.c_str(),
+          "--out-dir", out.c_str(), "--jobs", "2", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::vector<pid_t> workers;
+  for (int tries = 0; tries < 20000 && workers.size() < 2 && !Ended(pid); ++tries) {
+    workers = ChildrenOf(pid);
+    usleep(1000);
+  }
+  ASSERT_EQ(workers.size(), 2u);
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  for (const pid_t worker : workers)
+    for (int tries = 0; tries < 60000 && !Ended(worker); ++tries) usleep(1000);
+  for (const pid_t worker : workers) EXPECT_TRUE(Ended(worker)) << worker;
+  EXPECT_FALSE(fs::exists(f.dir + "/keys/long.json")) << "a worker went on after its parent was killed";
+}
+
+// A library built for another machine is refused as such, not as a missing
+// file (which is what the system's loader says of it).
+TEST(BadInput, ALibraryOfAnotherMachineIsNamedAsSuch) {
+#ifndef __x86_64__
+  GTEST_SKIP() << "the expected texts name this machine as x86-64";
+#endif
+  const std::string dir = svtest::ScratchDir();
+  const std::string library = ReadAll(svtest::WavecrestPlugin());
+  const struct {
+    const char* name;
+    uint16_t machine;
+    std::string message;
+  } cases[] = {
+      {"ARM64", 183, "built for ARM64 (AArch64) (64-bit ELF), not for this system (x86-64): this host cannot load it"},
+      {"RISC-V", 243, "built for RISC-V (64-bit ELF), not for this system (x86-64): this host cannot load it"},
+      {"a machine without a name", 999,
+       "built for machine 999 (64-bit ELF), not for this system (x86-64): this host cannot load it"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bytes = library;
+    bytes[18] = char(c.machine & 0xFF);
+    bytes[19] = char(c.machine >> 8);
+    const std::string plugin = svtest::WriteText(dir + "/foreign.so", bytes);
+    const json scenario = {
+        {"items", {{{"id", "plate"}, {"solid", {{"width", 8}, {"height", 8}, {"color", {255, 0, 0, 0}}}}}}},
+        {"comps",
+         {{{"id", "main"},
+           {"width", 8},
+           {"height", 8},
+           {"layers", {{{"name", "Viz"}, {"source", "plate"}, {"effects", {{{"plugin", plugin}}}}}}}}}},
+        {"actions", json::array()}};
+    const std::string file = svtest::WriteJson(dir + "/scenario.json", scenario);
+    const Outcome o = Svhost(dir, "run " + Quote(file) + " --out " + Quote(dir + "/out"));
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_TRUE(Contains(o.err, c.message)) << o.err;
+    EXPECT_FALSE(Contains(o.err, "No such file")) << o.err;
+  }
 }

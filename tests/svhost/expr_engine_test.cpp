@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "expr/engine.h"
 #include "project/model.h"
@@ -116,6 +117,30 @@ TEST(ExpressionEngine, AFailingExpressionGivesThePreExpressionValueAndKeepsItsEr
         << *s.S(s.a, c.stream).expressionError;
     // Disabled: later times give the pre-expression value too.
     EXPECT_EQ(s.Eval(s.a, c.stream, 2.0), before);
+  }
+}
+
+// A NUL byte in the text travels into the error whole: the message goes on
+// past it (a byte the message cannot show as itself is named by its value).
+TEST(ExpressionEngine, ANulInTheTextDoesNotCutItsError) {
+  using namespace std::string_literals;
+  const struct {
+    const char* name;
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {"a NUL between tokens", "1 +\0 2"s, "syntax error: unexpected byte 0x00 at character 4"},
+      {"a NUL in a quoted token", "1 'a\0b'"s,
+       "syntax error: expected ';' or a line break, found ''a\0b'' at character 3"s},
+      {"a NUL in the engine's own message", "'a\0b'"s, "the expression gives a\0b where a number is needed"s},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene s;
+    s.S(s.a, "opacity").expression = c.text;
+    s.Eval(s.a, "opacity", 1.0);
+    ASSERT_TRUE(s.S(s.a, "opacity").expressionError);
+    EXPECT_EQ(*s.S(s.a, "opacity").expressionError, c.error);
   }
 }
 

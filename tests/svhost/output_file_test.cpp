@@ -194,6 +194,29 @@ TEST(OutputFile, DescriptorNamesWriteThroughTheOpenDescriptor) {
   EXPECT_THROW(OutputFile("/dev/fd/999"), OutputError) << "a descriptor not open";
 }
 
+// A name of any legal length gets a temporary name its folder takes: up to
+// 255 bytes, the longest a folder entry may be, both for a new file and
+// for one replaced.
+TEST(OutputFile, NamesUpToTheLongestAFolderTakesAreWritten) {
+  const std::string dir = svtest::ScratchDir();
+  for (const size_t length : {241, 242, 250, 255}) {
+    SCOPED_TRACE(length);
+    const std::string name = std::string(length - 4, 'n') + ".out";
+    for (const char* old : {"", "old text"}) {
+      SCOPED_TRACE(old);
+      if (*old) WriteText(dir + "/" + name, old);
+      try {
+        svhost::WriteOutputFile(dir + "/" + name, "new text");
+      } catch (const OutputError& e) {
+        ADD_FAILURE() << e.what();
+      }
+      EXPECT_EQ(ReadAll(dir + "/" + name), "new text");
+      EXPECT_EQ(Leftovers(dir, {name}), std::vector<std::string>{});
+      fs::remove(dir + "/" + name);
+    }
+  }
+}
+
 TEST(OutputFile, FailuresNameThePathAndTheReason) {
   const std::string dir = svtest::ScratchDir();
   fs::create_directories(dir + "/folder");

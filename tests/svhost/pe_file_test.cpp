@@ -215,6 +215,43 @@ TEST(PeFile, DamagedExportTablesAreRefusedWithAClearError) {
   }
 }
 
+// The tiny library with its section grown by `extra` bytes and its export
+// directory listing `count` names, every one at the same `length`-byte name
+// (what a crafted file does to make a reader copy one name many times).
+Bytes ExportsOfOneName(uint32_t count, uint32_t length) {
+  using T = TinyLibrary;
+  TinyLibrary library;
+  Bytes& b = library.bytes;
+  const uint32_t table = T::kSectionSize, name = table + 4 * count, size = name + length + 1;
+  b.resize(T::kSectionFile + size, 0);
+  Put32(b, T::kSectionTable + 8, size);
+  Put32(b, T::kSectionTable + 16, size);
+  Put32(b, T::At(T::kExports) + 24, count);
+  Put32(b, T::At(T::kExports) + 32, T::kSectionRva + table);
+  for (uint32_t i = 0; i < count; ++i) Put32(b, T::At(table) + 4 * i, T::kSectionRva + name);
+  std::memset(&b[T::At(name)], 'A', length);
+  return b;
+}
+
+// What is read and copied of export names is bounded: a name is listed up
+// to 4096 bytes (cut, marked "..."), and the names together up to 16 MiB, so
+// a file of a few hundred kilobytes cannot ask for gigabytes.
+TEST(PeFile, ExportNamesAreBoundedInLengthAndInTotal) {
+  const std::vector<std::string> short_enough = svhost::PeExportNames(ExportsOfOneName(2, 4096), "t.aex");
+  EXPECT_EQ(short_enough, std::vector<std::string>(2, std::string(4096, 'A')));
+  const std::vector<std::string> cut = svhost::PeExportNames(ExportsOfOneName(1, 100000), "t.aex");
+  EXPECT_EQ(cut, std::vector<std::string>{std::string(4096, 'A') + "..."});
+  // 65536 entries of one 4000-byte name: 262 MB asked for by a 270 KB file.
+  try {
+    svhost::PeExportNames(ExportsOfOneName(65536, 4000), "t.aex");
+    ADD_FAILURE() << "accepted";
+  } catch (const PiplError& e) {
+    // 4001 bytes a name: the 4193rd passes 16 MiB.
+    EXPECT_EQ(std::string(e.what()),
+              "t.aex: the export names come to more than 16777216 bytes (after 4193 names): not a plug-in library");
+  }
+}
+
 // Every shorter copy of the library is refused with an error naming the
 // file, never read past its end.
 TEST(PeFile, EveryTruncationIsRefused) {

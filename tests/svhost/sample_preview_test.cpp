@@ -134,6 +134,39 @@ TEST(SampleAction, ProjectJsonWrittenSampleBySampleIsTheWholeDocument) {
   }
 }
 
+// Parent chains of thousands of layers, named in either order: a chain is
+// sampled through to its top, and a loop through every layer is refused at
+// the layer that closes it.
+TEST(SampleAction, LongParentChainsLoadAndLoopsThroughThemAreRefused) {
+  constexpr int kLayers = 3000;
+  const auto chain = [](bool loop) {
+    json doc = TwoSolids();
+    json& layers = doc["comps"][0]["layers"];
+    layers = json::array();
+    // Layer i hangs from layer i - 1 (a name earlier in the list), each one
+    // pixel right of its parent; with `loop` the first hangs from the last.
+    for (int i = 0; i < kLayers; ++i) {
+      json layer = {{"name", "L" + std::to_string(i)},
+                    {"source", "blue"},
+                    {"transform", {{"position", {1, 0, 0}}, {"anchorPoint", {0, 0, 0}}}}};
+      if (i > 0 || loop) layer["parent"] = "L" + std::to_string(i > 0 ? i - 1 : kLayers - 1);
+      layers.push_back(layer);
+    }
+    doc["actions"] = {{{"do", "sample"}, {"times", {0}}, {"layers", {"L" + std::to_string(kLayers - 1)}}}};
+    return doc;
+  };
+  const svtest::ScenarioRun run = svtest::RunScenario(chain(false));
+  ASSERT_EQ(run.error, "");
+  const json out = svhost::ProjectToJson(*run.host);
+  ASSERT_EQ(out["samples"].size(), 1u);
+  EXPECT_EQ(out["samples"][0]["worldPosition"], json({3000, 0, 0}));
+
+  const svtest::ScenarioRun looped = svtest::RunScenario(chain(true));
+  const std::string expected =
+      "comps[0].layers[2999].parent: a layer cannot be its own parent, directly or through others (value \"L2998\")";
+  EXPECT_NE(looped.error.find(expected), std::string::npos) << looped.error;
+}
+
 TEST(SampleAction, NewScenarioKeysAreCheckedWithTheirPath) {
   struct Case {
     const char* name;

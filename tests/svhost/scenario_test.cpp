@@ -193,6 +193,21 @@ TEST(Scenario, BrokenFilesNameFileKeyAndValue) {
        },
        "actions[1]: the panel's control frame times the zoom is too large: the image would be 1920000 x 960 "
        "pixels, more than the 67108864 (8192 x 8192) svhost draws"},
+      {"preview of a composition larger than svhost draws",
+       [](json& d) {
+         d["comps"][0]["width"] = 8193;
+         d["comps"][0]["height"] = 8192;
+         d["actions"].push_back({{"do", "preview"}, {"times", {0}}, {"png", "p_%d.png"}});
+       },
+       "actions[1]: the image would be 8193 x 8192 pixels, more than the 67108864 (8192 x 8192) svhost draws"},
+      {"preview of a layer larger than svhost draws",
+       [](json& d) {
+         d["items"][0]["solid"]["width"] = 30000;
+         d["items"][0]["solid"]["height"] = 30000;
+         d["actions"].push_back({{"do", "preview"}, {"times", {0}}, {"png", "p_%d.png"}});
+       },
+       "actions[1]: layer \"Viz\": the image would be 30000 x 30000 pixels, more than the 67108864 (8192 x 8192) "
+       "svhost draws"},
       {"a long value is cut in the message", [](json& d) { d["comps"][0]["fps"] = std::vector<int>(100, 1); },
        "comps[0].fps: a frame rate is a number or [num, den] (value "
        "[1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1...)"},

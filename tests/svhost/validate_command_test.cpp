@@ -1,9 +1,13 @@
 // `svhost validate` through the built svhost: our two effects pass every
 // check, each broken test effect fails the check made for its fault with a
-// reason that names it, a failure replays with --seed and --only, and the
-// JSON report says what standard output says.
+// reason that names it, a failure replays with --seed and --only, the JSON
+// report says what standard output says, and a plug-in can neither leave
+// processes behind nor forge a check's report.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -193,3 +197,44 @@ TEST(ValidateCommand, RefusesBadOptions) {
 }
 
 } // namespace
+
+// A plug-in that leaves a process behind (a grandchild in a session of its
+// own, which outlives the process that started it) fails every check that
+// loaded it, and the validator ends those processes: none is left running
+// when it returns.
+TEST(ValidateCommand, ProcessesAPlugInLeavesBehindFailTheCheckAndAreEnded) {
+  const std::string pids = svtest::ScratchDir();
+  std::vector<std::string> args = ValidateArgs(svtest::BrokenEffectPlugin("leaves_process"), {"--strictness", "1"});
+  args.insert(args.begin() + 1, "BROKEN_EFFECT_PID_DIR=" + pids);
+  const auto result = RunProcess(args);
+  EXPECT_EQ(result.exitCode, 1) << result.out;
+  for (const std::string& check : kCheckNames) {
+    SCOPED_TRACE(check);
+    const CheckLine line = LineOf(result.out, check);
+    EXPECT_EQ(line.status, "FAIL") << result.out;
+    EXPECT_TRUE(StartsWith(line.reason, "left ")) << line.reason;
+    EXPECT_TRUE(EndsWith(line.reason, " running after it ended (the validator ended them)")) << line.reason;
+  }
+  size_t left = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(pids)) {
+    ++left;
+    const pid_t pid = pid_t(std::stol(entry.path().filename().string()));
+    EXPECT_TRUE(kill(pid, 0) != 0 && errno == ESRCH) << "process " << pid << " still runs";
+  }
+  EXPECT_GT(left, 0u) << "the plug-in's processes noted their IDs";
+}
+
+// A plug-in that writes what looks like a passing report to every
+// descriptor it inherited and ends its process cannot pass a check: the
+// report carries a secret of the check's, which the plug-in does not write.
+TEST(ValidateCommand, AForgedReportFailsTheCheck) {
+  const auto result = RunProcess(ValidateArgs(svtest::BrokenEffectPlugin("forges_report"), {"--strictness", "1"}));
+  EXPECT_EQ(result.exitCode, 1) << result.out;
+  for (const std::string& check : kCheckNames) {
+    SCOPED_TRACE(check);
+    const CheckLine line = LineOf(result.out, check);
+    EXPECT_EQ(line.status, "FAIL") << result.out;
+    EXPECT_EQ(line.reason, "the check's report was not valid: something other than the check wrote to its channel");
+  }
+  EXPECT_NE(result.out.find("7 checks, 0 passed, 7 failed\n"), std::string::npos) << result.out;
+}

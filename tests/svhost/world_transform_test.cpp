@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "expr/engine.h"
 #include "project/layer_transform.h"
@@ -184,3 +185,33 @@ TEST(WorldTransform, ExpressionsDecideTheValues) {
 }
 
 } // namespace
+
+// A parent chain longer than any limit a walk up the chain might stop at:
+// each of 6000 layers sits one pixel right of its parent, so the last one's
+// anchor lands 6000 pixels right of the composition's origin. Each layer's
+// matrix is computed once for a moment, whatever the order they are asked.
+TEST(WorldTransform, LongParentChainsReachTheirTop) {
+  constexpr int kLayers = 6000;
+  svhost::Comp comp;
+  std::vector<std::unique_ptr<svhost::Layer>> layers;
+  for (int i = 0; i < kLayers; ++i) {
+    auto l = std::make_unique<svhost::Layer>();
+    l->comp = &comp;
+    l->transform = svhost::DefaultTransform(comp, 0, 0);
+    l->transform["position"].value = {1, 0, 0};
+    l->parent = i > 0 ? layers.back().get() : nullptr;
+    layers.push_back(std::move(l));
+  }
+  svhost::ExpressionEngine engine;
+  svhost::WorldMatrices worlds(engine, 0.0);
+  const struct {
+    const char* name;
+    int index;
+    Vector3 world;
+  } cases[] = {{"the last", kLayers - 1, {6000, 0, 0}}, {"the middle", 2999, {3000, 0, 0}}, {"the top", 0, {1, 0, 0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectNear(svhost::Apply(worlds.Of(*layers[size_t(c.index)]), {0, 0, 0}), c.world);
+    ExpectNear(svhost::Apply(svhost::WorldMatrix(engine, *layers[size_t(c.index)], 0.0), {0, 0, 0}), c.world);
+  }
+}

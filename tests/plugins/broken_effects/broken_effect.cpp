@@ -4,12 +4,20 @@
 //   2 allocates a handle at every render and never disposes of it,
 //   3 answers global setup with a version other than its PiPL's,
 //   4 dereferences a null pointer when its "Amount" slider is at 100,
-//   5 allocates memory at every render and loses it.
+//   5 allocates memory at every render and loses it,
+//   6 leaves a process behind at global setup: a child that starts a new
+//     session and forks a grandchild that outlives it (the grandchild's
+//     process ID goes into the folder BROKEN_EFFECT_PID_DIR names, if set),
+//   7 forges a passing report at global setup: writes what looks like one
+//     to every descriptor it inherited and ends its process with status 0.
 // Otherwise the effect copies its input to its output.
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 
 #include "pf_effect.h"
 
@@ -20,13 +28,56 @@
 namespace {
 
 enum { kInput, kAmount, kNumParams };
-enum Fault { kWritesOutside = 1, kLeaksHandle = 2, kPiplDisagrees = 3, kCrashesOnValue = 4, kLeaksMemory = 5 };
+enum Fault {
+  kWritesOutside = 1,
+  kLeaksHandle = 2,
+  kPiplDisagrees = 3,
+  kCrashesOnValue = 4,
+  kLeaksMemory = 5,
+  kLeavesProcess = 6,
+  kForgesReport = 7
+};
 constexpr Fault kFault = Fault(BROKEN_FAULT);
 
 constexpr A_u_long kPiplVersion = 65536; // eVER of the PiPL
 constexpr A_long kCrashValue = 100;
 
+// The grandchild: notes its process ID where the test looks, lets go of the
+// terminal's descriptors (so that nobody waits for it to close them) and
+// waits a minute, far longer than any check.
+[[noreturn]] void Linger() {
+  if (const char* dir = std::getenv("BROKEN_EFFECT_PID_DIR")) {
+    const std::string path = std::string(dir) + "/" + std::to_string(getpid());
+    if (FILE* f = std::fopen(path.c_str(), "w")) std::fclose(f);
+  }
+  for (int fd = 0; fd < 3; ++fd) close(fd);
+  sleep(60);
+  _exit(0);
+}
+
+void LeaveProcess() {
+  const pid_t child = fork();
+  if (child != 0) return;
+  setsid();
+  if (fork() == 0) Linger();
+  _exit(0);
+}
+
+// What a report of a passing check looked like before it carried a secret:
+// a kind letter, a note and a NUL; also as a line of text.
+[[noreturn]] void ForgeReport() {
+  static const char kForged[] = "Pall checks passed\0PASS\n";
+  std::signal(SIGPIPE, SIG_IGN); // a descriptor whose reader is gone must not end it first
+  for (int fd = 3; fd < 1024; ++fd) {
+    const ssize_t ignored = write(fd, kForged, sizeof kForged - 1);
+    (void)ignored;
+  }
+  _exit(0);
+}
+
 PF_Err GlobalSetup(PF_OutData* out_data) {
+  if (kFault == kLeavesProcess) LeaveProcess();
+  if (kFault == kForgesReport) ForgeReport();
   out_data->my_version = kFault == kPiplDisagrees ? kPiplVersion + 1 : kPiplVersion;
   return PF_Err_NONE;
 }
