@@ -173,7 +173,9 @@ TEST(WavecrestParams, DeclaredExactlyAsTheTable) {
       EXPECT_EQ(d.u.td.x_value, d.u.td.x_dephault);
       EXPECT_EQ(d.u.td.restrict_bounds, 0);
     }
-    if (row.index == 1) EXPECT_EQ(d.u.ld.dephault, PF_LayerDefault_NONE);
+    if (row.index == 1) {
+      EXPECT_EQ(d.u.ld.dephault, PF_LayerDefault_NONE);
+    }
   }
   ASSERT_TRUE(plugin.customUI.has_value());
   EXPECT_EQ(plugin.customUI->events, PF_CustomEFlag_EFFECT);
