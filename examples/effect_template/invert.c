@@ -50,7 +50,9 @@ static A_u_char Mix(A_u_char c, A_long amount) {
   return (A_u_char)(((A_long)c * (kAmountMax - amount) + (255 - (A_long)c) * amount + kAmountMax / 2) / kAmountMax);
 }
 
-static PF_Pixel* Row(const PF_LayerDef* world, A_long y) { return (PF_Pixel*)((char*)world->data + y * world->rowbytes); }
+static PF_Pixel* Row(const PF_LayerDef* world, A_long y) {
+  return (PF_Pixel*)((char*)world->data + y * world->rowbytes);
+}
 
 static PF_Err Render(PF_ParamDef* params[], PF_LayerDef* output) {
   const PF_LayerDef* input = &params[kInput]->u.ld;
@@ -75,8 +77,7 @@ static PF_Err Render(PF_ParamDef* params[], PF_LayerDef* output) {
 
 /* The one export, named by invert.pipl's 8664 property. */
 __attribute__((visibility("default"))) PF_Err EntryPointFunc(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data,
-                                                             PF_ParamDef* params[], PF_LayerDef* output,
-                                                             void* extra) {
+                                                             PF_ParamDef* params[], PF_LayerDef* output, void* extra) {
   (void)extra;
   switch (cmd) {
     case PF_Cmd_ABOUT: return About(out_data);

@@ -19,8 +19,9 @@ namespace svhost {
 namespace {
 
 #ifndef _WIN32
-// The path of every shared object loaded into the process, in load order
-// (the program itself and the kernel's vDSO, which have none, left out).
+// The name of every shared object loaded into the process, in load order
+// (a path, but for the kernel's vDSO; the program itself, which has no name
+// here, left out).
 std::vector<std::string> LoadedLibraries() {
   std::vector<std::string> paths;
   dl_iterate_phdr(
@@ -40,13 +41,13 @@ std::string VersionText() {
   std::ostringstream o;
   o << "svhost (Solvane effects)\n";
 #ifndef SVHOST_NO_MEDIA
-  // Each version as the loaded library reports it (Duktape, built into its
-  // library without such a call, by the version of its header).
+  // Each version as the loaded library reports it (libsndfile and soxr name
+  // themselves; Duktape, whose library has no such call, by its header).
   const long duk = DUK_VERSION;
   o << "Libraries:\n"
     << "  cairo " << cairo_version_string() << "\n"
-    << "  libsndfile " << sf_version_string() << "\n"
-    << "  soxr " << soxr_version() << "\n"
+    << "  " << sf_version_string() << "\n"
+    << "  " << soxr_version() << "\n"
     << "  libpng " << png_get_libpng_ver(nullptr) << "\n"
     << "  duktape " << duk / 10000 << "." << duk / 100 % 100 << "." << duk % 100 << "\n";
 #endif

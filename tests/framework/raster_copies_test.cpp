@@ -498,7 +498,9 @@ TEST(RasterCopies, WholeImageCopiesAndClears) {
           const auto calls = fx.Calls(c.fn);
           ASSERT_EQ(calls.size(), 1u);
           for (const char* key : {"rect", "srcRect", "dstRect"})
-            if (calls[0]["args"].contains(key)) EXPECT_EQ(calls[0]["args"][key], nullptr) << key;
+            if (calls[0]["args"].contains(key)) {
+              EXPECT_EQ(calls[0]["args"][key], nullptr) << key;
+            }
           rasterPainted = std::memcmp(&Pixel8(ImageOf(raster), 2, 1), &Pixel8(input, 2, 1), sizeof(PF_Pixel)) == 0;
           h.ReleaseRaster(raster);
           h.ReleaseRaster(painted);
@@ -607,8 +609,12 @@ TEST(RasterCopies, DisposalGoesToTheHostOnlyForImagesItMadeForTheRaster) {
           EXPECT_EQ(h.DisposeRasterWorld(raster), c.result);
           EXPECT_EQ(fx.Calls("dispose_world").size(), c.disposeWorld);
           EXPECT_EQ(fx.Calls("PF_DisposeWorld").size(), c.worldSuiteDispose);
-          if (raster && c.result == 0) EXPECT_EQ(raster->GetAEImpl()->world, nullptr) << "the record is gone";
-          if (c.make == kOutput) EXPECT_EQ(raster->GetAEImpl()->world, &output) << "the output stays";
+          if (raster && c.result == 0) {
+            EXPECT_EQ(raster->GetAEImpl()->world, nullptr) << "the record is gone";
+          }
+          if (c.make == kOutput) {
+            EXPECT_EQ(raster->GetAEImpl()->world, &output) << "the output stays";
+          }
           delete raster;
         },
         {&output});

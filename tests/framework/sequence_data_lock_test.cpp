@@ -56,7 +56,9 @@ TEST(SequenceDataLock, UnlocksExactlyWhatItLocked) {
     try {
       SequenceDataLock<Record> lock(&in_data);
       EXPECT_EQ(lock.Get() != nullptr, c.expectRecord);
-      if (lock.Get()) EXPECT_EQ(lock.Get(), &FakeHandles::record);
+      if (lock.Get()) {
+        EXPECT_EQ(lock.Get(), &FakeHandles::record);
+      }
       if (c.throws) throw std::runtime_error("leaves the call");
     } catch (const std::runtime_error&) {}
     EXPECT_EQ(FakeHandles::locks, c.expectLocks);

@@ -248,7 +248,9 @@ void ExpectNoRecord(RefusedRecord& r, const RecordCase& c, const char* fn, size_
   EXPECT_EQ(Effect(run).sequenceData, nullptr);
   EXPECT_EQ(svtest::CountCallsIn(trace, "host_dispose_handle", c.cmd), disposals);
   EXPECT_EQ(run.host->handles().LiveCount(), r.liveWithoutFault - 1);
-  if (r.refused.old) EXPECT_FALSE(run.host->handles().IsLive(r.refused.old));
+  if (r.refused.old) {
+    EXPECT_FALSE(run.host->handles().IsLive(r.refused.old));
+  }
 
   const size_t setdownDisposals = svtest::CountCallsIn(trace, "host_dispose_handle", "SEQUENCE_SETDOWN");
   run.host->messages().Clear();

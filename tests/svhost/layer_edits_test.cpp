@@ -82,7 +82,9 @@ TEST_F(LayerEditsTest, RefusalsChangeNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_NE(c.call(), 0);
-    if (*c.warning) EXPECT_TRUE(Warned(c.warning));
+    if (*c.warning) {
+      EXPECT_TRUE(Warned(c.warning));
+    }
   }
   EXPECT_EQ(project.comp->layers.back().get(), project.layer);
   EXPECT_EQ(project.layer->parent, nullptr);

@@ -80,9 +80,9 @@ struct Slider {
 };
 const Slider kZoneGain{0x10000, 0, 50 << 16, 0, 5 << 16, 1};
 const Slider kFalloffTime{0x8000, 0, 10 << 16, 0, 3 << 16, 2};
-const Slider kMin{0, -10000 << 16, 10000 << 16, -100 << 16, 100 << 16, 1};
-const Slider kMax{100 << 16, -10000 << 16, 10000 << 16, -100 << 16, 100 << 16, 1};
-const Slider kOutput{0, -10000 << 16, 10000 << 16, 0, 100 << 16, 1};
+const Slider kMin{0, -(10000 << 16), 10000 << 16, -(100 << 16), 100 << 16, 1};
+const Slider kMax{100 << 16, -(10000 << 16), 10000 << 16, -(100 << 16), 100 << 16, 1};
+const Slider kOutput{0, -(10000 << 16), 10000 << 16, 0, 100 << 16, 1};
 const std::map<int, Slider> kSliders = {
     {4, {0x10000, 0, 10000 << 16, 0, 5 << 16, 1}},
     {5, {0x0000199A, 0x00000042, 0x10000, 0x00000042, 0x10000, 3}},
@@ -173,7 +173,9 @@ TEST(WavecrestParams, DeclaredExactlyAsTheTable) {
       EXPECT_EQ(d.u.td.x_value, d.u.td.x_dephault);
       EXPECT_EQ(d.u.td.restrict_bounds, 0);
     }
-    if (row.index == 1) EXPECT_EQ(d.u.ld.dephault, PF_LayerDefault_NONE);
+    if (row.index == 1) {
+      EXPECT_EQ(d.u.ld.dephault, PF_LayerDefault_NONE);
+    }
   }
   ASSERT_TRUE(plugin.customUI.has_value());
   EXPECT_EQ(plugin.customUI->events, PF_CustomEFlag_EFFECT);
