@@ -423,6 +423,8 @@ void Scenario::Run(ActionContext& ctx) {
     try {
       actions_[i](ctx);
       ctx.actionsDone = i + 1;
+    } catch (const InterruptedError&) {
+      throw; // an action stopped part-way by a signal (a video between frames)
     } catch (const std::exception& e) {
       throw std::runtime_error(file_ + ": " + IndexPath("actions", i) + ": " + e.what());
     }

@@ -146,8 +146,36 @@ TEST(VideoAction, SoundAtAnotherRateIsResampledToTheFilesRate) {
   EXPECT_EQ(loudest / 2, 14400u); // (0.5 − 0.2) × 48000
 }
 
-// A white flash whose opacity is Wavecrest's Output of a trigger on the
-// clicks: where it lights up and where the click sounds in the decoded .mp4.
+// A white flash whose opacity is Wavecrest's Output of a trigger on noise
+// bursts, rendered into an .mp4 and a lossless .mkv: in the decoded .mp4
+// (AAC's priming and x264's reordering taken off by the container's
+// timing) each burst sounds where it was put and the flash lights up on
+// the same picture time as in the lossless file.
+struct Onsets {
+  std::vector<double> sounds, flashes;
+};
+
+// Where the sound first passes half scale and where the middle pixel first
+// turns bright, each after at least a quarter second of the opposite.
+Onsets FindOnsets(const DecodedVideo& video) {
+  Onsets o;
+  double last = -1;
+  for (size_t i = 0; i < video.sound.size(); i += 2)
+    if (std::abs(video.sound[i]) > 16384) {
+      const double t = video.soundStart + double(i / 2) / video.sampleRate;
+      if (t - last > 0.25) o.sounds.push_back(t);
+      last = t;
+    }
+  bool bright = false;
+  for (const auto& p : video.pictures) {
+    const size_t middle = (size_t(video.height / 2) * size_t(video.width) + size_t(video.width / 2)) * 4;
+    const bool now = p.rgba[middle] > 128;
+    if (now && !bright) o.flashes.push_back(p.seconds);
+    bright = now;
+  }
+  return o;
+}
+
 TEST(VideoAction, Mp4SoundAndPictureStayInStep) {
   const std::string dir = svtest::ScratchDir();
   std::vector<std::array<double, 3>> bursts;
@@ -167,35 +195,24 @@ TEST(VideoAction, Mp4SoundAndPictureStayInStep) {
          "params": {"1": "Bursts", "13": 3, "14": [35, 118.8], "15": [221, 118.8], "16": 1, "18": 1}}]},
         {"name": "Bursts", "source": "bursts"}]}],
     "actions": [{"do": "click", "layer": "Viz", "x": 175, "y": 7},
-                {"do": "video", "file": "sync.mp4"}]})j");
+                {"do": "video", "file": "sync.mp4"}, {"do": "video", "file": "sync.mkv"}]})j");
   const auto run = RunScenario(doc, dir);
   ASSERT_EQ(run.error, "");
   const DecodedVideo video = DecodeVideoFile(run.OutFile("sync.mp4"));
+  const DecodedVideo lossless = DecodeVideoFile(run.OutFile("sync.mkv"));
   EXPECT_EQ(video.videoCodec, "h264");
   EXPECT_EQ(video.soundCodec, "aac");
   ASSERT_EQ(video.pictures.size(), 60u);
-  // Onsets: where the sound first passes half scale, where a picture first
-  // turns bright, after at least a quarter second of the opposite.
-  std::vector<double> sounds, flashes;
-  double last = -1;
-  for (size_t i = 0; i < video.sound.size(); i += 2)
-    if (std::abs(video.sound[i]) > 16384) {
-      const double t = video.soundStart + double(i / 2) / video.sampleRate;
-      if (t - last > 0.25) sounds.push_back(t);
-      last = t;
-    }
-  bool bright = false;
-  for (const auto& p : video.pictures) {
-    const bool now = p.rgba[(90 * 320 + 160) * 4] > 128;
-    if (now && !bright) flashes.push_back(p.seconds);
-    bright = now;
-  }
-  ASSERT_EQ(sounds.size(), 2u);
-  ASSERT_EQ(flashes.size(), 2u);
+  const Onsets mp4 = FindOnsets(video), mkv = FindOnsets(lossless);
+  ASSERT_EQ(mp4.sounds.size(), 2u);
+  ASSERT_EQ(mp4.flashes.size(), 2u);
+  ASSERT_EQ(mkv.flashes.size(), 2u);
   for (size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE("burst " + std::to_string(i));
-    EXPECT_NEAR(sounds[i], i == 0 ? 0.5 : 1.3, 0.002); // where the bursts were put
-    EXPECT_LE(std::abs(flashes[i] - sounds[i]), 1.0 / 30.0 + 1e-6);
+    EXPECT_NEAR(mp4.sounds[i], i == 0 ? 0.5 : 1.3, 0.002); // where the bursts were put
+    EXPECT_NEAR(mp4.flashes[i], mkv.flashes[i], 1e-3);
+    // Wavecrest's trigger answers within a few frames of the burst.
+    EXPECT_LE(std::abs(mp4.flashes[i] - mp4.sounds[i]), 3.0 / 30.0);
   }
 }
 
@@ -249,8 +266,8 @@ TEST(VideoAction, RefusedBeforeAnyFrame) {
       {{{"file", "clip.mp4"}, {"quality", 52}}, "actions[0].quality: "},
       {{{"file", "clip.mp4"}, {"view", "side"}}, "actions[0].view: a view is \"camera\" or \"top\""},
       {{{"file", "clip.mp4"}, {"comp", "other"}}, "actions[0].comp: no composition has this id"},
-      {{{"file", "clip.mp4"}, {"fps", 25}}, "actions[0]: "},
-      {json::object(), "actions[0]: "},
+      {{{"file", "clip.mp4"}, {"fps", 25}}, "actions[0].fps: unknown key"},
+      {json::object(), "actions[0].file: missing key"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.action.dump());
