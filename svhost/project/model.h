@@ -20,14 +20,16 @@ class AudioSource;
 struct LoadedPlugin;
 
 struct Item {
-  enum class Kind { Audio, Solid, Null, Pattern };
+  enum class Kind { Audio, Solid, Null, Pattern, Image };
   std::string id;
   Kind kind = Kind::Solid;
-  std::string path;                   // audio: the file, absolute
+  std::string path;                   // audio and images: the file, absolute
   std::shared_ptr<AudioSource> audio; // audio: the opened source
-  A_long width = 0, height = 0;       // solids, nulls and patterns
+  A_long width = 0, height = 0;       // solids, nulls, patterns and images
   PF_Pixel color{255, 0, 0, 0};       // solids
-  double durationSeconds = 0.0;       // audio: the source's length
+  // images: width * height pixels, row by row, alpha not premultiplied
+  std::shared_ptr<const std::vector<PF_Pixel>> pixels;
+  double durationSeconds = 0.0; // audio: the source's length
 };
 
 struct Keyframe {

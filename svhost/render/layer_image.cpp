@@ -25,6 +25,15 @@ void PaintTestCard(HostWorld& image, const Layer& layer, const A_Time& layer_tim
       image.At(x, y) = TestPatternPixel(x * resolution.x, y * resolution.y, frame);
 }
 
+// The image's pixel (x * res.x, y * res.y) in reduced pixel (x, y).
+void PaintImage(HostWorld& image, const Item& item, PreviewResolution resolution) {
+  if (!item.pixels) return;
+  const std::vector<PF_Pixel>& pixels = *item.pixels;
+  for (A_long y = 0; y < image.height(); ++y)
+    for (A_long x = 0; x < image.width(); ++x)
+      image.At(x, y) = pixels[size_t(y * resolution.y) * size_t(item.width) + size_t(x * resolution.x)];
+}
+
 } // namespace
 
 std::optional<HostWorld> RenderLayerImage(const Layer& layer, const A_Time& layer_time, PreviewResolution resolution) {
@@ -38,6 +47,7 @@ std::optional<HostWorld> RenderLayerImage(const Layer& layer, const A_Time& laye
     case Item::Kind::Solid: image.Fill(item.color); break;
     case Item::Kind::Null: break; // a null solid is transparent
     case Item::Kind::Pattern: PaintTestCard(image, layer, layer_time, resolution); break;
+    case Item::Kind::Image: PaintImage(image, item, resolution); break;
     case Item::Kind::Audio: break;
   }
   return image;

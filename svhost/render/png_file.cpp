@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "output/output_file.h"
+#include "pixel_limit.h"
 
 namespace svhost {
 
@@ -83,18 +84,27 @@ class Decoder {
   Decoder(const Decoder&) = delete;
   Decoder& operator=(const Decoder&) = delete;
 
-  // Reads the header; false on failure or when the image is not 8-bit RGBA
-  // without interlace.
-  bool ReadHeader(A_long* width, A_long* height) {
+  // Reads the header; false on failure. `convert` asks libpng to turn any
+  // colour type, depth and interlace into 8-bit RGBA rows; otherwise an image
+  // that is not already 8-bit RGBA without interlace is refused.
+  bool ReadHeader(bool convert, A_long* width, A_long* height) {
     if (!png_ || !info_) return Fail("out of memory");
     if (bytes_.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes_.data()), 0, 8) != 0)
       return Fail("not a PNG file");
     if (setjmp(png_jmpbuf(png_))) return false;
     png_set_read_fn(png_, this, Take);
     png_read_info(png_, info_);
-    if (png_get_bit_depth(png_, info_) != 8 || png_get_color_type(png_, info_) != PNG_COLOR_TYPE_RGB_ALPHA ||
-        png_get_interlace_type(png_, info_) != PNG_INTERLACE_NONE)
+    if (convert) {
+      png_set_expand(png_); // palette and low-depth grey to 8 bits, a transparent colour to alpha
+      png_set_strip_16(png_);
+      png_set_gray_to_rgb(png_);
+      png_set_add_alpha(png_, 0xff, PNG_FILLER_AFTER); // opaque where the file has no alpha
+      png_set_interlace_handling(png_);
+      png_read_update_info(png_, info_);
+    } else if (png_get_bit_depth(png_, info_) != 8 || png_get_color_type(png_, info_) != PNG_COLOR_TYPE_RGB_ALPHA ||
+               png_get_interlace_type(png_, info_) != PNG_INTERLACE_NONE) {
       return Fail("not an 8-bit RGBA PNG without interlace");
+    }
     *width = A_long(png_get_image_width(png_, info_));
     *height = A_long(png_get_image_height(png_, info_));
     return true;
@@ -170,17 +180,29 @@ void WritePng(const PF_EffectWorld& world, const std::string& path) {
   WriteOutputFile(path, EncodePng(WorldToRgba(world)));
 }
 
-RgbaImage ReadPng(const std::string& path) {
+namespace {
+
+RgbaImage Decode(const std::string& path, bool convert) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw PngError(path + ": cannot open");
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Decoder decoder(bytes);
   RgbaImage image;
-  if (!decoder.ReadHeader(&image.width, &image.height)) throw PngError(path + ": " + decoder.Message());
+  if (!decoder.ReadHeader(convert, &image.width, &image.height)) throw PngError(path + ": " + decoder.Message());
+  // The header's size is checked before the rows are allocated: a small
+  // file may declare a huge image.
+  const std::string too_large = ImageSizeProblem(image.width, image.height);
+  if (!too_large.empty()) throw PngError(path + ": " + too_large);
   image.rgba.resize(size_t(image.width) * size_t(image.height) * 4);
   std::vector<png_bytep> rows = RowPointers(image);
   if (!decoder.ReadRows(rows.data())) throw PngError(path + ": " + decoder.Message());
   return image;
 }
+
+} // namespace
+
+RgbaImage ReadPng(const std::string& path) { return Decode(path, false); }
+
+RgbaImage ReadAnyPng(const std::string& path) { return Decode(path, true); }
 
 } // namespace svhost

@@ -37,4 +37,10 @@ void WritePng(const PF_EffectWorld& world, const std::string& path);
 // file for anything else or a damaged file.
 RgbaImage ReadPng(const std::string& path);
 
+// Reads any PNG (palette, grey, 16-bit, interlaced, with or without alpha)
+// as 8-bit RGBA: an image without alpha is opaque, a palette's or a colour
+// key's transparency becomes alpha. Images larger than svhost draws are
+// refused from their header. Throws PngError naming the file.
+RgbaImage ReadAnyPng(const std::string& path);
+
 } // namespace svhost

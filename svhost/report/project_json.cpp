@@ -74,6 +74,7 @@ const char* ItemKindName(Item::Kind kind) {
     case Item::Kind::Solid: return "solid";
     case Item::Kind::Null: return "null";
     case Item::Kind::Pattern: return "pattern";
+    case Item::Kind::Image: return "image";
   }
   return "unknown";
 }

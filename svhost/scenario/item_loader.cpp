@@ -4,6 +4,7 @@
 
 #include "audio/audio_source.h"
 #include "json_check.h"
+#include "render/png_file.h"
 
 namespace svhost {
 
@@ -21,6 +22,38 @@ void OpenAudio(Item& item, const std::string& path) {
   item.durationSeconds = item.audio->DurationSeconds();
 }
 
+// Reads the picture at load, converted to 8-bit RGBA, so a missing or
+// damaged file is reported before any action runs.
+void OpenImage(Item& item, const std::string& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(item.path, ec);
+  if (!std::filesystem::exists(status)) throw ScenarioError(path, item.path + ": does not exist");
+  if (!std::filesystem::is_regular_file(status))
+    throw ScenarioError(path, item.path + ": is not a regular file (a folder, device, FIFO or socket)");
+  RgbaImage image;
+  try {
+    image = ReadAnyPng(item.path);
+  } catch (const PngError& e) {
+    throw ScenarioError(path, e.what());
+  }
+  item.width = image.width;
+  item.height = image.height;
+  auto pixels = std::make_shared<std::vector<PF_Pixel>>(size_t(image.width) * size_t(image.height));
+  const uint8_t* in = image.rgba.data();
+  for (PF_Pixel& p : *pixels) {
+    p = PF_Pixel{in[3], in[0], in[1], in[2]};
+    in += 4;
+  }
+  item.pixels = std::move(pixels);
+}
+
+// A file named relative to the scenario's folder, absolute and normalised.
+std::string ItemFile(const json& name, const std::string& path, const std::string& dir) {
+  std::filesystem::path file(ReadString(name, path));
+  if (file.is_relative()) file = std::filesystem::path(dir) / file;
+  return file.lexically_normal().string();
+}
+
 void ReadSize(const json& spec, const std::string& path, Item& item) {
   ReadRequired(spec, path, "width", 1, 30000, &item.width);
   ReadRequired(spec, path, "height", 1, 30000, &item.height);
@@ -29,7 +62,7 @@ void ReadSize(const json& spec, const std::string& path, Item& item) {
 } // namespace
 
 std::unique_ptr<Item> LoadItem(const json& spec, const std::string& path, const std::string& dir) {
-  CheckKeys(spec, path, {"id", "audio", "solid", "pattern"}, {"id"});
+  CheckKeys(spec, path, {"id", "audio", "solid", "pattern", "image"}, {"id"});
   auto item = std::make_unique<Item>();
   const Member id = RequireMember(spec, path, "id");
   item->id = ReadString(*id, id.path);
@@ -37,14 +70,17 @@ std::unique_ptr<Item> LoadItem(const json& spec, const std::string& path, const 
   const Member audio = FindMember(spec, path, "audio");
   const Member solid = FindMember(spec, path, "solid");
   const Member pattern = FindMember(spec, path, "pattern");
-  if (int(bool(audio)) + int(bool(solid)) + int(bool(pattern)) != 1)
-    throw ScenarioError(path, "an item is exactly one of \"audio\", \"solid\" or \"pattern\"");
+  const Member image = FindMember(spec, path, "image");
+  if (int(bool(audio)) + int(bool(solid)) + int(bool(pattern)) + int(bool(image)) != 1)
+    throw ScenarioError(path, "an item is exactly one of \"audio\", \"solid\", \"pattern\" or \"image\"");
   if (audio) {
-    std::filesystem::path file(ReadString(*audio, audio.path));
-    if (file.is_relative()) file = std::filesystem::path(dir) / file;
     item->kind = Item::Kind::Audio;
-    item->path = file.lexically_normal().string();
+    item->path = ItemFile(*audio, audio.path, dir);
     OpenAudio(*item, audio.path);
+  } else if (image) {
+    item->kind = Item::Kind::Image;
+    item->path = ItemFile(*image, image.path, dir);
+    OpenImage(*item, image.path);
   } else if (solid) {
     CheckKeys(*solid, solid.path, {"width", "height", "color"}, {"width", "height"});
     item->kind = Item::Kind::Solid;

@@ -138,7 +138,7 @@ TEST(KeysCommand, BatchOptionsThatCannotWorkAreRefusedBeforeAnyRun) {
       {a + " " + b + " --out-dir " + dir + "/out", "would both write song.json"},
       {a + " " + b + " -o " + dir + "/out.json", "several audio files: give --out-dir"},
       {a + " --out-dir " + dir + "/out -o " + dir + "/out.json", "-o/--output and --out-dir"},
-      {a + " --out-dir " + dir + "/out --plot " + dir + "/plot.png", "--plot draws one file"},
+      {a + " --out-dir " + dir + "/out --plot " + dir + "/plot.png", "--plot with --out-dir takes no file name"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
@@ -218,7 +218,7 @@ TEST(KeysCommand, KeepExtensionAndPlotsPerFile) {
   EXPECT_EQ(ReadAll(out + "/song.flac.csv"), wav_keys);
   for (const char* plot : {"/song.wav.png", "/song.flac.png"}) {
     SCOPED_TRACE(plot);
-    const svhost::RgbaImage image = svhost::ReadPng(out + plot);
+    const svhost::RgbaImage image = svhost::ReadAnyPng(out + plot);
     EXPECT_EQ(image.width, 1200);
     EXPECT_EQ(image.height, 480);
   }

@@ -57,7 +57,7 @@ TEST(KeysPlot, PlotFromAndToZoomThePictureNotTheKeyframes) {
             0);
   EXPECT_EQ(json::parse(ReadAll(dir + "/zoomed.json"))["ranges"], json::parse(ReadAll(dir + "/whole.json"))["ranges"]);
 
-  const svhost::RgbaImage image = svhost::ReadPng(dir + "/zoom.png");
+  const svhost::RgbaImage image = svhost::ReadAnyPng(dir + "/zoom.png");
   ASSERT_EQ(image.width, 1200);
   ASSERT_EQ(image.height, 480);
   // The clicks reach 0.9 of the half height (194) above the middle (246).
@@ -82,7 +82,7 @@ TEST(KeysPlot, ALongSongIsDrawnAMinuteARow) {
   svhost::synth::WriteWav(audio, *svhost::synth::Tone(110, 0.8), {44100, 1}, 44100 * 150,
                           svhost::synth::SampleType::kPcm16);
   ASSERT_EQ(svtest::RunCommand(Keys(audio, "--kps 1 -o /dev/null --plot " + dir + "/long.png 2>/dev/null")), 0);
-  const svhost::RgbaImage image = svhost::ReadPng(dir + "/long.png");
+  const svhost::RgbaImage image = svhost::ReadAnyPng(dir + "/long.png");
   ASSERT_EQ(image.width, 1200);
   ASSERT_EQ(image.height, 652);
   const int width = kRight - kLeft;

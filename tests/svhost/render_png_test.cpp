@@ -1,7 +1,9 @@
 // PNG files of worlds: the bytes read back are the world's, pixel for pixel,
 // and the file carries nothing that would make a viewer change them.
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -97,6 +99,91 @@ TEST(RenderPng, DamagedOrForeignFilesAreRefused) {
   EXPECT_THROW(ReadPng(dir + "/cut.png"), PngError);
   EXPECT_THROW(ReadPng(dir + "/text.png"), PngError);
   EXPECT_THROW(ReadPng(dir + "/missing.png"), PngError);
+}
+
+// A PNG of any colour type and depth, written by libpng from packed rows
+// (`rows` holds height rows of ceil(width * channels * depth / 8) bytes).
+struct PngSpec {
+  int width, height, colorType, depth;
+  bool interlaced;
+  std::vector<uint8_t> rows;
+  std::vector<png_color> palette;
+  std::vector<uint8_t> paletteAlpha;
+};
+
+void WriteAnyPng(const std::string& path, const PngSpec& spec) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, file);
+  png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.depth, spec.colorType,
+               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
+  if (!spec.paletteAlpha.empty())
+    png_set_tRNS(png, info, spec.paletteAlpha.data(), int(spec.paletteAlpha.size()), nullptr);
+  png_write_info(png, info);
+  const size_t row_bytes = spec.rows.size() / size_t(spec.height);
+  std::vector<png_bytep> rows;
+  for (int y = 0; y < spec.height; ++y) rows.push_back(const_cast<uint8_t*>(spec.rows.data()) + size_t(y) * row_bytes);
+  png_write_image(png, rows.data());
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+}
+
+TEST(RenderPng, AnyPngIsReadAsStraightRgba) {
+  struct Case {
+    const char* name;
+    PngSpec spec;
+    std::vector<uint8_t> rgba; // worked out by hand
+  };
+  const std::vector<Case> cases = {
+      {"RGB without alpha is opaque",
+       {2, 1, PNG_COLOR_TYPE_RGB, 8, false, {10, 20, 30, 40, 50, 60}, {}, {}},
+       {10, 20, 30, 255, 40, 50, 60, 255}},
+      {"RGBA keeps its alpha unpremultiplied",
+       {2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, {10, 20, 30, 0, 40, 50, 60, 128}, {}, {}},
+       {10, 20, 30, 0, 40, 50, 60, 128}},
+      {"16-bit grey keeps the high byte",
+       {2, 1, PNG_COLOR_TYPE_GRAY, 16, false, {0x12, 0x34, 0xAB, 0xFF}, {}, {}},
+       {0x12, 0x12, 0x12, 255, 0xAB, 0xAB, 0xAB, 255}},
+      {"grey with alpha", {1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, {77, 9}, {}, {}}, {77, 77, 77, 9}},
+      {"2-bit grey is scaled to 8 bits",
+       {4, 1, PNG_COLOR_TYPE_GRAY, 2, false, {0b00011011}, {}, {}},
+       {0, 0, 0, 255, 85, 85, 85, 255, 170, 170, 170, 255, 255, 255, 255, 255}},
+      {"a palette's transparency becomes alpha",
+       {3, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {1, 0, 1}, {{200, 0, 0}, {0, 0, 250}}, {0}},
+       {0, 0, 250, 255, 200, 0, 0, 0, 0, 0, 250, 255}},
+      {"interlaced rows come out in order",
+       {1, 3, PNG_COLOR_TYPE_RGB, 8, true, {1, 2, 3, 4, 5, 6, 7, 8, 9}, {}, {}},
+       {1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255}},
+  };
+  const std::string dir = svtest::ScratchDir();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir + "/any.png";
+    WriteAnyPng(path, c.spec);
+    const RgbaImage image = ReadAnyPng(path);
+    EXPECT_EQ(image.width, c.spec.width);
+    EXPECT_EQ(image.height, c.spec.height);
+    EXPECT_EQ(image.rgba, c.rgba);
+  }
+}
+
+TEST(RenderPng, AnImageLargerThanSvhostDrawsIsRefusedFromItsHeader) {
+  // 9000 x 8000 one-bit grey: a file of a few kilobytes that would need
+  // 288 MB as RGBA.
+  const std::string path = svtest::ScratchDir() + "/huge.png";
+  WriteAnyPng(path, {9000, 8000, PNG_COLOR_TYPE_GRAY, 1, false, std::vector<uint8_t>(size_t(1125) * 8000), {}, {}});
+  try {
+    ReadAnyPng(path);
+    FAIL() << "read";
+  } catch (const PngError& e) {
+    EXPECT_NE(std::string(e.what()).find("huge.png: the image would be 9000 x 8000 pixels"), std::string::npos)
+        << e.what();
+  }
 }
 
 TEST(RenderPng, WorldRowsArePaddedAndThePaddingIsNotWritten) {

@@ -56,7 +56,7 @@ TEST(Scenario, BrokenFilesNameFileKeyAndValue) {
       {"unknown top-level key", [](json& d) { d["extra"] = 1; }, "extra: unknown key"},
       {"item without id", [](json& d) { d["items"][0].erase("id"); }, "items[0].id: missing key"},
       {"item of two kinds", [](json& d) { d["items"][0]["audio"] = "x.wav"; },
-       "items[0]: an item is exactly one of \"audio\", \"solid\" or \"pattern\""},
+       "items[0]: an item is exactly one of \"audio\", \"solid\", \"pattern\" or \"image\""},
       {"pattern without height",
        [](json& d) {
          d["items"].push_back({{"id", "card"}, {"pattern", {{"width", 8}}}});
