@@ -25,6 +25,8 @@ const std::set<std::string>& ContextNames() {
   return names;
 }
 
+const std::map<std::string, std::string>& LayerShorthands();
+
 class Parser {
  public:
   explicit Parser(const std::string& text) : tokens_(Tokenize(text)) {}
@@ -272,6 +274,17 @@ class Parser {
     }
     if (IsName("typeof")) {
       Next();
+      // `typeof name` asks whether the name exists, so a name read nowhere
+      // else is not an unsupported one: it is 'undefined' when unbound.
+      const bool lone_name =
+          Peek().kind == TokenKind::Name &&
+          !(Peek(1).kind == TokenKind::Operator && (Peek(1).text == "." || Peek(1).text == "[" || Peek(1).text == "(" ||
+                                                    Peek(1).text == "++" || Peek(1).text == "--"));
+      if (lone_name && !LayerShorthands().count(Peek().text) && !read_.count(Peek().text)) {
+        Code name = NamePrimary();
+        read_.erase(name.text);
+        return Code{"(typeof " + name.text + ")"};
+      }
       return Code{"(typeof " + Unary().text + ")"};
     }
     if (Is("++") || Is("--")) {
@@ -315,7 +328,8 @@ class Parser {
   std::string List(const char* close) {
     std::string s;
     for (bool first = true; !Is(close); first = false) {
-      if (!first) Expect(",");
+      if (!first && !Is(",")) Fail(std::string("expected ',' or '") + close + "'");
+      if (!first) Next();
       if (Is(close)) break; // a trailing comma
       s += (first ? "" : ",") + Assignment().text;
     }

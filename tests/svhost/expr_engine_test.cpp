@@ -140,7 +140,7 @@ TEST(ExpressionEngine, ANulInTheTextDoesNotCutItsError) {
     s.S(s.a, "opacity").expression = c.text;
     s.Eval(s.a, "opacity", 1.0);
     ASSERT_TRUE(s.S(s.a, "opacity").expressionError);
-    EXPECT_EQ(*s.S(s.a, "opacity").expressionError, c.error);
+    EXPECT_EQ(*s.S(s.a, "opacity").expressionError, "layer \"A\", opacity: " + c.error);
   }
 }
 

@@ -3,12 +3,24 @@
 // statement stores its value, and broken texts are refused with where and why.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "expr/rewriter.h"
 
 namespace {
 
 using svhost::expr::Rewrite;
 using svhost::expr::SyntaxError;
+
+// The rewritten body without its line breaks: each statement starts a line
+// of its own (so that an error's line gives its place in the text), which
+// the expectations leave out.
+std::string Body(const std::string& text) {
+  std::string body = Rewrite(text).body;
+  body.erase(std::remove(body.begin(), body.end(), '\n'), body.end());
+  return body;
+}
 
 TEST(ExpressionRewrite, ArithmeticBecomesHelperCalls) {
   struct Case {
@@ -49,7 +61,7 @@ TEST(ExpressionRewrite, ArithmeticBecomesHelperCalls) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Rewrite(c.text).body, c.body);
+    EXPECT_EQ(Body(c.text), c.body);
   }
 }
 
@@ -79,7 +91,7 @@ TEST(ExpressionRewrite, BrokenTextsAreRefusedWithWhereAndWhy) {
       {"function definition", "function f() { return 1 }",
        "function definitions are not supported, found 'function' at character 1"},
       {"new", "new Date()", "'new' is not supported, found 'new' at character 1"},
-      {"unclosed call", "f(1, 2", "expected ',', found the end at character 7"},
+      {"unclosed call", "f(1, 2", "expected ',' or ')', found the end at character 7"},
       {"unclosed block", "{ a", "expected '}', found the end at character 4"},
       {"name glued to a number", "3px", "a name directly after a number at character 2"},
   };
@@ -113,7 +125,7 @@ TEST(ExpressionRewrite, DeepNestingIsRefusedNotACrash) {
     SCOPED_TRACE(c.name);
     ExpectRefused(c.text, c.message);
   }
-  EXPECT_EQ(Rewrite(Repeated("(", 40) + "1" + Repeated(")", 40)).body,
+  EXPECT_EQ(Body(Repeated("(", 40) + "1" + Repeated(")", 40)),
             "$r=" + Repeated("(", 40) + "1" + Repeated(")", 40) + ";");
 }
 

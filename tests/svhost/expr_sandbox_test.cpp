@@ -41,7 +41,7 @@ TEST(ExpressionSandbox, HostileTextsStopWithAClearErrorAndThePreExpressionValue)
       {"a join over a hundred million holes", "Array(1e8).join('ab').length",
        "arrays of more than 10000000 elements are not supported"},
       {"a string of a billion characters", "'x'.repeat(1e9).length", "used more than 64 MB of memory"},
-      {"memory gathered in a loop", "var a = []; for (var i = 0; i < 1e6; i++) a.push('y'.repeat(1000)); 1",
+      {"memory gathered in a loop", "var a = []; for (var i = 0; i < 1e6; i++) a.push('y'.repeat(100000) + i); 1",
        "used more than 64 MB of memory"},
       {"a catastrophic regular expression", "RegExp('(a+)+$').test(" + catastrophic + ") ? 1 : 0",
        "not supported: RegExp"},
@@ -107,7 +107,7 @@ TEST(ExpressionSandbox, AnErrorNamesTheStreamAndThePlaceOnce) {
        "layer \"A\", opacity: TypeError: undefined not callable (property 'nothing' of [object Object]) "
        "(in the statement at character 1)"},
       {"a syntax error", "position", "[1, 2",
-       "layer \"A\", position: syntax error: expected ']', found the end "
+       "layer \"A\", position: syntax error: expected ',' or ']', found the end "
        "at character 6"},
       {"a result of the wrong kind", "position", "5",
        "layer \"A\", position: the expression gives a number where 3 numbers are needed"},
@@ -124,12 +124,12 @@ TEST(ExpressionSandbox, AnErrorNamesTheStreamAndThePlaceOnce) {
 
 TEST(ExpressionSandbox, ErrorTextsAreCutToAnExcerpt) {
   Scene s;
-  s.S(s.a, "opacity").expression = "'z'.repeat(50000000)";
+  s.S(s.a, "opacity").expression = "'z'.repeat(5000000)";
   s.Eval(s.a, "opacity", 1.0);
   const std::string error = s.Error(s.a, "opacity");
   EXPECT_LT(error.size(), 300u);
   EXPECT_EQ(error, "layer \"A\", opacity: the expression gives " + std::string(160, 'z') +
-                       "... (50000000 bytes) where a number is needed");
+                       "... (5000000 bytes) where a number is needed");
 }
 
 TEST(ExpressionSandbox, AStreamReadingItselfGetsItsPreExpressionValue) {
