@@ -1,5 +1,6 @@
 #include "range_spec.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -140,19 +141,12 @@ std::string FixedTwo(double v) {
   return text;
 }
 
-// A number as short as it reads back exactly.
+// A number as short as it reads back exactly, in plain notation where that
+// is the shorter (17000, not 1.7e+04).
 std::string Trimmed(double v) {
-  std::ostringstream out;
-  out.precision(17);
-  out << v;
-  std::string s = out.str();
-  for (int digits = 1; digits <= 17; ++digits) {
-    std::ostringstream shorter;
-    shorter.precision(digits);
-    shorter << v;
-    if (std::stod(shorter.str()) == v) return shorter.str();
-  }
-  return s;
+  char text[64];
+  const auto result = std::to_chars(text, text + sizeof text, v);
+  return std::string(text, result.ptr);
 }
 
 } // namespace

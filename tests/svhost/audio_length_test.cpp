@@ -91,11 +91,12 @@ TEST(AudioLengthTest, AnUntaggedMp3IsAsLongAsItDecodesTo) {
   svtest::WriteBytes(untagged, svtest::WithoutLengthTag(svtest::ReadBytes(song.mp3)));
 
   const auto mp3 = AudioSource::Open(untagged);
-  // An MPEG frame holds 1152 frames: 5 s after the encoder's delay of 576
-  // frames make 191.9 of them, so the stream holds 192 (221184 frames,
-  // 5.0155 s), less than one keyframe step over the WAV even at 60 a second.
+  // An MPEG frame holds 1152 frames. Untagged, the encoder's delay (576
+  // frames) and the decoder's (529) stay at the start and the last frame's
+  // padding at the end: 5 s make 192.4 frames, so the stream decodes to
+  // 193 (222336 frames, 5.042 s).
   EXPECT_GE(mp3->Frames(), song.frames);
-  EXPECT_LE(mp3->Frames(), 192 * 1152);
+  EXPECT_LE(mp3->Frames(), song.frames + 576 + 529 + 1152);
   const std::vector<int16_t> samples = ReadAll(*mp3);
   int64_t last_sound = 0;
   for (int64_t i = 0; i < mp3->Frames(); ++i)

@@ -186,7 +186,7 @@ TEST(WavWriterTest, FailsNamingTheFileAndLeavesNoPartialFile) {
     WriteWav(missing_dir, *Silence(), {44100, 2}, 10, SampleType::kPcm16);
     FAIL() << "wrote into a missing folder";
   } catch (const AudioError& e) {
-    EXPECT_THAT(e.what(), HasSubstr("\"" + missing_dir + "\""));
+    EXPECT_THAT(e.what(), HasSubstr(missing_dir + ": cannot create"));
   }
   // A rate libsndfile cannot put in a WAV header is refused before writing.
   EXPECT_THROW(WriteWav(dir + "/bad.wav", *Silence(), {0, 2}, 10, SampleType::kPcm16), AudioError);

@@ -111,11 +111,24 @@ inline size_t FlacFrameOffset(const std::string& bytes, int number) {
                           static_cast<unsigned char>(bytes.at(at + 3));
     at += 4 + length;
   }
-  const std::string header = bytes.substr(at, 4) + char(number);
-  const size_t found = bytes.find(header, at + 1);
   if (number == 0) return at;
-  if (found == std::string::npos) throw std::runtime_error("no FLAC frame " + std::to_string(number));
-  return found;
+  // A frame header repeats the first one's sync, block size and rate bytes
+  // (the channel byte varies with the encoder's stereo choice), then the
+  // frame number, then a CRC-8 of those five bytes (polynomial 0x07).
+  const auto crc8 = [](const std::string& b, size_t from, size_t count) {
+    unsigned crc = 0;
+    for (size_t i = from; i < from + count; ++i) {
+      crc ^= static_cast<unsigned char>(b[i]);
+      for (int k = 0; k < 8; ++k) crc = (crc & 0x80) ? ((crc << 1) ^ 0x07) & 0xFF : (crc << 1) & 0xFF;
+    }
+    return crc;
+  };
+  const std::string sync = bytes.substr(at, 3);
+  for (size_t found = bytes.find(sync, at + 1); found != std::string::npos; found = bytes.find(sync, found + 1)) {
+    if (found + 6 > bytes.size() || static_cast<unsigned char>(bytes[found + 4]) != number) continue;
+    if (crc8(bytes, found, 5) == static_cast<unsigned char>(bytes[found + 5])) return found;
+  }
+  throw std::runtime_error("no FLAC frame " + std::to_string(number));
 }
 
 // The byte length of the MPEG-1 Layer III frame whose header is at `at`.

@@ -140,11 +140,11 @@ TEST(BadInput, KeysOutputsNeverLandOnInputsOrOnEachOther) {
 
 TEST(BadInput, RunOutputsNeverLandOnInputs) {
   const std::string dir = svtest::ScratchDir();
-  svhost::synth::WriteWav(dir + "/song.wav", *svhost::synth::Tone(440, 0.5), {44100, 2}, 44100,
+  svhost::synth::WriteWav(dir + "/song0.wav", *svhost::synth::Tone(440, 0.5), {44100, 2}, 44100,
                           svhost::synth::SampleType::kPcm16);
-  const std::string song = ReadAll(dir + "/song.wav");
+  const std::string song = ReadAll(dir + "/song0.wav");
   const json base = {{"items",
-                      {{{"id", "song"}, {"audio", "song.wav"}},
+                      {{{"id", "song"}, {"audio", "song0.wav"}},
                        {{"id", "plate"}, {"solid", {{"width", 64}, {"height", 36}, {"color", {255, 0, 0, 0}}}}}}},
                      {"comps",
                       {{{"id", "main"},
@@ -157,7 +157,7 @@ TEST(BadInput, RunOutputsNeverLandOnInputs) {
                            {"source", "plate"},
                            {"effects", {{{"plugin", svtest::WavecrestPlugin()}, {"params", {{"1", "Music"}}}}}}}}}}}},
                      {"actions", json::array()}};
-  const std::string scenario = svtest::WriteJson(dir + "/scenario.json", base);
+  const std::string scenario = svtest::WriteJson(dir + "/scenario0.json", base);
   const std::string scenario_text = ReadAll(scenario);
   const struct {
     const char* name;
@@ -170,26 +170,26 @@ TEST(BadInput, RunOutputsNeverLandOnInputs) {
        "the trace would overwrite the scenario"},
       {"the trace on project.json", json::array(), "--trace " + Quote(dir + "/project.json"), 2,
        "the trace would overwrite project.json"},
-      {"the trace on the audio", json::array(), "--trace " + Quote(dir + "/song.wav"), 2,
+      {"the trace on the audio", json::array(), "--trace " + Quote(dir + "/song0.wav"), 2,
        "the trace would overwrite an audio file of the scenario"},
       {"a drawControl image on the audio",
-       {{{"do", "drawControl"}, {"layer", "Viz"}, {"png", "song.wav"}}},
+       {{{"do", "drawControl"}, {"layer", "Viz"}, {"png", "song0.wav"}}},
        "",
        1,
        "the image would overwrite an audio file of the scenario"},
       {"a preview image on the scenario",
-       {{{"do", "preview"}, {"times", {0}}, {"png", "scenario.json"}}},
+       {{{"do", "preview"}, {"times", {0}}, {"png", "scenario%d.json"}}},
        "",
        1,
        "the image would overwrite the scenario"},
       {"a preview image on the audio",
-       {{{"do", "preview"}, {"times", {0}}, {"png", "song.wav"}}},
+       {{{"do", "preview"}, {"times", {0}}, {"png", "song%d.wav"}}},
        "",
        1,
        "the image would overwrite an audio file of the scenario"},
       {"a preview image on the live trace",
-       {{{"do", "preview"}, {"times", {0}}, {"png", "trace.jsonl"}}},
-       "--trace " + Quote(dir + "/trace.jsonl"),
+       {{{"do", "preview"}, {"times", {0}}, {"png", "trace%d.jsonl"}}},
+       "--trace " + Quote(dir + "/trace0.jsonl"),
        1,
        "the image would overwrite the trace"},
   };
@@ -203,7 +203,7 @@ TEST(BadInput, RunOutputsNeverLandOnInputs) {
     EXPECT_EQ(o.exitCode, c.exitCode);
     EXPECT_TRUE(Contains(o.err, c.message)) << o.err;
     EXPECT_EQ(ReadAll(scenario), text);
-    EXPECT_EQ(ReadAll(dir + "/song.wav"), song);
+    EXPECT_EQ(ReadAll(dir + "/song0.wav"), song);
     fs::remove(dir + "/project.json");
   }
   (void)scenario_text;

@@ -64,7 +64,7 @@ json FrameScene(const std::string& dir) {
                      svtest::WavecrestPlugin() + R"(", "params": {"1": "Beats"}}]},
         {"name": "Beats", "source": "beats"}]}],
     "actions": [
-      {"do": "preview", "times": ["3f", "4f", "5f"], "png": "preview_%d.png"},
+      {"do": "preview", "times": ["3f", "4f", "5f"], "png": "preview_%d.png", "stamp": false},
       {"do": "video", "from": "3f", "to": "6f", "file": "frames.mkv"}]})");
 }
 

@@ -26,14 +26,21 @@ struct Chain {
       l->transform["position"].value = {0, 0, 0};
       l->flags.threeD = true;
     }
-    comp.layers.clear();
+  }
+  // A layer of the composition (expressions find their own layer there), with its id.
+  svhost::Layer& Add(A_long id) {
+    comp.layers.push_back(std::make_unique<svhost::Layer>());
+    comp.layers.back()->id = id;
+    return *comp.layers.back();
   }
   void Set(svhost::Layer& l, const char* stream, std::vector<double> v) { l.transform[stream].value = std::move(v); }
   Vector3 World(svhost::Layer& l, Vector3 p) { return svhost::Apply(svhost::WorldMatrix(engine, l, 0.0), p); }
 
   svhost::Comp comp;
   svhost::Item item;
-  svhost::Layer child, parent, grand;
+  svhost::Layer& child = Add(1);
+  svhost::Layer& parent = Add(2);
+  svhost::Layer& grand = Add(3);
   svhost::ExpressionEngine engine;
 };
 

@@ -44,7 +44,9 @@ TEST(WavecrestGlobalSetup, AnswersPerHostSignature) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    svhost::Host host(svhost::HostOptions{c.host});
+    svhost::HostOptions options;
+    options.applId = c.host;
+    svhost::Host host(options);
     svhost::LoadedPlugin& plugin = host.LoadPlugin(svtest::WavecrestPlugin());
     EXPECT_EQ(plugin.globalSetupResult, c.result);
     EXPECT_EQ(plugin.outFlags, c.outFlags);
