@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pf_effect.h"
+#include "sample_spool.h"
 #include "time.h"
 
 namespace svhost {
@@ -147,22 +148,9 @@ struct InfoPanel {
   std::function<void(const std::string&)> onText; // told each new text (progress displays)
 };
 
-// A layer evaluated at a moment, as the "sample" action records it: each
-// transform stream after its expression, the world matrix (row-major, acting
-// on column vectors), where the anchor point lands, and the opacity.
-struct LayerSample {
-  std::string layer;
-  A_long id = 0;
-  double time = 0.0;
-  std::vector<std::pair<std::string, std::vector<double>>> values;
-  std::array<double, 16> worldMatrix{};
-  std::array<double, 3> worldPosition{};
-  double opacity = 100.0;
-};
-
 struct Project {
   std::vector<std::unique_ptr<Item>> items;
-  std::vector<LayerSample> samples;
+  SampleSpool samples; // what "sample" actions recorded, in order
   InfoPanel info;
   std::vector<std::unique_ptr<Comp>> comps;
   PanelFrame panel;

@@ -167,18 +167,20 @@ std::string Dump(const json& j) { return j.dump(2, ' ', false, json::error_handl
 // Writes the samples' list one element at a time, in the layout the whole
 // document's dump gives it (each element indented to the list's depth), so
 // that the samples never stand in memory as one document.
-void WriteSamples(OutputFile& out, const std::vector<LayerSample>& samples) {
+void WriteSamples(OutputFile& out, const SampleSpool& samples) {
   out.Write("[");
-  for (size_t i = 0; i < samples.size(); ++i) {
-    std::string element = Dump(SampleToJson(samples[i]));
-    std::string indented = i == 0 ? "\n    " : ",\n    ";
+  bool first = true;
+  samples.ForEach([&](const LayerSample& sample) {
+    std::string element = Dump(SampleToJson(sample));
+    std::string indented = first ? "\n    " : ",\n    ";
+    first = false;
     indented.reserve(element.size() * 2);
     for (char c : element) {
       indented += c;
       if (c == '\n') indented += "    ";
     }
     out.Write(indented);
-  }
+  });
   out.Write("\n  ]");
 }
 
@@ -192,7 +194,7 @@ void WriteProjectJson(const Host& host, const std::string& path, const std::stri
   if (!error.empty()) doc["error"] = error;
   if (actions_done) doc["actionsDone"] = *actions_done;
   const std::string text = Dump(doc) + "\n";
-  const std::vector<LayerSample>& samples = const_cast<Host&>(host).project().samples;
+  const SampleSpool& samples = const_cast<Host&>(host).project().samples;
   // The one empty "samples" list at the top level is where the elements go.
   const std::string placeholder = "\n  \"samples\": []";
   const size_t at = samples.empty() ? std::string::npos : text.find(placeholder);

@@ -18,9 +18,9 @@ json SampleToJson(const LayerSample& s) {
           {"opacity", s.opacity}};
 }
 
-json SamplesToJson(const std::vector<LayerSample>& samples) {
+json SamplesToJson(const SampleSpool& samples) {
   json out = json::array();
-  for (const auto& s : samples) out.push_back(SampleToJson(s));
+  samples.ForEach([&](const LayerSample& s) { out.push_back(SampleToJson(s)); });
   return out;
 }
 

@@ -14,7 +14,7 @@ namespace svhost {
 
 // [{"layer": name, "id": 3, "time": 1.5, "values": {"position": [x, y, z], "opacity": 100, ...},
 //   "worldPosition": [x, y, z], "worldMatrix": [16 numbers], "opacity": 100}, ...]
-nlohmann::json SamplesToJson(const std::vector<LayerSample>& samples);
+nlohmann::json SamplesToJson(const SampleSpool& samples);
 
 // One element of that list.
 nlohmann::json SampleToJson(const LayerSample& sample);

@@ -117,7 +117,7 @@ ActionRun ParseSampleAction(const ActionSource& src) {
     for (Layer* layer : SampledLayers(project, *job))
       for (double t : ReadSampleSeconds(job->times, job->path, layer->comp->rate)) {
         WorldMatrices& at = worlds.try_emplace(t, engine, t).first->second;
-        project.samples.push_back(SampleLayer(engine, at, *layer, t));
+        project.samples.Add(SampleLayer(engine, at, *layer, t));
       }
   };
 }

@@ -31,8 +31,8 @@ svtest::ScenarioRun RepeatAndSample(const json& params, const json& times) {
   return svtest::RunScenario(doc);
 }
 
-const svhost::LayerSample& Sample(const svtest::ScenarioRun& run, const std::string& layer, double t) {
-  for (const auto& s : run.host->project().samples)
+svhost::LayerSample Sample(const svtest::ScenarioRun& run, const std::string& layer, double t) {
+  for (const auto& s : run.host->project().samples.All())
     if (s.layer == layer && s.time == t) return s;
   throw std::runtime_error("no sample of " + layer);
 }

@@ -4,6 +4,8 @@
 // where the values are easy to work out by hand.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -59,10 +61,10 @@ json Keys(std::initializer_list<std::pair<double, json>> keys) {
   return {{"keyframes", out}};
 }
 
-const svhost::LayerSample* Find(const svtest::ScenarioRun& run, const std::string& layer, double t) {
-  for (const auto& s : run.host->project().samples)
-    if (s.layer == layer && s.time == t) return &s;
-  return nullptr;
+std::optional<svhost::LayerSample> Find(const svtest::ScenarioRun& run, const std::string& layer, double t) {
+  for (const auto& s : run.host->project().samples.All())
+    if (s.layer == layer && s.time == t) return s;
+  return std::nullopt;
 }
 
 std::vector<double> ValueOf(const svhost::LayerSample& s, const std::string& stream) {
@@ -137,8 +139,8 @@ TEST(RigExpressions, TheTwelveTemplatesComputeWhatTheEffectPromises) {
     doc["actions"] = {{{"do", "sample"}, {"times", {c.time}}, {"layers", {c.layer}}}};
     const svtest::ScenarioRun run = svtest::RunScenario(doc);
     ASSERT_EQ(run.error, "");
-    const svhost::LayerSample* s = Find(run, c.layer, c.time);
-    ASSERT_NE(s, nullptr);
+    const std::optional<svhost::LayerSample> s = Find(run, c.layer, c.time);
+    ASSERT_TRUE(s);
     for (const auto& [stream, want] : c.expected) {
       SCOPED_TRACE(stream);
       EXPECT_EQ(ValueOf(*s, stream), want);
@@ -168,8 +170,8 @@ TEST(RigExpressions, ACopyLandsAtItsNullPlusTheSourcesDelayedPosition) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.layer);
-    const svhost::LayerSample* s = Find(run, c.layer, 1.5);
-    ASSERT_NE(s, nullptr);
+    const std::optional<svhost::LayerSample> s = Find(run, c.layer, 1.5);
+    ASSERT_TRUE(s);
     for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(s->worldPosition[i], c.world[i], 1e-9) << i;
   }
 }

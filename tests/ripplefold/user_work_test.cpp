@@ -65,7 +65,7 @@ void ExpectNoMessages(const svtest::ScenarioRun& run) { EXPECT_TRUE(run.Messages
 // Samples taken before Repeat and after Clean, in that order, name the same
 // layer at the same times: its own values and world position are unchanged.
 void ExpectSamplesRepeatThemselves(const svtest::ScenarioRun& run) {
-  const auto& samples = run.host->project().samples;
+  const auto samples = run.host->project().samples.All();
   ASSERT_EQ(samples.size() % 2, 0u);
   ASSERT_FALSE(samples.empty());
   const size_t half = samples.size() / 2;
@@ -182,7 +182,7 @@ std::vector<UserCase> UserCases() {
          ExpectOnlyMessage(run, kRefusedParented);
          EXPECT_EQ(LayerNames(*run.host).size(), 5u);
          ExpectSamplesRepeatThemselves(run);
-         EXPECT_EQ(run.host->project().samples[0].worldPosition, (std::array<double, 3>{400, 300, 0}));
+         EXPECT_EQ(run.host->project().samples.All()[0].worldPosition, (std::array<double, 3>{400, 300, 0}));
        }},
       {"a name of 31 bytes may have been cut short: refused",
        CompScenario({Source(name31, {{"2", 1}})}, {Click(name31, kRepeatX)}),
@@ -209,15 +209,15 @@ std::vector<UserCase> UserCases() {
          EXPECT_EQ(Named(host, "[001]1").transform.at("position").expressionError, std::nullopt);
          EXPECT_EQ(Named(host, "[001]2").transform.at("position").expressionError, std::nullopt);
          // Each copy stands where its source stands (no offset, no delay).
-         EXPECT_EQ(host.project().samples[0].worldPosition, (std::array<double, 3>{300, 200, 0}));
-         EXPECT_EQ(host.project().samples[1].worldPosition, (std::array<double, 3>{500, 100, 0}));
+         EXPECT_EQ(host.project().samples.All()[0].worldPosition, (std::array<double, 3>{300, 200, 0}));
+         EXPECT_EQ(host.project().samples.All()[1].worldPosition, (std::array<double, 3>{500, 100, 0}));
        }},
       {"Repeat then Clean: a still card, children keep their values", RoundTrip(still, 1, "keepValues"),
        [](svtest::ScenarioRun& run) {
          ExpectNoMessages(run);
          EXPECT_EQ(LayerNames(*run.host), (std::vector<std::string>{"Card"}));
          ExpectSamplesRepeatThemselves(run);
-         EXPECT_EQ(run.host->project().samples[0].worldPosition, (std::array<double, 3>{300, 200, 0}));
+         EXPECT_EQ(run.host->project().samples.All()[0].worldPosition, (std::array<double, 3>{300, 200, 0}));
        }},
       {"Repeat then Clean: a still card, children keep their place", RoundTrip(still, 1, "keepPlace"),
        [](svtest::ScenarioRun& run) {
@@ -230,7 +230,7 @@ std::vector<UserCase> UserCases() {
          ExpectNoMessages(run);
          ExpectSamplesRepeatThemselves(run);
          // Halfway between the keyframes at 1 s (a 2D layer stays at depth 0).
-         EXPECT_EQ(run.host->project().samples[1].worldPosition, (std::array<double, 3>{400, 230, 0}));
+         EXPECT_EQ(run.host->project().samples.All()[1].worldPosition, (std::array<double, 3>{400, 230, 0}));
        }},
       {"Repeat then Clean: a moving card, children keep their place", RoundTrip(moving, 1.5, "keepPlace"),
        [](svtest::ScenarioRun& run) {
@@ -326,7 +326,7 @@ TEST(RipplefoldUserWork, TheExampleShowsTheCardWhereItWasAfterClean) {
   svtest::ScenarioRun run = svtest::RunScenario(doc);
   ASSERT_EQ(run.error, "");
   ExpectNoMessages(run);
-  const auto& samples = run.host->project().samples;
+  const auto samples = run.host->project().samples.All();
   ASSERT_EQ(samples.size(), 12u); // Card at 0, 2, 4 s; Card and copy 1; Card again
   const std::array<double, 3> expected[] = {{400, 300, 0}, {950, 550, 0}, {1500, 800, 0}};
   for (size_t i = 0; i < 3; ++i) {

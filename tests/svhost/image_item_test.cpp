@@ -25,10 +25,10 @@ RgbaImage WriteLogo(const std::string& dir, A_u_char alpha = 255) {
 }
 
 json LogoScenario(const json& item, const json& actions) {
-  return {{"items", {item}},
-          {"comps",
-           {{{"id", "main"}, {"width", 4}, {"height", 2}, {"layers", {{{"name", "Logo"}, {"source", "logo"}}}}}}},
-          {"actions", actions}};
+  return {
+      {"items", {item}},
+      {"comps", {{{"id", "main"}, {"width", 4}, {"height", 2}, {"layers", {{{"name", "Logo"}, {"source", "logo"}}}}}}},
+      {"actions", actions}};
 }
 
 TEST(ImageItem, RenderAndPreviewDrawThePictureAsTheFileHoldsIt) {

@@ -90,7 +90,7 @@ TEST(SampleAction, WithoutLayersEveryLayerIsSampledAtEveryTime) {
   doc["actions"] = {{{"do", "sample"}, {"times", {0, "15f"}}}};
   const svtest::ScenarioRun run = svtest::RunScenario(doc);
   ASSERT_EQ(run.error, "");
-  const auto& samples = run.host->project().samples;
+  const auto samples = run.host->project().samples.All();
   ASSERT_EQ(samples.size(), 4u);
   const char* layers[] = {"Child", "Child", "Base", "Base"};
   const double times[] = {0, 0.5, 0, 0.5};
