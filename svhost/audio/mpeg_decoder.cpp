@@ -24,7 +24,7 @@ MpegDecoder::MpegDecoder(const std::string& path) : path_(path) {
   int encoding = 0;
   if (mpg123_open(handle_, path.c_str()) != MPG123_OK ||
       mpg123_getformat(handle_, &rate, &channels_, &encoding) != MPG123_OK)
-    Fail(std::string("damaged or truncated (") + mpg123_strerror(handle_) + ")");
+    Fail(std::string("damaged or too short: no MPEG frame in it can be decoded (") + mpg123_strerror(handle_) + ")");
   rate_ = int(rate);
 }
 

@@ -1,5 +1,7 @@
 #include "audio/sndfile_reader.h"
 
+#include <fstream>
+
 #include <algorithm>
 
 #include "audio/audio_error.h"
@@ -27,11 +29,35 @@ std::string FormatCodeName(int format) {
   return info.name;
 }
 
+// The libsndfile code of the MPEG layer a file starts with (an ID3 tag
+// counts as Layer III, what such files hold), or 0 when it starts otherwise.
+int MpegLayerAtStart(const std::string& path) {
+  unsigned char head[4] = {};
+  std::ifstream in(path, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return 0;
+  if (head[0] == 'I' && head[1] == 'D' && head[2] == '3') return SF_FORMAT_MPEG_LAYER_III;
+  if (head[0] != 0xFF || (head[1] & 0xE0) != 0xE0) return 0;
+  switch ((head[1] >> 1) & 3) {
+    case 1: return SF_FORMAT_MPEG_LAYER_III;
+    case 2: return SF_FORMAT_MPEG_LAYER_II;
+    case 3: return SF_FORMAT_MPEG_LAYER_I;
+    default: return 0;
+  }
+}
+
 } // namespace
 
 SndfileReader::SndfileReader(const std::string& path) : path_(path) {
   file_ = sf_open(path.c_str(), SFM_READ, &info_);
-  if (file_ == nullptr) Fail(OpenProblem(sf_error(nullptr)));
+  if (file_ == nullptr) {
+    // libsndfile does not take an MPEG stream too short for its format
+    // probe (a single frame); the MPEG decoder reads any that starts as one.
+    const int code = sf_error(nullptr);
+    const int layer = code == SF_ERR_SYSTEM ? 0 : MpegLayerAtStart(path);
+    if (layer == 0) Fail(OpenProblem(code));
+    info_ = SF_INFO{};
+    info_.format = SF_FORMAT_MPEG | layer;
+  }
   if ((info_.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG) {
     mpeg_ = std::make_unique<MpegDecoder>(path);
     info_.samplerate = mpeg_->Rate();
@@ -86,7 +112,7 @@ int64_t SndfileReader::ReadBlocks(std::vector<Sample>& scratch, int64_t frames, 
   while (done < frames) {
     const int64_t want = std::min(block, frames - done);
     const sf_count_t got = read(file_, scratch.data(), want);
-    if (sf_error(file_) != SF_ERR_NO_ERROR)
+    if (file_ != nullptr && sf_error(file_) != SF_ERR_NO_ERROR)
       Fail("damaged: decoding failed after frame " + std::to_string(position_ + done) + " (" + sf_strerror(file_) +
            ")");
     for (sf_count_t i = 0; i < got; ++i) put(&scratch[static_cast<size_t>(i * channels)], done + i);

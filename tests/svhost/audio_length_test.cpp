@@ -137,5 +137,21 @@ TEST(AudioLengthTest, AFileShortOfItsDeclaredLengthIsRefused) {
   }
 }
 
+// A stream of a single frame (26 ms) is not mistaken for a missing file:
+// it is refused for what it is.
+TEST(AudioLengthTest, AOneFrameMp3IsRefusedForWhatItIs) {
+  const std::string dir = svtest::ScratchDir();
+  const Song song = MakeSong(dir, *synth::Tone(440, 0.5), 0.1);
+  const std::string untagged = svtest::WithoutLengthTag(svtest::ReadBytes(song.mp3));
+  const std::string one = dir + "/one.mp3";
+  svtest::WriteBytes(one, untagged.substr(0, svtest::Mpeg1Layer3FrameBytes(untagged, 0)));
+  try {
+    AudioSource::Open(one);
+    ADD_FAILURE() << "opened";
+  } catch (const AudioError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("\"" + one + "\": damaged or too short: no MPEG frame in it can be decoded"));
+  }
+}
+
 } // namespace
 } // namespace svhost
