@@ -23,16 +23,22 @@ MpegDecoder::MpegDecoder(const std::string& path) : path_(path) {
   long rate = 0;
   int encoding = 0;
   if (mpg123_open(handle_, path.c_str()) != MPG123_OK ||
-      mpg123_getformat(handle_, &rate, &channels_, &encoding) != MPG123_OK)
-    Fail(std::string("damaged or too short: no MPEG frame in it can be decoded (") + mpg123_strerror(handle_) + ")");
+      mpg123_getformat(handle_, &rate, &channels_, &encoding) != MPG123_OK) {
+    // The destructor does not run for a constructor that throws.
+    const std::string problem = mpg123_strerror(handle_);
+    Release();
+    Fail("damaged or too short: no MPEG frame in it can be decoded (" + problem + ")");
+  }
   rate_ = int(rate);
 }
 
-MpegDecoder::~MpegDecoder() {
-  if (handle_ != nullptr) {
-    mpg123_close(handle_);
-    mpg123_delete(handle_);
-  }
+MpegDecoder::~MpegDecoder() { Release(); }
+
+void MpegDecoder::Release() noexcept {
+  if (handle_ == nullptr) return;
+  mpg123_close(handle_);
+  mpg123_delete(handle_);
+  handle_ = nullptr;
 }
 
 void MpegDecoder::Fail(const std::string& what) const { throw AudioError("audio file \"" + path_ + "\": " + what); }

@@ -36,6 +36,7 @@ class MpegDecoder {
 
  private:
   [[noreturn]] void Fail(const std::string& what) const;
+  void Release() noexcept; // closes and frees the decoder, once
 
   std::string path_;
   mpg123_handle_struct* handle_ = nullptr;
