@@ -40,8 +40,16 @@ PF_Err Fill(PF_ProgPtr ref, const PF_Pixel* color, const PF_Rect* rect, PF_Effec
       const Rgba value =
           color ? Rgba{color->alpha / 255.0, color->red / 255.0, color->green / 255.0, color->blue / 255.0} : Rgba{};
       const PF_Rect r = ClipToWorld(rect, world);
-      for (A_long y = r.top; y < r.bottom; ++y)
-        for (A_long x = r.left; x < r.right; ++x) view.Write(x, y, value);
+      if (r.left < r.right && r.top < r.bottom) {
+        // The colour's bytes in the world's format are made once, in the
+        // first pixel, and copied along its row, then that row down.
+        view.Write(r.left, r.top, value);
+        const size_t bpp = size_t(BytesPerPixel(view.format));
+        const unsigned char* first = view.At(r.left, r.top);
+        for (A_long x = r.left + 1; x < r.right; ++x) std::memcpy(view.At(x, r.top), first, bpp);
+        for (A_long y = r.top + 1; y < r.bottom; ++y)
+          std::memcpy(view.At(r.left, y), first, size_t(r.right - r.left) * bpp);
+      }
     }
     json args = {{"color", color ? json{color->alpha, color->red, color->green, color->blue} : json(nullptr)},
                  {"rect", RectJson(rect)}};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "pf_suites.h"
 
@@ -84,13 +85,36 @@ bool InField(A_long y, PF_Field field) {
   return true;
 }
 
+namespace {
+
+// A plain copy between two distinct 8-bit worlds of one pixel format
+// changes no byte on the way (reading and quantising back is exact at full
+// opacity), so each row is copied whole: the common case of an effect
+// copying its input. (Deep formats keep the per-pixel path, which also
+// clamps values outside their range.)
+bool CopiesBytes(const WorldView& source, const WorldView& destination, const Composite& how) {
+  return how.xfer == PF_Xfer_COPY && how.opacity == 1.0 && !how.rgbOnly && source.format == destination.format &&
+         BytesPerPixel(source.format) == 4 && source.world->data != destination.world->data;
+}
+
+} // namespace
+
 void TransferArea(const WorldView& source, const PF_Rect* area, const WorldView& destination, A_long x, A_long y,
                   const Composite& how) {
   const PF_Rect from = ClippedArea(area, *source.world);
   const A_long left = area ? area->left : 0, top = area ? area->top : 0;
+  const bool copy_rows = CopiesBytes(source, destination, how);
+  // The source columns that land inside the destination.
+  const A_long first = std::max(from.left, left - x), end = std::min(from.right, destination.world->width + left - x);
   for (A_long sy = from.top; sy < from.bottom; ++sy) {
     const A_long dy = y + (sy - top);
     if (dy < 0 || dy >= destination.world->height || !InField(dy, how.field)) continue;
+    if (copy_rows) {
+      if (first < end)
+        std::memcpy(destination.At(x + (first - left), dy), source.At(first, sy),
+                    size_t(end - first) * size_t(BytesPerPixel(source.format)));
+      continue;
+    }
     for (A_long sx = from.left; sx < from.right; ++sx) {
       const A_long dx = x + (sx - left);
       if (!destination.Contains(dx, dy)) continue;
