@@ -4,7 +4,10 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "expr/engine.h"
 #include "project/model.h"
 
 namespace svtest {
@@ -30,6 +33,21 @@ struct TwoLayerScene {
   svhost::Project project;
   svhost::Comp* comp = nullptr;
   svhost::Layer *a = nullptr, *b = nullptr;
+};
+
+// The scene with an engine over it: a layer's transform stream, its value
+// at a moment, and its expression error ("(no error)" when there is none).
+struct EngineScene : TwoLayerScene {
+  svhost::Stream& S(svhost::Layer* l, const char* name) { return l->transform.at(name); }
+  std::vector<double> Eval(svhost::Layer* l, const char* name, double t) {
+    return engine.Value(svhost::StreamRef::Transform(*l, name), t);
+  }
+  std::string Error(svhost::Layer* l, const char* name) {
+    const auto& e = S(l, name).expressionError;
+    return e ? *e : std::string("(no error)");
+  }
+
+  svhost::ExpressionEngine engine;
 };
 
 } // namespace svtest

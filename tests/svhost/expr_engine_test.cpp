@@ -17,13 +17,7 @@ using svhost::ExpressionEngine;
 using svhost::StreamRef;
 using Values = std::vector<double>;
 
-// The two-layer scene with an engine over it.
-struct Scene : svtest::TwoLayerScene {
-  svhost::Stream& S(svhost::Layer* l, const char* name) { return l->transform.at(name); }
-  Values Eval(svhost::Layer* l, const char* name, double t) { return engine.Value(StreamRef::Transform(*l, name), t); }
-
-  ExpressionEngine engine;
-};
+using Scene = svtest::EngineScene;
 
 TEST(ExpressionEngine, ComputesWhatTheTextSays) {
   struct Case {

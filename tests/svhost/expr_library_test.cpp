@@ -20,16 +20,8 @@ using Values = std::vector<double>;
 
 // The two-layer scene (A: position [500, 250, 0], anchor point [100, 50, 0],
 // index 1) with keyframes on A's opacity: 0 at 0 s, 50 at 1 s, 20 at 2 s.
-struct Scene : svtest::TwoLayerScene {
+struct Scene : svtest::EngineScene {
   Scene() { S(a, "opacity").keyframes = {{A_Time{0, 30}, {0}}, {A_Time{30, 30}, {50}}, {A_Time{60, 30}, {20}}}; }
-  svhost::Stream& S(svhost::Layer* l, const char* name) { return l->transform.at(name); }
-  Values Eval(svhost::Layer* l, const char* name, double t) { return engine.Value(StreamRef::Transform(*l, name), t); }
-  std::string Error(svhost::Layer* l, const char* name) {
-    const auto& e = S(l, name).expressionError;
-    return e ? *e : std::string("(no error)");
-  }
-
-  ExpressionEngine engine;
 };
 
 struct Case {

@@ -18,16 +18,7 @@ using svhost::ExpressionEngine;
 using svhost::StreamRef;
 using Values = std::vector<double>;
 
-struct Scene : svtest::TwoLayerScene {
-  svhost::Stream& S(svhost::Layer* l, const char* name) { return l->transform.at(name); }
-  Values Eval(svhost::Layer* l, const char* name, double t) { return engine.Value(StreamRef::Transform(*l, name), t); }
-  std::string Error(svhost::Layer* l, const char* name) {
-    const auto& e = S(l, name).expressionError;
-    return e ? *e : std::string("(no error)");
-  }
-
-  ExpressionEngine engine;
-};
+using Scene = svtest::EngineScene;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
