@@ -11,6 +11,9 @@
 #include <fcntl.h>
 #include <io.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <CLI/CLI.hpp>
 
@@ -22,6 +25,14 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
   // The same bytes as on Linux: no "\r" added before each "\n".
   _setmode(_fileno(stdout), _O_BINARY);
+#endif
+#ifdef __GLIBC__
+  // Renders allocate and free images of several megabytes every frame. The
+  // C library would hand each back to the system and fault fresh zeroed
+  // pages in for the next (a sixth of a video's CPU time); kept in the heap,
+  // they are reused. The peak stays what the largest frame needs.
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
 #endif
   svhost::RemoveTemporariesOnSignal();
   CLI::App app{"svhost: runs effect plug-ins headless over an in-memory project"};

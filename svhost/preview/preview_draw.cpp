@@ -46,8 +46,17 @@ Surface SurfaceOf(const HostWorld& w) {
   const int stride = cairo_image_surface_get_stride(s.get());
   for (A_long y = 0; y < w.height(); ++y) {
     auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
+    const PF_Pixel* from = &w.At(0, y);
     for (A_long x = 0; x < w.width(); ++x) {
-      const PF_Pixel& p = w.At(x, y);
+      const PF_Pixel& p = from[x];
+      if (p.alpha == 255) { // opaque: nothing to premultiply
+        row[x] = 0xFF000000u | (uint32_t(p.red) << 16) | (uint32_t(p.green) << 8) | p.blue;
+        continue;
+      }
+      if (p.alpha == 0) { // clear, whatever colour it carries
+        row[x] = 0;
+        continue;
+      }
       auto pre = [&](A_u_char c) { return uint32_t((c * p.alpha + 127) / 255); };
       row[x] = (uint32_t(p.alpha) << 24) | (pre(p.red) << 16) | (pre(p.green) << 8) | pre(p.blue);
     }

@@ -1,5 +1,8 @@
 #include "host_world.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "pixel_limit.h"
 
 #include <new>
@@ -46,8 +49,10 @@ const PF_Pixel& HostWorld::At(A_long x, A_long y) const {
 }
 
 void HostWorld::Fill(const PF_Pixel& color) {
-  for (A_long y = 0; y < world_.height; ++y)
-    for (A_long x = 0; x < world_.width; ++x) At(x, y) = color;
+  if (world_.width <= 0 || world_.height <= 0) return;
+  PF_Pixel* first = &At(0, 0);
+  std::fill(first, first + world_.width, color);
+  for (A_long y = 1; y < world_.height; ++y) std::memcpy(&At(0, y), first, size_t(world_.width) * sizeof(PF_Pixel));
 }
 
 } // namespace svhost
