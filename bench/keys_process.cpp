@@ -12,10 +12,7 @@
 // of a short stretch is checked against the JSON output of the same stretch,
 // value for value, so that a faster writer cannot pass with other numbers.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -31,11 +28,10 @@
 #include <nlohmann/json.hpp>
 
 #include "audio/synth.h"
+#include "child_usage.h"
 #include "audio/wav_writer.h"
 #include "spectrum/band_filter.h"
 #include "test_signals.h"
-
-extern char** environ;
 
 namespace {
 
@@ -73,39 +69,10 @@ Scratch& Files() {
   return scratch;
 }
 
-struct ChildUsage {
-  int status = -1;
-  double cpuSeconds = 0, wallSeconds = 0, peakMb = 0;
-};
+using svbench::ChildUsage;
+using svbench::Now;
 
-double Now(clockid_t clock) {
-  timespec ts{};
-  clock_gettime(clock, &ts);
-  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-// Runs `args` with standard error silenced and returns what it cost.
-ChildUsage RunChild(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  ChildUsage usage;
-  const double start = Now(CLOCK_MONOTONIC);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    rusage ru{};
-    wait4(pid, &usage.status, 0, &ru);
-    usage.cpuSeconds =
-        double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
-    usage.peakMb = double(ru.ru_maxrss) / 1024.0;
-  }
-  usage.wallSeconds = Now(CLOCK_MONOTONIC) - start;
-  posix_spawn_file_actions_destroy(&actions);
-  return usage;
-}
+ChildUsage RunChild(const std::vector<std::string>& args) { return svbench::RunChild(args, false); }
 
 std::vector<std::string> KeysArgs(const std::vector<std::string>& audio, const std::string& format,
                                   std::vector<std::string> more) {

@@ -12,10 +12,7 @@
 // Goals: whole render <= 1.5 x the encoder alone; at 640 x 360 <= 2 x the
 // command line; peak under 300 MB.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -33,11 +30,10 @@ extern "C" {
 }
 
 #include "audio/synth.h"
+#include "child_usage.h"
 #include "audio/wav_writer.h"
 #include "output/output_file.h"
 #include "video/video_encoder.h"
-
-extern char** environ;
 
 namespace {
 
@@ -46,43 +42,10 @@ using nlohmann::json;
 
 constexpr double kSeconds = 10.0;
 
-struct Usage {
-  int status = -1;
-  double cpuSeconds = 0, wallSeconds = 0, peakMb = 0;
-};
+using Usage = svbench::ChildUsage;
+using svbench::CpuSeconds;
 
-double Now(clockid_t clock) {
-  timespec ts{};
-  clock_gettime(clock, &ts);
-  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-double CpuSeconds(const rusage& ru) {
-  return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) * 1e-6;
-}
-
-// Runs `args` (a path, not searched) with standard error silenced.
-Usage RunChild(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  Usage usage;
-  const double start = Now(CLOCK_MONOTONIC);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    rusage ru{};
-    wait4(pid, &usage.status, 0, &ru);
-    usage.cpuSeconds = CpuSeconds(ru);
-    usage.peakMb = double(ru.ru_maxrss) / 1024.0;
-  }
-  usage.wallSeconds = Now(CLOCK_MONOTONIC) - start;
-  posix_spawn_file_actions_destroy(&actions);
-  return usage;
-}
+Usage RunChild(const std::vector<std::string>& args) { return svbench::RunChild(args, true); }
 
 double SelfCpuSeconds() {
   rusage ru{};
