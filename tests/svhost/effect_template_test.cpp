@@ -158,10 +158,10 @@ int EntryPointFunc(void) { return 0; }
 }
 
 // The Linux package from this build alone, unpacked into an empty folder:
-// svhost lists the libraries it loaded, the README's example runs as
+// svhost lists the libraries it loaded, every example runs as
 // shipped, and the template builds and passes `svhost validate` with the
 // Makefile's own defaults (the package's svpipl, headers and export map).
-TEST(DistPackage, UnpackedAloneRunsItsExampleAndBuildsAndValidatesTheTemplate) {
+TEST(DistPackage, UnpackedAloneRunsEveryExampleAndBuildsAndValidatesTheTemplate) {
   const std::string dir = svtest::ScratchDir();
   ASSERT_EQ(RunLogged(Quoted(svtest::SourceDir() + "/scripts/dist-linux") + " " + Quoted(svtest::BuildDir()) + " " +
                           Quoted(dir + "/dist"),
@@ -191,10 +191,17 @@ TEST(DistPackage, UnpackedAloneRunsItsExampleAndBuildsAndValidatesTheTemplate) {
     EXPECT_NE(version.out.find(library), std::string::npos) << version.out;
   }
 
-  EXPECT_EQ(
-      RunLogged("cd " + Quoted(root) + " && build/svhost run examples/demo.json --out out/demo", dir + "/demo.txt"), 0)
-      << svtest::ReadAll(dir + "/demo.txt");
-  EXPECT_TRUE(fs::is_regular_file(root + "/out/demo/project.json"));
+  // Every example runs as shipped, from the package's folder.
+  for (const auto& entry : fs::directory_iterator(root + "/examples")) {
+    if (entry.path().extension() != ".json") continue;
+    const std::string name = entry.path().stem().string();
+    SCOPED_TRACE(name);
+    EXPECT_EQ(RunLogged("cd " + Quoted(root) + " && build/svhost run examples/" + name + ".json --out out/" + name,
+                        dir + "/" + name + ".txt"),
+              0)
+        << svtest::ReadAll(dir + "/" + name + ".txt");
+    EXPECT_TRUE(fs::is_regular_file(root + "/out/" + name + "/project.json"));
+  }
   EXPECT_EQ(RunLogged("make -C " + Quoted(root + "/examples/effect_template") + " validate STRICTNESS=1",
                       dir + "/template.txt"),
             0)
