@@ -1,8 +1,7 @@
 #include "audio/sndfile_reader.h"
 
-#include <fstream>
-
 #include <algorithm>
+#include <fstream>
 
 #include "audio/audio_error.h"
 #include "audio/mpeg_decoder.h"

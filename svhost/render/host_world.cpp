@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-
-#include "pixel_limit.h"
-
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
+
+#include "pixel_limit.h"
 
 namespace svhost {
 

@@ -4,9 +4,8 @@
 // where the values are easy to work out by hand.
 #include <gtest/gtest.h>
 
-#include <optional>
-
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
