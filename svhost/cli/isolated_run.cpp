@@ -7,6 +7,8 @@
 #include <cstring>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "process/pipe_io.h"
 #endif
 
 namespace svhost {
@@ -21,16 +23,6 @@ namespace {
 
 // The child's answer is one frame: 'R' and the result, or 'E' and the text
 // of the exception that ended the work.
-void WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += size_t(n);
-  }
-}
-
 [[noreturn]] void RunChild(const std::function<std::string()>& work, int out_fd) {
   dup2(STDERR_FILENO, STDOUT_FILENO);
   std::string frame;
@@ -47,17 +39,6 @@ void WriteAll(int fd, const std::string& bytes) {
   // The parent's exit handlers and the plug-in's destructors are not the
   // child's to run.
   _exit(0);
-}
-
-std::string ReadAll(int fd) {
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return text;
-    text.append(buffer, size_t(n));
-  }
 }
 
 // "SIGSEGV" for the signal's number, as the validator names signals.

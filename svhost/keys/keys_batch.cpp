@@ -15,6 +15,7 @@
 #include <map>
 
 #include "output/temporary_files.h"
+#include "process/pipe_io.h"
 
 namespace svhost {
 
@@ -30,29 +31,6 @@ struct Child {
   int outcome; // read end of the child's pipe
   size_t index;
 };
-
-void WriteAll(int fd, const std::string& text) {
-  const char* at = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    const ssize_t n = write(fd, at, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    at += n;
-    left -= size_t(n);
-  }
-}
-
-std::string ReadAll(int fd) {
-  std::string text;
-  char block[1024];
-  for (;;) {
-    const ssize_t n = read(fd, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return text;
-    text.append(block, size_t(n));
-  }
-}
 
 // In the child: does the work, hands the outcome over and ends the process
 // without running the parent's exit handlers.

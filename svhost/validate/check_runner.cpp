@@ -21,6 +21,7 @@
 
 #include "check_processes.h"
 #include "output/temporary_files.h"
+#include "process/pipe_io.h"
 
 namespace svhost {
 
@@ -65,14 +66,7 @@ std::string NewSecret() {
 
 void WriteFrame(char kind, const std::string& text) {
   const std::string body = text.substr(0, kMaxReportBytes);
-  const std::string frame = g_secret + kind + Hex(body.size(), kLengthDigits) + body;
-  size_t done = 0;
-  while (done < frame.size()) {
-    const ssize_t n = write(g_childPipe, frame.data() + done, frame.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += size_t(n);
-  }
+  WriteAll(g_childPipe, g_secret + kind + Hex(body.size(), kLengthDigits) + body);
 }
 
 void WriteStep(const std::string& what) { WriteFrame('S', what); }
