@@ -7,8 +7,6 @@
 
 #include <cstdio>
 #include <functional>
-#include <memory>
-#include <string>
 #include <vector>
 
 #include "model_sample.h"

@@ -4,6 +4,7 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -183,6 +184,12 @@ void WritePng(const PF_EffectWorld& world, const std::string& path) {
 namespace {
 
 RgbaImage Decode(const std::string& path, bool convert) {
+  // Only a regular file is read: a FIFO or a device would block or never end.
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (!std::filesystem::exists(status)) throw PngError(path + ": does not exist");
+  if (!std::filesystem::is_regular_file(status))
+    throw PngError(path + ": is not a regular file (a folder, device, FIFO or socket)");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw PngError(path + ": cannot open");
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -25,11 +25,6 @@ void OpenAudio(Item& item, const std::string& path) {
 // Reads the picture at load, converted to 8-bit RGBA, so a missing or
 // damaged file is reported before any action runs.
 void OpenImage(Item& item, const std::string& path) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(item.path, ec);
-  if (!std::filesystem::exists(status)) throw ScenarioError(path, item.path + ": does not exist");
-  if (!std::filesystem::is_regular_file(status))
-    throw ScenarioError(path, item.path + ": is not a regular file (a folder, device, FIFO or socket)");
   RgbaImage image;
   try {
     image = ReadAnyPng(item.path);

@@ -1,6 +1,7 @@
 // Image items: a user's PNG as a layer's source, drawn by render and preview
 // exactly as the file holds it, and refused at load when it cannot be read.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -51,6 +52,7 @@ TEST(ImageItem, UnreadablePicturesAreRefusedAtLoadNamingTheFile) {
   WriteLogo(dir);
   std::ofstream(dir + "/text.png") << "not a picture";
   std::filesystem::create_directories(dir + "/folder.png");
+  ASSERT_EQ(mkfifo((dir + "/fifo.png").c_str(), 0600), 0); // would block a reader forever
   struct Case {
     const char* name;
     json item;
@@ -60,6 +62,7 @@ TEST(ImageItem, UnreadablePicturesAreRefusedAtLoadNamingTheFile) {
       {"a missing file", {{"id", "logo"}, {"image", "none.png"}}, "none.png: does not exist"},
       {"a file that is not a PNG", {{"id", "logo"}, {"image", "text.png"}}, "text.png: not a PNG file"},
       {"a folder", {{"id", "logo"}, {"image", "folder.png"}}, "folder.png: is not a regular file"},
+      {"a FIFO", {{"id", "logo"}, {"image", "fifo.png"}}, "fifo.png: is not a regular file"},
       {"an image that is also a solid",
        {{"id", "logo"}, {"image", "logo.png"}, {"solid", {{"width", 4}, {"height", 2}}}},
        "an item is exactly one of \"audio\", \"solid\", \"pattern\" or \"image\""},
