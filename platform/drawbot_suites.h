@@ -97,8 +97,8 @@ enum {
 #define kDRAWBOT_DrawSuite_Version1 1
 
 typedef struct DRAWBOT_DrawbotSuite1 {
-  PF_Err (*GetSupplier)(DRAWBOT_DrawRef drawRef, DRAWBOT_SupplierRef* supplierP);
-  PF_Err (*GetSurface)(DRAWBOT_DrawRef drawRef, DRAWBOT_SurfaceRef* surfaceP);
+  PF_Err(SV_CALLCONV* GetSupplier)(DRAWBOT_DrawRef drawRef, DRAWBOT_SupplierRef* supplierP);
+  PF_Err(SV_CALLCONV* GetSurface)(DRAWBOT_DrawRef drawRef, DRAWBOT_SurfaceRef* surfaceP);
 } DRAWBOT_DrawbotSuite1;
 
 // ---------------------------------------------------------------- "DRAWBOT Supplier Suite" 1
@@ -107,18 +107,20 @@ typedef struct DRAWBOT_DrawbotSuite1 {
 #define kDRAWBOT_SupplierSuite_Version1 1
 
 typedef struct DRAWBOT_SupplierSuite1 {
-  PF_Err (*NewPen)(DRAWBOT_SupplierRef supplier, const DRAWBOT_ColorRGBA* colorP, float size, DRAWBOT_PenRef* penP);
-  PF_Err (*NewBrush)(DRAWBOT_SupplierRef supplier, const DRAWBOT_ColorRGBA* colorP, DRAWBOT_BrushRef* brushP);
-  PF_Err (*SupportsText)(DRAWBOT_SupplierRef supplier, DRAWBOT_Boolean* supportsP);
-  PF_Err (*GetDefaultFontSize)(DRAWBOT_SupplierRef supplier, float* sizeP);
-  PF_Err (*NewDefaultFont)(DRAWBOT_SupplierRef supplier, float size, DRAWBOT_FontRef* fontP);
+  PF_Err(SV_CALLCONV* NewPen)(DRAWBOT_SupplierRef supplier, const DRAWBOT_ColorRGBA* colorP, float size,
+                              DRAWBOT_PenRef* penP);
+  PF_Err(SV_CALLCONV* NewBrush)(DRAWBOT_SupplierRef supplier, const DRAWBOT_ColorRGBA* colorP,
+                                DRAWBOT_BrushRef* brushP);
+  PF_Err(SV_CALLCONV* SupportsText)(DRAWBOT_SupplierRef supplier, DRAWBOT_Boolean* supportsP);
+  PF_Err(SV_CALLCONV* GetDefaultFontSize)(DRAWBOT_SupplierRef supplier, float* sizeP);
+  PF_Err(SV_CALLCONV* NewDefaultFont)(DRAWBOT_SupplierRef supplier, float size, DRAWBOT_FontRef* fontP);
   // `rowBytes` is the distance between rows; `data` is copied.
-  PF_Err (*NewImageFromBuffer)(DRAWBOT_SupplierRef supplier, A_long width, A_long height, A_long rowBytes,
-                               DRAWBOT_PixelLayout layout, const void* data, DRAWBOT_ImageRef* imageP);
-  PF_Err (*NewPath)(DRAWBOT_SupplierRef supplier, DRAWBOT_PathRef* pathP);
-  PF_Err (*SupportsPixelLayoutBGRA)(DRAWBOT_SupplierRef supplier, DRAWBOT_Boolean* supportsP);
-  PF_Err (*PrefersPixelLayoutBGRA)(DRAWBOT_SupplierRef supplier, DRAWBOT_Boolean* prefersP);
-  PF_Err (*ReleaseObject)(DRAWBOT_ObjectRef object);
+  PF_Err(SV_CALLCONV* NewImageFromBuffer)(DRAWBOT_SupplierRef supplier, A_long width, A_long height, A_long rowBytes,
+                                          DRAWBOT_PixelLayout layout, const void* data, DRAWBOT_ImageRef* imageP);
+  PF_Err(SV_CALLCONV* NewPath)(DRAWBOT_SupplierRef supplier, DRAWBOT_PathRef* pathP);
+  PF_Err(SV_CALLCONV* SupportsPixelLayoutBGRA)(DRAWBOT_SupplierRef supplier, DRAWBOT_Boolean* supportsP);
+  PF_Err(SV_CALLCONV* PrefersPixelLayoutBGRA)(DRAWBOT_SupplierRef supplier, DRAWBOT_Boolean* prefersP);
+  PF_Err(SV_CALLCONV* ReleaseObject)(DRAWBOT_ObjectRef object);
 } DRAWBOT_SupplierSuite1;
 
 // ---------------------------------------------------------------- "DRAWBOT Surface Suite" 1
@@ -129,29 +131,32 @@ typedef struct DRAWBOT_SupplierSuite1 {
 typedef struct DRAWBOT_SurfaceSuite1 {
   // Saves the drawing state (transform, clip, policies); PopStateStack
   // restores the last one saved.
-  PF_Err (*PushStateStack)(DRAWBOT_SurfaceRef surface);
-  PF_Err (*PopStateStack)(DRAWBOT_SurfaceRef surface);
-  PF_Err (*PaintRect)(DRAWBOT_SurfaceRef surface, const DRAWBOT_ColorRGBA* colorP, const DRAWBOT_RectF32* rectP);
-  PF_Err (*FillPath)(DRAWBOT_SurfaceRef surface, DRAWBOT_BrushRef brush, DRAWBOT_PathRef path,
-                     DRAWBOT_FillType fillType);
-  PF_Err (*StrokePath)(DRAWBOT_SurfaceRef surface, DRAWBOT_PenRef pen, DRAWBOT_PathRef path);
+  PF_Err(SV_CALLCONV* PushStateStack)(DRAWBOT_SurfaceRef surface);
+  PF_Err(SV_CALLCONV* PopStateStack)(DRAWBOT_SurfaceRef surface);
+  PF_Err(SV_CALLCONV* PaintRect)(DRAWBOT_SurfaceRef surface, const DRAWBOT_ColorRGBA* colorP,
+                                 const DRAWBOT_RectF32* rectP);
+  PF_Err(SV_CALLCONV* FillPath)(DRAWBOT_SurfaceRef surface, DRAWBOT_BrushRef brush, DRAWBOT_PathRef path,
+                                DRAWBOT_FillType fillType);
+  PF_Err(SV_CALLCONV* StrokePath)(DRAWBOT_SurfaceRef surface, DRAWBOT_PenRef pen, DRAWBOT_PathRef path);
   // Narrows the clip to the inside of the path (winding rule).
-  PF_Err (*Clip)(DRAWBOT_SurfaceRef surface, DRAWBOT_SupplierRef supplier, DRAWBOT_PathRef path);
-  PF_Err (*GetClipBounds)(DRAWBOT_SurfaceRef surface, DRAWBOT_Rect32* boundsP);
+  PF_Err(SV_CALLCONV* Clip)(DRAWBOT_SurfaceRef surface, DRAWBOT_SupplierRef supplier, DRAWBOT_PathRef path);
+  PF_Err(SV_CALLCONV* GetClipBounds)(DRAWBOT_SurfaceRef surface, DRAWBOT_Rect32* boundsP);
   // Multiplies the current transform by the matrix.
-  PF_Err (*Transform)(DRAWBOT_SurfaceRef surface, const DRAWBOT_MatrixF32* matrixP);
+  PF_Err(SV_CALLCONV* Transform)(DRAWBOT_SurfaceRef surface, const DRAWBOT_MatrixF32* matrixP);
   // The origin is the start of the text's baseline (for left alignment).
-  PF_Err (*DrawString)(DRAWBOT_SurfaceRef surface, DRAWBOT_BrushRef brush, DRAWBOT_FontRef font,
-                       const DRAWBOT_UTF16Char* text, const DRAWBOT_PointF32* originP, DRAWBOT_TextAlignment alignment,
-                       DRAWBOT_TextTruncation truncation, float truncationWidth);
+  PF_Err(SV_CALLCONV* DrawString)(DRAWBOT_SurfaceRef surface, DRAWBOT_BrushRef brush, DRAWBOT_FontRef font,
+                                  const DRAWBOT_UTF16Char* text, const DRAWBOT_PointF32* originP,
+                                  DRAWBOT_TextAlignment alignment, DRAWBOT_TextTruncation truncation,
+                                  float truncationWidth);
   // Draws the image with its top-left corner at the origin.
-  PF_Err (*DrawImage)(DRAWBOT_SurfaceRef surface, DRAWBOT_ImageRef image, const DRAWBOT_PointF32* originP, float alpha);
-  PF_Err (*SetInterpolationPolicy)(DRAWBOT_SurfaceRef surface, DRAWBOT_InterpolationPolicy policy);
-  PF_Err (*GetInterpolationPolicy)(DRAWBOT_SurfaceRef surface, DRAWBOT_InterpolationPolicy* policyP);
-  PF_Err (*SetAntiAliasPolicy)(DRAWBOT_SurfaceRef surface, DRAWBOT_AntiAliasPolicy policy);
-  PF_Err (*GetAntiAliasPolicy)(DRAWBOT_SurfaceRef surface, DRAWBOT_AntiAliasPolicy* policyP);
+  PF_Err(SV_CALLCONV* DrawImage)(DRAWBOT_SurfaceRef surface, DRAWBOT_ImageRef image, const DRAWBOT_PointF32* originP,
+                                 float alpha);
+  PF_Err(SV_CALLCONV* SetInterpolationPolicy)(DRAWBOT_SurfaceRef surface, DRAWBOT_InterpolationPolicy policy);
+  PF_Err(SV_CALLCONV* GetInterpolationPolicy)(DRAWBOT_SurfaceRef surface, DRAWBOT_InterpolationPolicy* policyP);
+  PF_Err(SV_CALLCONV* SetAntiAliasPolicy)(DRAWBOT_SurfaceRef surface, DRAWBOT_AntiAliasPolicy policy);
+  PF_Err(SV_CALLCONV* GetAntiAliasPolicy)(DRAWBOT_SurfaceRef surface, DRAWBOT_AntiAliasPolicy* policyP);
   // Makes everything drawn so far visible.
-  PF_Err (*Flush)(DRAWBOT_SurfaceRef surface);
+  PF_Err(SV_CALLCONV* Flush)(DRAWBOT_SurfaceRef surface);
 } DRAWBOT_SurfaceSuite1;
 
 // ---------------------------------------------------------------- "DRAWBOT Path Suite" 1
@@ -160,16 +165,17 @@ typedef struct DRAWBOT_SurfaceSuite1 {
 #define kDRAWBOT_PathSuite_Version1 1
 
 typedef struct DRAWBOT_PathSuite1 {
-  PF_Err (*MoveTo)(DRAWBOT_PathRef path, float x, float y);
-  PF_Err (*LineTo)(DRAWBOT_PathRef path, float x, float y);
+  PF_Err(SV_CALLCONV* MoveTo)(DRAWBOT_PathRef path, float x, float y);
+  PF_Err(SV_CALLCONV* LineTo)(DRAWBOT_PathRef path, float x, float y);
   // A cubic curve from the current point through two control points to pt3.
-  PF_Err (*BezierTo)(DRAWBOT_PathRef path, const DRAWBOT_PointF32* pt1P, const DRAWBOT_PointF32* pt2P,
-                     const DRAWBOT_PointF32* pt3P);
+  PF_Err(SV_CALLCONV* BezierTo)(DRAWBOT_PathRef path, const DRAWBOT_PointF32* pt1P, const DRAWBOT_PointF32* pt2P,
+                                const DRAWBOT_PointF32* pt3P);
   // A closed rectangle as a subpath of its own.
-  PF_Err (*AddRect)(DRAWBOT_PathRef path, const DRAWBOT_RectF32* rectP);
+  PF_Err(SV_CALLCONV* AddRect)(DRAWBOT_PathRef path, const DRAWBOT_RectF32* rectP);
   // An arc around the centre, angles in degrees clockwise from the x axis.
-  PF_Err (*AddArc)(DRAWBOT_PathRef path, const DRAWBOT_PointF32* centerP, float radius, float startAngle, float sweep);
-  PF_Err (*Close)(DRAWBOT_PathRef path);
+  PF_Err(SV_CALLCONV* AddArc)(DRAWBOT_PathRef path, const DRAWBOT_PointF32* centerP, float radius, float startAngle,
+                              float sweep);
+  PF_Err(SV_CALLCONV* Close)(DRAWBOT_PathRef path);
 } DRAWBOT_PathSuite1;
 
 #ifdef __cplusplus

@@ -11,6 +11,20 @@
 #include <stdint.h>
 #include <stddef.h>
 
+// The calling convention of every function that crosses between host and
+// plug-in: the entry point, the callbacks and suite functions the host hands
+// out, and the hooks and pixel functions a plug-in hands to the host. Empty
+// where host and plug-in are built for the same system (Linux, or Windows with
+// MinGW); the Windows x64 convention where a Linux host built with Winelib
+// (SV_WINELIB) calls Windows plug-ins and is called back by them. It is part of
+// every function pointer type below, so a host function of another convention
+// does not compile.
+#ifdef SV_WINELIB
+#define SV_CALLCONV __attribute__((ms_abi))
+#else
+#define SV_CALLCONV
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -530,15 +544,18 @@ typedef struct PF_EffectWindowInfo {
 // Point conversions between the coordinate spaces of the event's panel.
 typedef struct PF_EventCallbacks {
   void* refcon;
-  PF_Err (*layer_to_comp)(void* refcon, PF_ContextH context, A_long curr_time, A_long time_scale, PF_FixedPoint* pt);
-  PF_Err (*comp_to_layer)(void* refcon, PF_ContextH context, A_long curr_time, A_long time_scale, PF_FixedPoint* pt);
-  PF_Err (*get_comp2layer_xform)(void* refcon, PF_ContextH context, A_long curr_time, A_long time_scale, A_long* exists,
-                                 void* c2l);
-  PF_Err (*get_layer2comp_xform)(void* refcon, PF_ContextH context, A_long curr_time, A_long time_scale, void* l2c);
-  PF_Err (*source_to_frame)(void* refcon, PF_ContextH context, PF_FixedPoint* pt);
-  PF_Err (*frame_to_source)(void* refcon, PF_ContextH context, PF_FixedPoint* pt);
-  PF_Err (*info_draw_color)(void* refcon, PF_Pixel color);
-  PF_Err (*info_draw_text)(void* refcon, const A_char* text1, const A_char* text2);
+  PF_Err(SV_CALLCONV* layer_to_comp)(void* refcon, PF_ContextH context, A_long curr_time, A_long time_scale,
+                                     PF_FixedPoint* pt);
+  PF_Err(SV_CALLCONV* comp_to_layer)(void* refcon, PF_ContextH context, A_long curr_time, A_long time_scale,
+                                     PF_FixedPoint* pt);
+  PF_Err(SV_CALLCONV* get_comp2layer_xform)(void* refcon, PF_ContextH context, A_long curr_time, A_long time_scale,
+                                            A_long* exists, void* c2l);
+  PF_Err(SV_CALLCONV* get_layer2comp_xform)(void* refcon, PF_ContextH context, A_long curr_time, A_long time_scale,
+                                            void* l2c);
+  PF_Err(SV_CALLCONV* source_to_frame)(void* refcon, PF_ContextH context, PF_FixedPoint* pt);
+  PF_Err(SV_CALLCONV* frame_to_source)(void* refcon, PF_ContextH context, PF_FixedPoint* pt);
+  PF_Err(SV_CALLCONV* info_draw_color)(void* refcon, PF_Pixel color);
+  PF_Err(SV_CALLCONV* info_draw_text)(void* refcon, const A_char* text1, const A_char* text2);
 } PF_EventCallbacks;
 
 typedef struct PF_EventExtra {
@@ -558,38 +575,38 @@ typedef struct SPBasicSuite SPBasicSuite;
 
 // The host's maths and text routines, reached through in_data->utils->ansi.
 typedef struct PF_ANSICallbacks {
-  A_FpLong (*atan)(A_FpLong);
-  A_FpLong (*atan2)(A_FpLong y, A_FpLong x);
-  A_FpLong (*ceil)(A_FpLong);
-  A_FpLong (*cos)(A_FpLong);
-  A_FpLong (*exp)(A_FpLong);
-  A_FpLong (*fabs)(A_FpLong);
-  A_FpLong (*floor)(A_FpLong);
-  A_FpLong (*fmod)(A_FpLong x, A_FpLong y);
-  A_FpLong (*hypot)(A_FpLong x, A_FpLong y);
-  A_FpLong (*log)(A_FpLong);
-  A_FpLong (*log10)(A_FpLong);
-  A_FpLong (*pow)(A_FpLong x, A_FpLong y);
-  A_FpLong (*sin)(A_FpLong);
-  A_FpLong (*sqrt)(A_FpLong);
-  A_FpLong (*tan)(A_FpLong);
-  int (*sprintf)(A_char* buffer, const A_char* format, ...);
-  A_char* (*strcpy)(A_char* dest, const A_char* src);
-  A_FpLong (*asin)(A_FpLong);
-  A_FpLong (*acos)(A_FpLong);
+  A_FpLong(SV_CALLCONV* atan)(A_FpLong);
+  A_FpLong(SV_CALLCONV* atan2)(A_FpLong y, A_FpLong x);
+  A_FpLong(SV_CALLCONV* ceil)(A_FpLong);
+  A_FpLong(SV_CALLCONV* cos)(A_FpLong);
+  A_FpLong(SV_CALLCONV* exp)(A_FpLong);
+  A_FpLong(SV_CALLCONV* fabs)(A_FpLong);
+  A_FpLong(SV_CALLCONV* floor)(A_FpLong);
+  A_FpLong(SV_CALLCONV* fmod)(A_FpLong x, A_FpLong y);
+  A_FpLong(SV_CALLCONV* hypot)(A_FpLong x, A_FpLong y);
+  A_FpLong(SV_CALLCONV* log)(A_FpLong);
+  A_FpLong(SV_CALLCONV* log10)(A_FpLong);
+  A_FpLong(SV_CALLCONV* pow)(A_FpLong x, A_FpLong y);
+  A_FpLong(SV_CALLCONV* sin)(A_FpLong);
+  A_FpLong(SV_CALLCONV* sqrt)(A_FpLong);
+  A_FpLong(SV_CALLCONV* tan)(A_FpLong);
+  int(SV_CALLCONV* sprintf)(A_char* buffer, const A_char* format, ...);
+  A_char*(SV_CALLCONV* strcpy)(A_char* dest, const A_char* src);
+  A_FpLong(SV_CALLCONV* asin)(A_FpLong);
+  A_FpLong(SV_CALLCONV* acos)(A_FpLong);
 } PF_ANSICallbacks;
 
 typedef A_long PF_HLS_Pixel[3]; // hue, lightness, saturation as PF_Fixed
 
 typedef struct PF_ColorCallbacks {
-  PF_Err (*RGBtoHLS)(PF_ProgPtr effect_ref, PF_Pixel* rgb, PF_HLS_Pixel hls);
-  PF_Err (*HLStoRGB)(PF_ProgPtr effect_ref, PF_HLS_Pixel hls, PF_Pixel* rgb);
-  PF_Err (*RGBtoYIQ)(PF_ProgPtr effect_ref, PF_Pixel* rgb, A_long yiq[3]);
-  PF_Err (*YIQtoRGB)(PF_ProgPtr effect_ref, A_long yiq[3], PF_Pixel* rgb);
-  PF_Err (*Luminance)(PF_ProgPtr effect_ref, PF_Pixel* rgb, A_long* lum100);
-  PF_Err (*Hue)(PF_ProgPtr effect_ref, PF_Pixel* rgb, A_long* hue);
-  PF_Err (*Lightness)(PF_ProgPtr effect_ref, PF_Pixel* rgb, A_long* lightness);
-  PF_Err (*Saturation)(PF_ProgPtr effect_ref, PF_Pixel* rgb, A_long* saturation);
+  PF_Err(SV_CALLCONV* RGBtoHLS)(PF_ProgPtr effect_ref, PF_Pixel* rgb, PF_HLS_Pixel hls);
+  PF_Err(SV_CALLCONV* HLStoRGB)(PF_ProgPtr effect_ref, PF_HLS_Pixel hls, PF_Pixel* rgb);
+  PF_Err(SV_CALLCONV* RGBtoYIQ)(PF_ProgPtr effect_ref, PF_Pixel* rgb, A_long yiq[3]);
+  PF_Err(SV_CALLCONV* YIQtoRGB)(PF_ProgPtr effect_ref, A_long yiq[3], PF_Pixel* rgb);
+  PF_Err(SV_CALLCONV* Luminance)(PF_ProgPtr effect_ref, PF_Pixel* rgb, A_long* lum100);
+  PF_Err(SV_CALLCONV* Hue)(PF_ProgPtr effect_ref, PF_Pixel* rgb, A_long* hue);
+  PF_Err(SV_CALLCONV* Lightness)(PF_ProgPtr effect_ref, PF_Pixel* rgb, A_long* lightness);
+  PF_Err(SV_CALLCONV* Saturation)(PF_ProgPtr effect_ref, PF_Pixel* rgb, A_long* saturation);
 } PF_ColorCallbacks;
 
 typedef A_long PF_TransferMode;
@@ -632,74 +649,83 @@ enum { PF_NewWorldFlag_NONE = 0, PF_NewWorldFlag_CLEAR_PIXELS = 1L << 0, PF_NewW
 
 // The host's image and memory routines, in_data->utils.
 typedef struct PF_UtilCallbacks {
-  PF_Err (*begin_sampling)(PF_ProgPtr effect_ref, PF_Quality qual, PF_ModeFlags* mf, void* params);
-  PF_Err (*subpixel_sample)(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y, const void* params, PF_Pixel* dst);
-  PF_Err (*area_sample)(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y, const void* params, PF_Pixel* dst);
+  PF_Err(SV_CALLCONV* begin_sampling)(PF_ProgPtr effect_ref, PF_Quality qual, PF_ModeFlags* mf, void* params);
+  PF_Err(SV_CALLCONV* subpixel_sample)(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y, const void* params,
+                                       PF_Pixel* dst);
+  PF_Err(SV_CALLCONV* area_sample)(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y, const void* params, PF_Pixel* dst);
   void* get_batch_func_is_deprecated;
-  PF_Err (*end_sampling)(PF_ProgPtr effect_ref, PF_Quality qual, PF_ModeFlags* mf, void* params);
-  PF_Err (*composite_rect)(PF_ProgPtr effect_ref, PF_Rect* src_rect, A_long src_opacity, PF_EffectWorld* source_wld,
-                           A_long dest_x, A_long dest_y, A_long field_rdr, PF_TransferMode xfer_mode,
-                           PF_EffectWorld* dest_wld);
-  PF_Err (*blend)(PF_ProgPtr effect_ref, const PF_EffectWorld* src1, const PF_EffectWorld* src2, PF_Fixed ratio,
-                  PF_EffectWorld* dst);
-  PF_Err (*convolve)(PF_ProgPtr effect_ref, PF_EffectWorld* src, const PF_Rect* area, A_long flags, A_long kernel_size,
-                     void* a_kernel, void* r_kernel, void* g_kernel, void* b_kernel, PF_EffectWorld* dst);
-  PF_Err (*copy)(PF_ProgPtr effect_ref, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_r, PF_Rect* dst_r);
-  PF_Err (*fill)(PF_ProgPtr effect_ref, const PF_Pixel* color, const PF_Rect* dst_rect, PF_EffectWorld* world);
-  PF_Err (*gaussian_kernel)(PF_ProgPtr effect_ref, A_FpLong kRadius, A_long flags, A_FpLong multiplier,
-                            A_long* diameter, void* kernel);
-  PF_Err (*iterate)(PF_InData* in_data, A_long progress_base, A_long progress_final, PF_EffectWorld* src,
-                    const PF_Rect* area, void* refcon, void* pix_fn, PF_EffectWorld* dst);
-  PF_Err (*premultiply)(PF_ProgPtr effect_ref, A_long forward, PF_EffectWorld* dst);
-  PF_Err (*premultiply_color)(PF_ProgPtr effect_ref, PF_EffectWorld* src, PF_Pixel* color, A_long forward,
-                              PF_EffectWorld* dst);
-  PF_Err (*new_world)(PF_ProgPtr effect_ref, A_long width, A_long height, PF_NewWorldFlags flags,
-                      PF_EffectWorld* world);
-  PF_Err (*dispose_world)(PF_ProgPtr effect_ref, PF_EffectWorld* world);
-  PF_Err (*iterate_origin)(PF_InData* in_data, A_long progress_base, A_long progress_final, PF_EffectWorld* src,
-                           const PF_Rect* area, const PF_Point* origin, void* refcon, void* pix_fn,
-                           PF_EffectWorld* dst);
-  PF_Err (*iterate_lut)(PF_InData* in_data, A_long progress_base, A_long progress_final, PF_EffectWorld* src,
-                        const PF_Rect* area, A_u_char* a_lut0, A_u_char* r_lut0, A_u_char* g_lut0, A_u_char* b_lut0,
-                        PF_EffectWorld* dst);
-  PF_Err (*transfer_rect)(PF_ProgPtr effect_ref, PF_Quality quality, PF_ModeFlags* m_flags, PF_Field field,
-                          const PF_Rect* src_rec, const PF_EffectWorld* src_world, const PF_CompositeMode* comp_mode,
-                          const PF_MaskWorld* mask_world0, A_long dest_x, A_long dest_y, PF_EffectWorld* dst_world);
-  PF_Err (*transform_world)(PF_ProgPtr effect_ref, PF_Quality quality, PF_ModeFlags* m_flags, PF_Field field,
-                            const PF_EffectWorld* src_world, const PF_CompositeMode* comp_mode,
-                            const PF_MaskWorld* mask_world0, const PF_FloatMatrix* matrices, A_long num_matrices,
-                            PF_Boolean src2dst_matrix, const PF_Rect* dest_rect, PF_EffectWorld* dst_world);
-  PF_Handle (*host_new_handle)(A_u_long size);
-  void* (*host_lock_handle)(PF_Handle pf_handle);
-  void (*host_unlock_handle)(PF_Handle pf_handle);
-  void (*host_dispose_handle)(PF_Handle pf_handle);
-  PF_Err (*get_callback_addr)(PF_ProgPtr effect_ref, PF_Quality quality, PF_ModeFlags* mode_flags,
-                              A_long which_callback, void** fn_ptr);
-  PF_Err (*app)(PF_ProgPtr, A_long, ...);
+  PF_Err(SV_CALLCONV* end_sampling)(PF_ProgPtr effect_ref, PF_Quality qual, PF_ModeFlags* mf, void* params);
+  PF_Err(SV_CALLCONV* composite_rect)(PF_ProgPtr effect_ref, PF_Rect* src_rect, A_long src_opacity,
+                                      PF_EffectWorld* source_wld, A_long dest_x, A_long dest_y, A_long field_rdr,
+                                      PF_TransferMode xfer_mode, PF_EffectWorld* dest_wld);
+  PF_Err(SV_CALLCONV* blend)(PF_ProgPtr effect_ref, const PF_EffectWorld* src1, const PF_EffectWorld* src2,
+                             PF_Fixed ratio, PF_EffectWorld* dst);
+  PF_Err(SV_CALLCONV* convolve)(PF_ProgPtr effect_ref, PF_EffectWorld* src, const PF_Rect* area, A_long flags,
+                                A_long kernel_size, void* a_kernel, void* r_kernel, void* g_kernel, void* b_kernel,
+                                PF_EffectWorld* dst);
+  PF_Err(SV_CALLCONV* copy)(PF_ProgPtr effect_ref, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_r,
+                            PF_Rect* dst_r);
+  PF_Err(SV_CALLCONV* fill)(PF_ProgPtr effect_ref, const PF_Pixel* color, const PF_Rect* dst_rect,
+                            PF_EffectWorld* world);
+  PF_Err(SV_CALLCONV* gaussian_kernel)(PF_ProgPtr effect_ref, A_FpLong kRadius, A_long flags, A_FpLong multiplier,
+                                       A_long* diameter, void* kernel);
+  PF_Err(SV_CALLCONV* iterate)(PF_InData* in_data, A_long progress_base, A_long progress_final, PF_EffectWorld* src,
+                               const PF_Rect* area, void* refcon, void* pix_fn, PF_EffectWorld* dst);
+  PF_Err(SV_CALLCONV* premultiply)(PF_ProgPtr effect_ref, A_long forward, PF_EffectWorld* dst);
+  PF_Err(SV_CALLCONV* premultiply_color)(PF_ProgPtr effect_ref, PF_EffectWorld* src, PF_Pixel* color, A_long forward,
+                                         PF_EffectWorld* dst);
+  PF_Err(SV_CALLCONV* new_world)(PF_ProgPtr effect_ref, A_long width, A_long height, PF_NewWorldFlags flags,
+                                 PF_EffectWorld* world);
+  PF_Err(SV_CALLCONV* dispose_world)(PF_ProgPtr effect_ref, PF_EffectWorld* world);
+  PF_Err(SV_CALLCONV* iterate_origin)(PF_InData* in_data, A_long progress_base, A_long progress_final,
+                                      PF_EffectWorld* src, const PF_Rect* area, const PF_Point* origin, void* refcon,
+                                      void* pix_fn, PF_EffectWorld* dst);
+  PF_Err(SV_CALLCONV* iterate_lut)(PF_InData* in_data, A_long progress_base, A_long progress_final, PF_EffectWorld* src,
+                                   const PF_Rect* area, A_u_char* a_lut0, A_u_char* r_lut0, A_u_char* g_lut0,
+                                   A_u_char* b_lut0, PF_EffectWorld* dst);
+  PF_Err(SV_CALLCONV* transfer_rect)(PF_ProgPtr effect_ref, PF_Quality quality, PF_ModeFlags* m_flags, PF_Field field,
+                                     const PF_Rect* src_rec, const PF_EffectWorld* src_world,
+                                     const PF_CompositeMode* comp_mode, const PF_MaskWorld* mask_world0, A_long dest_x,
+                                     A_long dest_y, PF_EffectWorld* dst_world);
+  PF_Err(SV_CALLCONV* transform_world)(PF_ProgPtr effect_ref, PF_Quality quality, PF_ModeFlags* m_flags, PF_Field field,
+                                       const PF_EffectWorld* src_world, const PF_CompositeMode* comp_mode,
+                                       const PF_MaskWorld* mask_world0, const PF_FloatMatrix* matrices,
+                                       A_long num_matrices, PF_Boolean src2dst_matrix, const PF_Rect* dest_rect,
+                                       PF_EffectWorld* dst_world);
+  PF_Handle(SV_CALLCONV* host_new_handle)(A_u_long size);
+  void*(SV_CALLCONV* host_lock_handle)(PF_Handle pf_handle);
+  void(SV_CALLCONV* host_unlock_handle)(PF_Handle pf_handle);
+  void(SV_CALLCONV* host_dispose_handle)(PF_Handle pf_handle);
+  PF_Err(SV_CALLCONV* get_callback_addr)(PF_ProgPtr effect_ref, PF_Quality quality, PF_ModeFlags* mode_flags,
+                                         A_long which_callback, void** fn_ptr);
+  PF_Err(SV_CALLCONV* app)(PF_ProgPtr, A_long, ...);
   PF_ANSICallbacks ansi;
   PF_ColorCallbacks colorCB;
-  PF_Err (*get_platform_data)(PF_ProgPtr effect_ref, A_long which, void* data);
-  A_u_long (*host_get_handle_size)(PF_Handle pf_handle);
-  PF_Err (*iterate_origin_non_clip_src)(PF_InData* in_data, A_long progress_base, A_long progress_final,
+  PF_Err(SV_CALLCONV* get_platform_data)(PF_ProgPtr effect_ref, A_long which, void* data);
+  A_u_long(SV_CALLCONV* host_get_handle_size)(PF_Handle pf_handle);
+  PF_Err(SV_CALLCONV* iterate_origin_non_clip_src)(PF_InData* in_data, A_long progress_base, A_long progress_final,
+                                                   PF_EffectWorld* src, const PF_Rect* area, const PF_Point* origin,
+                                                   void* refcon, void* pix_fn, PF_EffectWorld* dst);
+  PF_Err(SV_CALLCONV* iterate_generic)(A_long iterationsL, void* refconPV, void* fn_func);
+  PF_Err(SV_CALLCONV* host_resize_handle)(A_u_long new_sizeL, PF_Handle* handlePH);
+  PF_Err(SV_CALLCONV* subpixel_sample16)(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y, const void* params,
+                                         PF_Pixel16* dst);
+  PF_Err(SV_CALLCONV* area_sample16)(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y, const void* params,
+                                     PF_Pixel16* dst);
+  PF_Err(SV_CALLCONV* fill16)(PF_ProgPtr effect_ref, const PF_Pixel16* color, const PF_Rect* dst_rect,
+                              PF_EffectWorld* world);
+  PF_Err(SV_CALLCONV* premultiply_color16)(PF_ProgPtr effect_ref, PF_EffectWorld* src, PF_Pixel16* color,
+                                           A_long forward, PF_EffectWorld* dst);
+  PF_Err(SV_CALLCONV* iterate16)(PF_InData* in_data, A_long progress_base, A_long progress_final, PF_EffectWorld* src,
+                                 const PF_Rect* area, void* refcon, void* pix_fn, PF_EffectWorld* dst);
+  PF_Err(SV_CALLCONV* iterate_origin16)(PF_InData* in_data, A_long progress_base, A_long progress_final,
                                         PF_EffectWorld* src, const PF_Rect* area, const PF_Point* origin, void* refcon,
                                         void* pix_fn, PF_EffectWorld* dst);
-  PF_Err (*iterate_generic)(A_long iterationsL, void* refconPV, void* fn_func);
-  PF_Err (*host_resize_handle)(A_u_long new_sizeL, PF_Handle* handlePH);
-  PF_Err (*subpixel_sample16)(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y, const void* params, PF_Pixel16* dst);
-  PF_Err (*area_sample16)(PF_ProgPtr effect_ref, PF_Fixed x, PF_Fixed y, const void* params, PF_Pixel16* dst);
-  PF_Err (*fill16)(PF_ProgPtr effect_ref, const PF_Pixel16* color, const PF_Rect* dst_rect, PF_EffectWorld* world);
-  PF_Err (*premultiply_color16)(PF_ProgPtr effect_ref, PF_EffectWorld* src, PF_Pixel16* color, A_long forward,
-                                PF_EffectWorld* dst);
-  PF_Err (*iterate16)(PF_InData* in_data, A_long progress_base, A_long progress_final, PF_EffectWorld* src,
-                      const PF_Rect* area, void* refcon, void* pix_fn, PF_EffectWorld* dst);
-  PF_Err (*iterate_origin16)(PF_InData* in_data, A_long progress_base, A_long progress_final, PF_EffectWorld* src,
-                             const PF_Rect* area, const PF_Point* origin, void* refcon, void* pix_fn,
-                             PF_EffectWorld* dst);
-  PF_Err (*iterate_origin_non_clip_src16)(PF_InData* in_data, A_long progress_base, A_long progress_final,
-                                          PF_EffectWorld* src, const PF_Rect* area, const PF_Point* origin,
-                                          void* refcon, void* pix_fn, PF_EffectWorld* dst);
-  PF_Err (*get_pixel_data8)(PF_EffectWorld* worldP, void* pixelsP0, PF_Pixel8** pixPP);
-  PF_Err (*get_pixel_data16)(PF_EffectWorld* worldP, void* pixelsP0, PF_Pixel16** pixPP);
+  PF_Err(SV_CALLCONV* iterate_origin_non_clip_src16)(PF_InData* in_data, A_long progress_base, A_long progress_final,
+                                                     PF_EffectWorld* src, const PF_Rect* area, const PF_Point* origin,
+                                                     void* refcon, void* pix_fn, PF_EffectWorld* dst);
+  PF_Err(SV_CALLCONV* get_pixel_data8)(PF_EffectWorld* worldP, void* pixelsP0, PF_Pixel8** pixPP);
+  PF_Err(SV_CALLCONV* get_pixel_data16)(PF_EffectWorld* worldP, void* pixelsP0, PF_Pixel16** pixPP);
 } PF_UtilCallbacks;
 
 // Audio checked out of a layer.
@@ -713,19 +739,21 @@ enum { PF_Channels_MONO = 1, PF_Channels_STEREO = 2 };
 
 // Calls into the host that concern the effect instance, in_data->inter.
 typedef struct PF_InteractCallbacks {
-  PF_Err (*checkout_param)(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long what_time, A_long time_step,
-                           A_u_long time_scale, PF_ParamDef* param);
-  PF_Err (*checkin_param)(PF_ProgPtr effect_ref, PF_ParamDef* param);
-  PF_Err (*add_param)(PF_ProgPtr effect_ref, PF_ParamIndex index, PF_ParamDef* def);
-  PF_Err (*abort)(PF_ProgPtr effect_ref);
-  PF_Err (*progress)(PF_ProgPtr effect_ref, A_long current, A_long total);
-  PF_Err (*register_ui)(PF_ProgPtr effect_ref, PF_CustomUIInfo* cust_info);
-  PF_Err (*checkout_layer_audio)(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long start_time, A_long duration,
-                                 A_u_long time_scale, PF_UFixed rate, A_long bytes_per_sample, A_long num_channels,
-                                 A_long fmt_signed, PF_LayerAudio* audio);
-  PF_Err (*checkin_layer_audio)(PF_ProgPtr effect_ref, PF_LayerAudio audio);
-  PF_Err (*get_audio_data)(PF_ProgPtr effect_ref, PF_LayerAudio audio, PF_SndSamplePtr* data0, A_long* num_samples0,
-                           PF_UFixed* rate0, A_long* bytes_per_sample0, A_long* num_channels0, A_long* fmt_signed0);
+  PF_Err(SV_CALLCONV* checkout_param)(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long what_time, A_long time_step,
+                                      A_u_long time_scale, PF_ParamDef* param);
+  PF_Err(SV_CALLCONV* checkin_param)(PF_ProgPtr effect_ref, PF_ParamDef* param);
+  PF_Err(SV_CALLCONV* add_param)(PF_ProgPtr effect_ref, PF_ParamIndex index, PF_ParamDef* def);
+  PF_Err(SV_CALLCONV* abort)(PF_ProgPtr effect_ref);
+  PF_Err(SV_CALLCONV* progress)(PF_ProgPtr effect_ref, A_long current, A_long total);
+  PF_Err(SV_CALLCONV* register_ui)(PF_ProgPtr effect_ref, PF_CustomUIInfo* cust_info);
+  PF_Err(SV_CALLCONV* checkout_layer_audio)(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long start_time,
+                                            A_long duration, A_u_long time_scale, PF_UFixed rate,
+                                            A_long bytes_per_sample, A_long num_channels, A_long fmt_signed,
+                                            PF_LayerAudio* audio);
+  PF_Err(SV_CALLCONV* checkin_layer_audio)(PF_ProgPtr effect_ref, PF_LayerAudio audio);
+  PF_Err(SV_CALLCONV* get_audio_data)(PF_ProgPtr effect_ref, PF_LayerAudio audio, PF_SndSamplePtr* data0,
+                                      A_long* num_samples0, PF_UFixed* rate0, A_long* bytes_per_sample0,
+                                      A_long* num_channels0, A_long* fmt_signed0);
 } PF_InteractCallbacks;
 
 // ---------------------------------------------------------------- in/out records
@@ -792,8 +820,8 @@ typedef struct PF_OutData {
 
 // ---------------------------------------------------------------- entry point
 
-typedef PF_Err (*PF_EffectEntry)(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
-                                 PF_LayerDef* output, void* extra);
+typedef PF_Err(SV_CALLCONV* PF_EffectEntry)(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
+                                            PF_LayerDef* output, void* extra);
 
 #ifdef __cplusplus
 } // extern "C"

@@ -18,23 +18,23 @@ typedef A_long PF_TimeDir;
 typedef A_long PF_State[4];
 
 typedef struct PF_ParamUtilsSuite2 {
-  PF_Err (*PF_UpdateParamUI)(PF_ProgPtr effect_ref, PF_ParamIndex param_index, const PF_ParamDef* defP);
-  PF_Err (*PF_GetCurrentState)(PF_ProgPtr effect_ref, PF_ParamIndex param_index, const A_Time* startPT0,
-                               const A_Time* durationPT0, PF_State* stateP);
-  PF_Err (*PF_AreStatesIdentical)(PF_ProgPtr effect_ref, const PF_State* state1P, const PF_State* state2P,
-                                  A_Boolean* samePB);
-  PF_Err (*PF_IsIdenticalCheckout)(PF_ProgPtr effect_ref, PF_ParamIndex param_index, A_long what_time1,
-                                   A_long time_step1, A_u_long time_scale1, A_long what_time2, A_long time_step2,
-                                   A_u_long time_scale2, A_Boolean* identicalPB);
-  PF_Err (*PF_FindKeyframeTime)(PF_ProgPtr effect_ref, PF_ParamIndex param_index, A_long what_time, A_u_long time_scale,
-                                PF_TimeDir time_dir, A_Boolean* foundPB, PF_KeyIndex* key_indexP0, A_long* key_timeP0,
-                                A_u_long* key_timescaleP0);
-  PF_Err (*PF_GetKeyframeCount)(PF_ProgPtr effect_ref, PF_ParamIndex param_index, PF_KeyIndex* key_countP);
-  PF_Err (*PF_CheckoutKeyframe)(PF_ProgPtr effect_ref, PF_ParamIndex param_index, PF_KeyIndex key_index,
-                                A_long* key_timeP0, A_u_long* key_timescaleP0, PF_ParamDef* paramP0);
-  PF_Err (*PF_CheckinKeyframe)(PF_ProgPtr effect_ref, PF_ParamDef* paramP);
-  PF_Err (*PF_KeyIndexToTime)(PF_ProgPtr effect_ref, PF_ParamIndex param_index, PF_KeyIndex key_indexP,
-                              A_long* key_timeP, A_u_long* key_timescaleP);
+  PF_Err(SV_CALLCONV* PF_UpdateParamUI)(PF_ProgPtr effect_ref, PF_ParamIndex param_index, const PF_ParamDef* defP);
+  PF_Err(SV_CALLCONV* PF_GetCurrentState)(PF_ProgPtr effect_ref, PF_ParamIndex param_index, const A_Time* startPT0,
+                                          const A_Time* durationPT0, PF_State* stateP);
+  PF_Err(SV_CALLCONV* PF_AreStatesIdentical)(PF_ProgPtr effect_ref, const PF_State* state1P, const PF_State* state2P,
+                                             A_Boolean* samePB);
+  PF_Err(SV_CALLCONV* PF_IsIdenticalCheckout)(PF_ProgPtr effect_ref, PF_ParamIndex param_index, A_long what_time1,
+                                              A_long time_step1, A_u_long time_scale1, A_long what_time2,
+                                              A_long time_step2, A_u_long time_scale2, A_Boolean* identicalPB);
+  PF_Err(SV_CALLCONV* PF_FindKeyframeTime)(PF_ProgPtr effect_ref, PF_ParamIndex param_index, A_long what_time,
+                                           A_u_long time_scale, PF_TimeDir time_dir, A_Boolean* foundPB,
+                                           PF_KeyIndex* key_indexP0, A_long* key_timeP0, A_u_long* key_timescaleP0);
+  PF_Err(SV_CALLCONV* PF_GetKeyframeCount)(PF_ProgPtr effect_ref, PF_ParamIndex param_index, PF_KeyIndex* key_countP);
+  PF_Err(SV_CALLCONV* PF_CheckoutKeyframe)(PF_ProgPtr effect_ref, PF_ParamIndex param_index, PF_KeyIndex key_index,
+                                           A_long* key_timeP0, A_u_long* key_timescaleP0, PF_ParamDef* paramP0);
+  PF_Err(SV_CALLCONV* PF_CheckinKeyframe)(PF_ProgPtr effect_ref, PF_ParamDef* paramP);
+  PF_Err(SV_CALLCONV* PF_KeyIndexToTime)(PF_ProgPtr effect_ref, PF_ParamIndex param_index, PF_KeyIndex key_indexP,
+                                         A_long* key_timeP, A_u_long* key_timescaleP);
 } PF_ParamUtilsSuite2;
 
 // ---------------------------------------------------------------- "PF AE Adv App Suite" 1
@@ -43,18 +43,19 @@ typedef struct PF_ParamUtilsSuite2 {
 #define kPFAdvAppSuiteVersion1 1
 
 typedef struct PF_AdvAppSuite1 {
-  PF_Err (*PF_SetProjectDirty)(void);
-  PF_Err (*PF_SaveProject)(void);
-  PF_Err (*PF_SaveBackgroundState)(void);
-  PF_Err (*PF_ForceForeground)(void);
-  PF_Err (*PF_RestoreBackgroundState)(void);
-  PF_Err (*PF_RefreshAllWindows)(void);
-  PF_Err (*PF_InfoDrawText)(const A_char* line1Z0, const A_char* line2Z0);
-  PF_Err (*PF_InfoDrawColor)(PF_Pixel color);
-  PF_Err (*PF_InfoDrawText3)(const A_char* line1Z0, const A_char* line2Z0, const A_char* line3Z0);
-  PF_Err (*PF_InfoDrawText3Plus)(const A_char* line1Z0, const A_char* line2_jusfZ0, const A_char* line2_jusfZ1,
-                                 const A_char* line3_jusfZ0, const A_char* line3_jusfZ1);
-  PF_Err (*PF_AppendInfoText)(const A_char* appendZ0);
+  PF_Err(SV_CALLCONV* PF_SetProjectDirty)(void);
+  PF_Err(SV_CALLCONV* PF_SaveProject)(void);
+  PF_Err(SV_CALLCONV* PF_SaveBackgroundState)(void);
+  PF_Err(SV_CALLCONV* PF_ForceForeground)(void);
+  PF_Err(SV_CALLCONV* PF_RestoreBackgroundState)(void);
+  PF_Err(SV_CALLCONV* PF_RefreshAllWindows)(void);
+  PF_Err(SV_CALLCONV* PF_InfoDrawText)(const A_char* line1Z0, const A_char* line2Z0);
+  PF_Err(SV_CALLCONV* PF_InfoDrawColor)(PF_Pixel color);
+  PF_Err(SV_CALLCONV* PF_InfoDrawText3)(const A_char* line1Z0, const A_char* line2Z0, const A_char* line3Z0);
+  PF_Err(SV_CALLCONV* PF_InfoDrawText3Plus)(const A_char* line1Z0, const A_char* line2_jusfZ0,
+                                            const A_char* line2_jusfZ1, const A_char* line3_jusfZ0,
+                                            const A_char* line3_jusfZ1);
+  PF_Err(SV_CALLCONV* PF_AppendInfoText)(const A_char* appendZ0);
 } PF_AdvAppSuite1;
 
 // ---------------------------------------------------------------- "PF AE App Suite" 6
@@ -78,20 +79,20 @@ typedef struct PF_App_Color {
 } PF_App_Color;
 
 typedef struct PF_AppSuite6 {
-  PF_Err (*PF_AppGetBgColor)(PF_App_Color* bg_colorP);
-  PF_Err (*reserved_1)(void);
-  PF_Err (*PF_AppGetColor)(PF_AppColorType color_type, PF_App_Color* app_colorP);
-  PF_Err (*PF_GetPersonalInfo)(void* ppi);
-  PF_Err (*PF_GetFontStyleSheet)(A_long sheet, void* font_nameP0, A_short* font_numPS0, A_short* sizePS0,
-                                 A_short* stylePS0);
-  PF_Err (*PF_SetCursor)(PF_CursorType cursor);
-  PF_Err (*PF_IsRenderEngine)(PF_Boolean* render_enginePB);
-  PF_Err (*PF_AppColorPickerDialog)(const A_char* dialog_title, const PF_PixelFloat* sample_colorP,
-                                    PF_Boolean use_ws_to_monitor_xform, PF_PixelFloat* result_colorP);
-  PF_Err (*PF_GetMouse)(PF_Point* pointP);
-  PF_Err (*PF_InvalidateRect)(const void* contextH, const PF_Rect* rectP0);
-  PF_Err (*PF_ConvertLocalToGlobal)(const PF_Point* localP, PF_Point* globalP);
-  PF_Err (*PF_GetClickNumber)(A_long* click_numberPL);
+  PF_Err(SV_CALLCONV* PF_AppGetBgColor)(PF_App_Color* bg_colorP);
+  PF_Err(SV_CALLCONV* reserved_1)(void);
+  PF_Err(SV_CALLCONV* PF_AppGetColor)(PF_AppColorType color_type, PF_App_Color* app_colorP);
+  PF_Err(SV_CALLCONV* PF_GetPersonalInfo)(void* ppi);
+  PF_Err(SV_CALLCONV* PF_GetFontStyleSheet)(A_long sheet, void* font_nameP0, A_short* font_numPS0, A_short* sizePS0,
+                                            A_short* stylePS0);
+  PF_Err(SV_CALLCONV* PF_SetCursor)(PF_CursorType cursor);
+  PF_Err(SV_CALLCONV* PF_IsRenderEngine)(PF_Boolean* render_enginePB);
+  PF_Err(SV_CALLCONV* PF_AppColorPickerDialog)(const A_char* dialog_title, const PF_PixelFloat* sample_colorP,
+                                               PF_Boolean use_ws_to_monitor_xform, PF_PixelFloat* result_colorP);
+  PF_Err(SV_CALLCONV* PF_GetMouse)(PF_Point* pointP);
+  PF_Err(SV_CALLCONV* PF_InvalidateRect)(const void* contextH, const PF_Rect* rectP0);
+  PF_Err(SV_CALLCONV* PF_ConvertLocalToGlobal)(const PF_Point* localP, PF_Point* globalP);
+  PF_Err(SV_CALLCONV* PF_GetClickNumber)(A_long* click_numberPL);
 } PF_AppSuite6;
 
 // ---------------------------------------------------------------- "PF Effect Custom UI Suite" 1
@@ -102,7 +103,7 @@ typedef struct PF_AppSuite6 {
 typedef struct _DRAWBOT_DrawContext* DRAWBOT_DrawRef;
 
 typedef struct PF_EffectCustomUISuite1 {
-  PF_Err (*PF_GetDrawingReference)(const PF_ContextH effect_contextH, DRAWBOT_DrawRef* referenceP0);
+  PF_Err(SV_CALLCONV* PF_GetDrawingReference)(const PF_ContextH effect_contextH, DRAWBOT_DrawRef* referenceP0);
 } PF_EffectCustomUISuite1;
 
 // ---------------------------------------------------------------- "AE Plugin Helper Suite" 1
@@ -114,7 +115,7 @@ typedef A_long PF_SuiteTool;
 enum { PF_SuiteTool_NONE = 0, PF_SuiteTool_ARROW = 1, PF_SuiteTool_ROTATE, PF_SuiteTool_SHAPE, PF_SuiteTool_PEN };
 
 typedef struct PF_HelperSuite1 {
-  PF_Err (*PF_GetCurrentTool)(PF_SuiteTool* toolP);
+  PF_Err(SV_CALLCONV* PF_GetCurrentTool)(PF_SuiteTool* toolP);
 } PF_HelperSuite1;
 
 // ---------------------------------------------------------------- "PF World Suite" 2
@@ -132,10 +133,10 @@ enum {
 };
 
 typedef struct PF_WorldSuite2 {
-  PF_Err (*PF_NewWorld)(PF_ProgPtr effect_ref, A_long widthL, A_long heightL, PF_Boolean clear_pixB,
-                        PF_PixelFormat pixel_format, PF_EffectWorld* worldP);
-  PF_Err (*PF_DisposeWorld)(PF_ProgPtr effect_ref, PF_EffectWorld* worldP);
-  PF_Err (*PF_GetPixelFormat)(const PF_EffectWorld* worldP, PF_PixelFormat* pixel_formatP);
+  PF_Err(SV_CALLCONV* PF_NewWorld)(PF_ProgPtr effect_ref, A_long widthL, A_long heightL, PF_Boolean clear_pixB,
+                                   PF_PixelFormat pixel_format, PF_EffectWorld* worldP);
+  PF_Err(SV_CALLCONV* PF_DisposeWorld)(PF_ProgPtr effect_ref, PF_EffectWorld* worldP);
+  PF_Err(SV_CALLCONV* PF_GetPixelFormat)(const PF_EffectWorld* worldP, PF_PixelFormat* pixel_formatP);
 } PF_WorldSuite2;
 
 // ---------------------------------------------------------------- "PF ColorParamSuite" 1
@@ -144,8 +145,8 @@ typedef struct PF_WorldSuite2 {
 #define kPFColorParamSuiteVersion1 1
 
 typedef struct PF_ColorParamSuite1 {
-  PF_Err (*PF_GetFloatingPointColorFromColorDef)(PF_ProgPtr effect_ref, const PF_ParamDef* color_param_defP,
-                                                 PF_PixelFloat* float_colorP);
+  PF_Err(SV_CALLCONV* PF_GetFloatingPointColorFromColorDef)(PF_ProgPtr effect_ref, const PF_ParamDef* color_param_defP,
+                                                            PF_PixelFloat* float_colorP);
 } PF_ColorParamSuite1;
 
 // ---------------------------------------------------------------- "PF Handle Suite" 2
@@ -154,12 +155,12 @@ typedef struct PF_ColorParamSuite1 {
 #define kPFHandleSuiteVersion2 2
 
 typedef struct PF_HandleSuite2 {
-  PF_Handle (*host_new_handle)(A_u_long size);
-  void* (*host_lock_handle)(PF_Handle pf_handle);
-  void (*host_unlock_handle)(PF_Handle pf_handle);
-  void (*host_dispose_handle)(PF_Handle pf_handle);
-  A_u_long (*host_get_handle_size)(PF_Handle pf_handle);
-  PF_Err (*host_resize_handle)(A_u_long new_sizeL, PF_Handle* handlePH);
+  PF_Handle(SV_CALLCONV* host_new_handle)(A_u_long size);
+  void*(SV_CALLCONV* host_lock_handle)(PF_Handle pf_handle);
+  void(SV_CALLCONV* host_unlock_handle)(PF_Handle pf_handle);
+  void(SV_CALLCONV* host_dispose_handle)(PF_Handle pf_handle);
+  A_u_long(SV_CALLCONV* host_get_handle_size)(PF_Handle pf_handle);
+  PF_Err(SV_CALLCONV* host_resize_handle)(A_u_long new_sizeL, PF_Handle* handlePH);
 } PF_HandleSuite2;
 
 // ---------------------------------------------------------------- mask paths
@@ -180,11 +181,12 @@ typedef struct PF_PathVertex {
 #define kPFPathQuerySuiteVersion1 1
 
 typedef struct PF_PathQuerySuite1 {
-  PF_Err (*PF_NumPaths)(PF_ProgPtr effect_ref, A_long* num_pathsPL);
-  PF_Err (*PF_PathInfo)(PF_ProgPtr effect_ref, A_long indexL, PF_PathID* unique_idP);
-  PF_Err (*PF_CheckoutPath)(PF_ProgPtr effect_ref, PF_PathID unique_id, A_long what_time, A_long time_step,
-                            A_u_long time_scale, PF_PathOutlinePtr* pathPP);
-  PF_Err (*PF_CheckinPath)(PF_ProgPtr effect_ref, PF_PathID unique_id, PF_Boolean changedB, PF_PathOutlinePtr pathP);
+  PF_Err(SV_CALLCONV* PF_NumPaths)(PF_ProgPtr effect_ref, A_long* num_pathsPL);
+  PF_Err(SV_CALLCONV* PF_PathInfo)(PF_ProgPtr effect_ref, A_long indexL, PF_PathID* unique_idP);
+  PF_Err(SV_CALLCONV* PF_CheckoutPath)(PF_ProgPtr effect_ref, PF_PathID unique_id, A_long what_time, A_long time_step,
+                                       A_u_long time_scale, PF_PathOutlinePtr* pathPP);
+  PF_Err(SV_CALLCONV* PF_CheckinPath)(PF_ProgPtr effect_ref, PF_PathID unique_id, PF_Boolean changedB,
+                                      PF_PathOutlinePtr pathP);
 } PF_PathQuerySuite1;
 
 // ---------------------------------------------------------------- "PF Path Data Suite" 1
@@ -193,10 +195,10 @@ typedef struct PF_PathQuerySuite1 {
 #define kPFPathDataSuiteVersion1 1
 
 typedef struct PF_PathDataSuite1 {
-  PF_Err (*PF_PathIsOpen)(PF_ProgPtr effect_ref, PF_PathOutlinePtr pathP, PF_Boolean* openPB);
-  PF_Err (*PF_PathNumSegments)(PF_ProgPtr effect_ref, PF_PathOutlinePtr pathP, A_long* num_segmentsPL);
-  PF_Err (*PF_PathVertexInfo)(PF_ProgPtr effect_ref, PF_PathOutlinePtr pathP, A_long which_pointL,
-                              PF_PathVertex* vertexP);
+  PF_Err(SV_CALLCONV* PF_PathIsOpen)(PF_ProgPtr effect_ref, PF_PathOutlinePtr pathP, PF_Boolean* openPB);
+  PF_Err(SV_CALLCONV* PF_PathNumSegments)(PF_ProgPtr effect_ref, PF_PathOutlinePtr pathP, A_long* num_segmentsPL);
+  PF_Err(SV_CALLCONV* PF_PathVertexInfo)(PF_ProgPtr effect_ref, PF_PathOutlinePtr pathP, A_long which_pointL,
+                                         PF_PathVertex* vertexP);
 } PF_PathDataSuite1;
 
 #ifdef __cplusplus

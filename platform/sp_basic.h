@@ -14,13 +14,13 @@ enum { kSPNoError = 0, kSPSuiteNotFoundError = 0x53214e46 /* 'S!NF' */, kSPOutOf
 typedef A_Boolean SPBoolean;
 
 struct SPBasicSuite {
-  SPErr (*AcquireSuite)(const char* name, int32_t version, const void** suite);
-  SPErr (*ReleaseSuite)(const char* name, int32_t version);
-  SPBoolean (*IsEqual)(const char* token1, const char* token2);
-  SPErr (*AllocateBlock)(size_t size, void** block);
-  SPErr (*FreeBlock)(void* block);
-  SPErr (*ReallocateBlock)(void* block, size_t newSize, void** newblock);
-  SPErr (*Undefined)(void);
+  SPErr(SV_CALLCONV* AcquireSuite)(const char* name, int32_t version, const void** suite);
+  SPErr(SV_CALLCONV* ReleaseSuite)(const char* name, int32_t version);
+  SPBoolean(SV_CALLCONV* IsEqual)(const char* token1, const char* token2);
+  SPErr(SV_CALLCONV* AllocateBlock)(size_t size, void** block);
+  SPErr(SV_CALLCONV* FreeBlock)(void* block);
+  SPErr(SV_CALLCONV* ReallocateBlock)(void* block, size_t newSize, void** newblock);
+  SPErr(SV_CALLCONV* Undefined)(void);
 };
 
 #ifdef __cplusplus

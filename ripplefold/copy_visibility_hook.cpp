@@ -116,8 +116,8 @@ A_Err FollowActiveComp(AEGP_GlobalRefcon global_refcon, A_long* max_sleepPL) {
 
 } // namespace
 
-A_Err CopyVisibilityIdleHook(AEGP_GlobalRefcon global_refcon, AEGP_IdleRefcon /*refcon*/,
-                             A_long* max_sleepPL) noexcept {
+A_Err SV_CALLCONV CopyVisibilityIdleHook(AEGP_GlobalRefcon global_refcon, AEGP_IdleRefcon /*refcon*/,
+                                         A_long* max_sleepPL) noexcept {
   try {
     return FollowActiveComp(global_refcon, max_sleepPL);
   } catch (...) {

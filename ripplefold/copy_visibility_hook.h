@@ -17,6 +17,7 @@ constexpr A_Err kIdleHookFailed = 1;
 // registration; the idle refcon is not used. Looks at the composition of the
 // active layer: every layer there carrying an instance of this effect with
 // the checkbox on gets its copies' video switch set to its own.
-A_Err CopyVisibilityIdleHook(AEGP_GlobalRefcon global_refcon, AEGP_IdleRefcon refcon, A_long* max_sleepPL) noexcept;
+A_Err SV_CALLCONV CopyVisibilityIdleHook(AEGP_GlobalRefcon global_refcon, AEGP_IdleRefcon refcon,
+                                         A_long* max_sleepPL) noexcept;
 
 } // namespace ripplefold

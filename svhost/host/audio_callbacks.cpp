@@ -122,9 +122,9 @@ std::string CheckRequest(PF_UFixed rate, A_long bytes_per_sample, A_long num_cha
 
 } // namespace
 
-PF_Err CheckoutLayerAudio(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long start_time, A_long duration,
-                          A_u_long time_scale, PF_UFixed rate, A_long bytes_per_sample, A_long num_channels,
-                          A_long fmt_signed, PF_LayerAudio* audio) noexcept {
+PF_Err SV_CALLCONV CheckoutLayerAudio(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long start_time, A_long duration,
+                                      A_u_long time_scale, PF_UFixed rate, A_long bytes_per_sample, A_long num_channels,
+                                      A_long fmt_signed, PF_LayerAudio* audio) noexcept {
   return Serve(kInteractCalls, "checkout_layer_audio", [&](HostCall& call) -> PF_Err {
     Host& host = call.host();
     CommandContext* ctx = call.Context(effect_ref);
@@ -169,7 +169,7 @@ PF_Err CheckoutLayerAudio(PF_ProgPtr effect_ref, PF_ParamIndex index, A_long sta
   });
 }
 
-PF_Err CheckinLayerAudio(PF_ProgPtr effect_ref, PF_LayerAudio audio) noexcept {
+PF_Err SV_CALLCONV CheckinLayerAudio(PF_ProgPtr effect_ref, PF_LayerAudio audio) noexcept {
   return Serve(kInteractCalls, "checkin_layer_audio", [&](HostCall& call) -> PF_Err {
     CommandContext* ctx = call.Context(effect_ref);
     PF_Err err = PF_Err_NONE;
@@ -183,8 +183,9 @@ PF_Err CheckinLayerAudio(PF_ProgPtr effect_ref, PF_LayerAudio audio) noexcept {
   });
 }
 
-PF_Err GetAudioData(PF_ProgPtr effect_ref, PF_LayerAudio audio, PF_SndSamplePtr* data0, A_long* num_samples0,
-                    PF_UFixed* rate0, A_long* bytes_per_sample0, A_long* num_channels0, A_long* fmt_signed0) noexcept {
+PF_Err SV_CALLCONV GetAudioData(PF_ProgPtr effect_ref, PF_LayerAudio audio, PF_SndSamplePtr* data0,
+                                A_long* num_samples0, PF_UFixed* rate0, A_long* bytes_per_sample0,
+                                A_long* num_channels0, A_long* fmt_signed0) noexcept {
   return Serve(kInteractCalls, "get_audio_data", [&](HostCall& call) -> PF_Err {
     CommandContext* ctx = call.Context(effect_ref);
     PF_Err err = PF_Err_NONE;

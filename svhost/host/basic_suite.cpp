@@ -13,7 +13,7 @@ using nlohmann::json;
 
 // A suite the scenario withdraws is not found, as on a host that lacks it;
 // the trace marks that failure as injected.
-SPErr AcquireSuite(const char* name, int32_t version, const void** suite) noexcept {
+SPErr SV_CALLCONV AcquireSuite(const char* name, int32_t version, const void** suite) noexcept {
   return Serve(kBasicCalls, "AcquireSuite", [&](HostCall& call) {
     Host& host = call.host();
     const bool withdrawn = name && host.faults().Withdraws(name, version);
@@ -27,7 +27,7 @@ SPErr AcquireSuite(const char* name, int32_t version, const void** suite) noexce
   });
 }
 
-SPErr ReleaseSuite(const char* name, int32_t version) noexcept {
+SPErr SV_CALLCONV ReleaseSuite(const char* name, int32_t version) noexcept {
   return Serve(kBasicCalls, "ReleaseSuite", [&](HostCall& call) {
     Host& host = call.host();
     SPErr err = name && host.suites().Find(name, version) ? kSPNoError : kSPSuiteNotFoundError;
@@ -36,24 +36,24 @@ SPErr ReleaseSuite(const char* name, int32_t version) noexcept {
   });
 }
 
-SPBoolean IsEqual(const char* a, const char* b) noexcept { return a && b && std::strcmp(a, b) == 0; }
+SPBoolean SV_CALLCONV IsEqual(const char* a, const char* b) noexcept { return a && b && std::strcmp(a, b) == 0; }
 
-SPErr AllocateBlock(size_t size, void** block) noexcept {
+SPErr SV_CALLCONV AllocateBlock(size_t size, void** block) noexcept {
   *block = std::malloc(size ? size : 1);
   return *block ? kSPNoError : kSPOutOfMemoryError;
 }
 
-SPErr FreeBlock(void* block) noexcept {
+SPErr SV_CALLCONV FreeBlock(void* block) noexcept {
   std::free(block);
   return kSPNoError;
 }
 
-SPErr ReallocateBlock(void* block, size_t size, void** grown) noexcept {
+SPErr SV_CALLCONV ReallocateBlock(void* block, size_t size, void** grown) noexcept {
   *grown = std::realloc(block, size ? size : 1);
   return *grown ? kSPNoError : kSPOutOfMemoryError;
 }
 
-SPErr Undefined() noexcept { return kSPNoError; }
+SPErr SV_CALLCONV Undefined() noexcept { return kSPNoError; }
 
 SPBasicSuite g_basic = {AcquireSuite, ReleaseSuite, IsEqual, AllocateBlock, FreeBlock, ReallocateBlock, Undefined};
 

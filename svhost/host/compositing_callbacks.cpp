@@ -60,9 +60,10 @@ PF_Err Prepare(Host& host, PF_ProgPtr ref, const Request& r, WorldView* from, Wo
   return PF_Err_NONE;
 }
 
-PF_Err TransferRect(PF_ProgPtr ref, PF_Quality quality, PF_ModeFlags* m_flags, PF_Field field, const PF_Rect* src_rec,
-                    const PF_EffectWorld* src_world, const PF_CompositeMode* comp_mode, const PF_MaskWorld* mask_world0,
-                    A_long dest_x, A_long dest_y, PF_EffectWorld* dst_world) noexcept {
+PF_Err SV_CALLCONV TransferRect(PF_ProgPtr ref, PF_Quality quality, PF_ModeFlags* m_flags, PF_Field field,
+                                const PF_Rect* src_rec, const PF_EffectWorld* src_world,
+                                const PF_CompositeMode* comp_mode, const PF_MaskWorld* mask_world0, A_long dest_x,
+                                A_long dest_y, PF_EffectWorld* dst_world) noexcept {
   return Serve(kUtilCalls, "transfer_rect", [&](HostCall& call) -> PF_Err {
     Host& host = call.host();
     WorldView from{}, to{};
@@ -80,10 +81,11 @@ PF_Err TransferRect(PF_ProgPtr ref, PF_Quality quality, PF_ModeFlags* m_flags, P
   });
 }
 
-PF_Err TransformWorld(PF_ProgPtr ref, PF_Quality quality, PF_ModeFlags* m_flags, PF_Field field,
-                      const PF_EffectWorld* src_world, const PF_CompositeMode* comp_mode,
-                      const PF_MaskWorld* mask_world0, const PF_FloatMatrix* matrices, A_long num_matrices,
-                      PF_Boolean src2dst_matrix, const PF_Rect* dest_rect, PF_EffectWorld* dst_world) noexcept {
+PF_Err SV_CALLCONV TransformWorld(PF_ProgPtr ref, PF_Quality quality, PF_ModeFlags* m_flags, PF_Field field,
+                                  const PF_EffectWorld* src_world, const PF_CompositeMode* comp_mode,
+                                  const PF_MaskWorld* mask_world0, const PF_FloatMatrix* matrices, A_long num_matrices,
+                                  PF_Boolean src2dst_matrix, const PF_Rect* dest_rect,
+                                  PF_EffectWorld* dst_world) noexcept {
   return Serve(kUtilCalls, "transform_world", [&](HostCall& call) -> PF_Err {
     Host& host = call.host();
     WorldView from{}, to{};

@@ -18,8 +18,8 @@ PF_Err AddSlider(PF_InData* in_data, A_long id, const char* name) {
   return in_data->inter.add_param(in_data->effect_ref, -1, &def);
 }
 
-PF_Err BrightnessContrastEntry(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
-                               PF_LayerDef* output, void* /*extra*/) {
+PF_Err SV_CALLCONV BrightnessContrastEntry(PF_Cmd cmd, PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[],
+                                           PF_LayerDef* output, void* /*extra*/) {
   switch (cmd) {
     case PF_Cmd_PARAMS_SETUP:
       if (PF_Err err = AddSlider(in_data, 1, "Brightness")) return err;

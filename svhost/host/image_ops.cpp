@@ -31,7 +31,7 @@ PF_Rect ClipToWorld(const PF_Rect* r, const PF_EffectWorld* w) {
 
 // Fills the rectangle (clipped; the whole world when null) with the colour,
 // or with transparent black when there is none. Worlds of every depth.
-PF_Err Fill(PF_ProgPtr ref, const PF_Pixel* color, const PF_Rect* rect, PF_EffectWorld* world) noexcept {
+PF_Err SV_CALLCONV Fill(PF_ProgPtr ref, const PF_Pixel* color, const PF_Rect* rect, PF_EffectWorld* world) noexcept {
   return Serve(kUtilCalls, "fill", [&](HostCall& call) -> PF_Err {
     Host& host = call.host();
     const WorldView view = ViewOf(host, world);
@@ -61,7 +61,8 @@ PF_Err Fill(PF_ProgPtr ref, const PF_Pixel* color, const PF_Rect* rect, PF_Effec
 // nearest neighbour when the two differ in size; clipped to both worlds.
 // Worlds of one format are copied byte for byte, others through their
 // channel values.
-PF_Err Copy(PF_ProgPtr ref, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_r, PF_Rect* dst_r) noexcept {
+PF_Err SV_CALLCONV Copy(PF_ProgPtr ref, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* src_r,
+                        PF_Rect* dst_r) noexcept {
   return Serve(kUtilCalls, "copy", [&](HostCall& call) -> PF_Err {
     Host& host = call.host();
     const WorldView from = ViewOf(host, src), to = ViewOf(host, dst);
@@ -91,7 +92,7 @@ PF_Err Copy(PF_ProgPtr ref, PF_EffectWorld* src, PF_EffectWorld* dst, PF_Rect* s
   });
 }
 
-PF_Err HLStoRGBCallback(PF_ProgPtr ref, PF_HLS_Pixel hls, PF_Pixel* rgb) noexcept {
+PF_Err SV_CALLCONV HLStoRGBCallback(PF_ProgPtr ref, PF_HLS_Pixel hls, PF_Pixel* rgb) noexcept {
   return Serve(kUtilCalls, "HLStoRGB", [&](HostCall& call) -> PF_Err {
     PF_Err err = call.Context(ref) && rgb ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
     if (!err) HlsToRgb(hls[0] / 65536.0, hls[1] / 65536.0, hls[2] / 65536.0, rgb);

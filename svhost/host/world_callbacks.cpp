@@ -14,7 +14,8 @@ namespace {
 using nlohmann::json;
 
 // 8-bit ARGB, or 16-bit with PF_NewWorldFlag_DEEP_PIXELS; always cleared.
-PF_Err NewWorld(PF_ProgPtr ref, A_long width, A_long height, PF_NewWorldFlags flags, PF_EffectWorld* world) noexcept {
+PF_Err SV_CALLCONV NewWorld(PF_ProgPtr ref, A_long width, A_long height, PF_NewWorldFlags flags,
+                            PF_EffectWorld* world) noexcept {
   return Serve(kUtilCalls, "new_world", [&](HostCall& call) -> PF_Err {
     const A_long format =
         (flags & PF_NewWorldFlag_DEEP_PIXELS) ? A_long(PF_PixelFormat_ARGB64) : A_long(PF_PixelFormat_ARGB32);
@@ -23,7 +24,7 @@ PF_Err NewWorld(PF_ProgPtr ref, A_long width, A_long height, PF_NewWorldFlags fl
   });
 }
 
-PF_Err DisposeWorld(PF_ProgPtr ref, PF_EffectWorld* world) noexcept {
+PF_Err SV_CALLCONV DisposeWorld(PF_ProgPtr ref, PF_EffectWorld* world) noexcept {
   return Serve(kUtilCalls, "dispose_world",
                [&](HostCall& call) -> PF_Err { return call.Done(DisposeWorldFor(call, ref, world), json::object()); });
 }
@@ -39,12 +40,12 @@ PF_Err PixelData(const char* fn, bool depthMatches, PF_EffectWorld* world, void*
   });
 }
 
-PF_Err GetPixelData8(PF_EffectWorld* world, void* pixels, PF_Pixel8** out) noexcept {
+PF_Err SV_CALLCONV GetPixelData8(PF_EffectWorld* world, void* pixels, PF_Pixel8** out) noexcept {
   const bool eight = world && BytesPerPixel(CurrentHost()->worlds().FormatOf(*world)) == 4;
   return PixelData("get_pixel_data8", eight, world, pixels, out);
 }
 
-PF_Err GetPixelData16(PF_EffectWorld* world, void* pixels, PF_Pixel16** out) noexcept {
+PF_Err SV_CALLCONV GetPixelData16(PF_EffectWorld* world, void* pixels, PF_Pixel16** out) noexcept {
   const bool deep = world && CurrentHost()->worlds().FormatOf(*world) == PF_PixelFormat_ARGB64;
   return PixelData("get_pixel_data16", deep, world, pixels, out);
 }

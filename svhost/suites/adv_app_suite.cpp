@@ -15,7 +15,7 @@ constexpr const char* kSuite = kPFAdvAppSuite;
 constexpr int kVersion = kPFAdvAppSuiteVersion1;
 constexpr CallSite kSite = SuiteSite(kSuite, kVersion);
 
-PF_Err InfoDrawText(const A_char* line1Z0, const A_char* line2Z0) noexcept {
+PF_Err SV_CALLCONV InfoDrawText(const A_char* line1Z0, const A_char* line2Z0) noexcept {
   return Serve(kSite, "PF_InfoDrawText", [&](HostCall& call) -> PF_Err {
     Host& host = call.host();
     InfoPanel& info = host.project().info;
@@ -34,24 +34,24 @@ PF_Err Unsupported(const char* fn) noexcept {
   return Serve(kSite, fn, [&](HostCall& call) -> PF_Err { return call.Done(PF_Err_INVALID_CALLBACK, json::object()); });
 }
 
-// A captureless generic lambda converts to any of the table's signatures.
-#define SV_UNSUPPORTED(fn) [](auto...) { return Unsupported(#fn); }
+// The calls svhost does not offer, by their place in the table below: each
+// slot is UnsupportedCall<its place>, whose arguments are deduced from the slot's
+// type.
+constexpr const char* kUnsupportedNames[] = {
+    "PF_SetProjectDirty",        "PF_SaveProject",       "PF_SaveBackgroundState", "PF_ForceForeground",
+    "PF_RestoreBackgroundState", "PF_RefreshAllWindows", "PF_InfoDrawColor",       "PF_InfoDrawText3",
+    "PF_InfoDrawText3Plus",      "PF_AppendInfoText"};
+
+template <int Place, class... Args>
+PF_Err SV_CALLCONV UnsupportedCall(Args...) noexcept {
+  return Unsupported(kUnsupportedNames[Place]);
+}
 
 const PF_AdvAppSuite1 kTable = {
-    SV_UNSUPPORTED(PF_SetProjectDirty),
-    SV_UNSUPPORTED(PF_SaveProject),
-    SV_UNSUPPORTED(PF_SaveBackgroundState),
-    SV_UNSUPPORTED(PF_ForceForeground),
-    SV_UNSUPPORTED(PF_RestoreBackgroundState),
-    SV_UNSUPPORTED(PF_RefreshAllWindows),
-    InfoDrawText,
-    SV_UNSUPPORTED(PF_InfoDrawColor),
-    SV_UNSUPPORTED(PF_InfoDrawText3),
-    SV_UNSUPPORTED(PF_InfoDrawText3Plus),
-    SV_UNSUPPORTED(PF_AppendInfoText),
+    UnsupportedCall<0>, UnsupportedCall<1>, UnsupportedCall<2>, UnsupportedCall<3>,
+    UnsupportedCall<4>, UnsupportedCall<5>, InfoDrawText,       UnsupportedCall<6>,
+    UnsupportedCall<7>, UnsupportedCall<8>, UnsupportedCall<9>,
 };
-
-#undef SV_UNSUPPORTED
 
 } // namespace
 

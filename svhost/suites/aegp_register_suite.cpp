@@ -20,7 +20,8 @@ A_Err Unsupported(const char* fn) noexcept {
 }
 
 // Refused for a plug-in ID the host never handed out, and for no function.
-A_Err RegisterIdleHook(AEGP_PluginID plugin_id, AEGP_IdleHook idle_hook_func, AEGP_IdleRefcon refcon) noexcept {
+A_Err SV_CALLCONV RegisterIdleHook(AEGP_PluginID plugin_id, AEGP_IdleHook idle_hook_func,
+                                   AEGP_IdleRefcon refcon) noexcept {
   return Serve(kSite, "AEGP_RegisterIdleHook", [&](HostCall& call) -> A_Err {
     Host& host = call.host();
     const A_Err err =
@@ -30,19 +31,25 @@ A_Err RegisterIdleHook(AEGP_PluginID plugin_id, AEGP_IdleHook idle_hook_func, AE
 }
 
 const AEGP_RegisterSuite6 kTable = {
-    [](AEGP_PluginID, A_long, A_long, void*, void*) noexcept { return Unsupported("AEGP_RegisterCommandHook"); },
-    [](AEGP_PluginID, void*, void*) noexcept { return Unsupported("AEGP_RegisterUpdateMenuHook"); },
-    [](AEGP_PluginID, AEGP_DeathHook, void*) noexcept { return Unsupported("AEGP_RegisterDeathHook"); },
-    [](AEGP_PluginID, void*, void*) noexcept { return Unsupported("AEGP_RegisterVersionHook"); },
-    [](AEGP_PluginID, void*, void*) noexcept { return Unsupported("AEGP_RegisterAboutStringHook"); },
-    [](AEGP_PluginID, void*, void*) noexcept { return Unsupported("AEGP_RegisterAboutHook"); },
-    [](void*, void*, const A_char*, const A_char*, void*) noexcept { return Unsupported("AEGP_RegisterArtisan"); },
-    [](AEGP_PluginID, void*, const void*, const void*) noexcept { return Unsupported("AEGP_RegisterIO"); },
+    [](AEGP_PluginID, A_long, A_long, void*, void*) noexcept SV_CALLCONV {
+      return Unsupported("AEGP_RegisterCommandHook");
+    },
+    [](AEGP_PluginID, void*, void*) noexcept SV_CALLCONV { return Unsupported("AEGP_RegisterUpdateMenuHook"); },
+    [](AEGP_PluginID, AEGP_DeathHook, void*) noexcept SV_CALLCONV { return Unsupported("AEGP_RegisterDeathHook"); },
+    [](AEGP_PluginID, void*, void*) noexcept SV_CALLCONV { return Unsupported("AEGP_RegisterVersionHook"); },
+    [](AEGP_PluginID, void*, void*) noexcept SV_CALLCONV { return Unsupported("AEGP_RegisterAboutStringHook"); },
+    [](AEGP_PluginID, void*, void*) noexcept SV_CALLCONV { return Unsupported("AEGP_RegisterAboutHook"); },
+    [](void*, void*, const A_char*, const A_char*, void*) noexcept SV_CALLCONV {
+      return Unsupported("AEGP_RegisterArtisan");
+    },
+    [](AEGP_PluginID, void*, const void*, const void*) noexcept SV_CALLCONV { return Unsupported("AEGP_RegisterIO"); },
     RegisterIdleHook,
-    [](void*, void*, const A_char*, const A_char*, void*) noexcept {
+    [](void*, void*, const A_char*, const A_char*, void*) noexcept SV_CALLCONV {
       return Unsupported("AEGP_RegisterInteractiveArtisan");
     },
-    [](const A_char*, const A_char*) noexcept { return Unsupported("AEGP_RegisterPresetLocalizationString"); },
+    [](const A_char*, const A_char*) noexcept SV_CALLCONV {
+      return Unsupported("AEGP_RegisterPresetLocalizationString");
+    },
 };
 
 } // namespace

@@ -21,7 +21,7 @@ PF_Err Unsupported(const char* fn) noexcept {
 
 json ColorJson(const PF_App_Color& c) { return json{c.red, c.green, c.blue}; }
 
-PF_Err GetBgColor(PF_App_Color* color) noexcept {
+PF_Err SV_CALLCONV GetBgColor(PF_App_Color* color) noexcept {
   return Serve(kSite, "PF_AppGetBgColor", [&](HostCall& call) -> PF_Err {
     const PF_Err err = color ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
     if (color) *color = call.host().ui().background;
@@ -29,7 +29,7 @@ PF_Err GetBgColor(PF_App_Color* color) noexcept {
   });
 }
 
-PF_Err GetColor(PF_AppColorType type, PF_App_Color* color) noexcept {
+PF_Err SV_CALLCONV GetColor(PF_AppColorType type, PF_App_Color* color) noexcept {
   return Serve(kSite, "PF_AppGetColor", [&](HostCall& call) -> PF_Err {
     UiState& ui = call.host().ui();
     ui.colorsAsked.push_back(type);
@@ -39,7 +39,7 @@ PF_Err GetColor(PF_AppColorType type, PF_App_Color* color) noexcept {
   });
 }
 
-PF_Err SetCursor(PF_CursorType cursor) noexcept {
+PF_Err SV_CALLCONV SetCursor(PF_CursorType cursor) noexcept {
   return Serve(kSite, "PF_SetCursor", [&](HostCall& call) -> PF_Err {
     UiState& ui = call.host().ui();
     ui.cursor = cursor;
@@ -48,7 +48,7 @@ PF_Err SetCursor(PF_CursorType cursor) noexcept {
   });
 }
 
-PF_Err IsRenderEngine(PF_Boolean* renderEngine) noexcept {
+PF_Err SV_CALLCONV IsRenderEngine(PF_Boolean* renderEngine) noexcept {
   return Serve(kSite, "PF_IsRenderEngine", [&](HostCall& call) -> PF_Err {
     const PF_Err err = renderEngine ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
     if (renderEngine) *renderEngine = 0;
@@ -56,7 +56,7 @@ PF_Err IsRenderEngine(PF_Boolean* renderEngine) noexcept {
   });
 }
 
-PF_Err GetMouse(PF_Point* point) noexcept {
+PF_Err SV_CALLCONV GetMouse(PF_Point* point) noexcept {
   return Serve(kSite, "PF_GetMouse", [&](HostCall& call) -> PF_Err {
     const PF_Point mouse = call.host().ui().mouse;
     const PF_Err err = point ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
@@ -66,7 +66,7 @@ PF_Err GetMouse(PF_Point* point) noexcept {
 }
 
 // Recorded for the custom-UI events, which redraw what was invalidated.
-PF_Err InvalidateRect(const void* context, const PF_Rect* rect) noexcept {
+PF_Err SV_CALLCONV InvalidateRect(const void* context, const PF_Rect* rect) noexcept {
   return Serve(kSite, "PF_InvalidateRect", [&](HostCall& call) -> PF_Err {
     UiState& ui = call.host().ui();
     ui.invalidations.push_back({context, rect ? std::optional<PF_Rect>(*rect) : std::nullopt});
@@ -77,19 +77,21 @@ PF_Err InvalidateRect(const void* context, const PF_Rect* rect) noexcept {
 
 const PF_AppSuite6 kTable = {
     GetBgColor,
-    [] { return Unsupported("reserved_1"); },
+    []() noexcept SV_CALLCONV { return Unsupported("reserved_1"); },
     GetColor,
-    [](void*) noexcept { return Unsupported("PF_GetPersonalInfo"); },
-    [](A_long, void*, A_short*, A_short*, A_short*) noexcept { return Unsupported("PF_GetFontStyleSheet"); },
+    [](void*) noexcept SV_CALLCONV { return Unsupported("PF_GetPersonalInfo"); },
+    [](A_long, void*, A_short*, A_short*, A_short*) noexcept SV_CALLCONV {
+      return Unsupported("PF_GetFontStyleSheet");
+    },
     SetCursor,
     IsRenderEngine,
-    [](const A_char*, const PF_PixelFloat*, PF_Boolean, PF_PixelFloat*) noexcept {
+    [](const A_char*, const PF_PixelFloat*, PF_Boolean, PF_PixelFloat*) noexcept SV_CALLCONV {
       return Unsupported("PF_AppColorPickerDialog");
     },
     GetMouse,
     InvalidateRect,
-    [](const PF_Point*, PF_Point*) noexcept { return Unsupported("PF_ConvertLocalToGlobal"); },
-    [](A_long*) noexcept { return Unsupported("PF_GetClickNumber"); },
+    [](const PF_Point*, PF_Point*) noexcept SV_CALLCONV { return Unsupported("PF_ConvertLocalToGlobal"); },
+    [](A_long*) noexcept SV_CALLCONV { return Unsupported("PF_GetClickNumber"); },
 };
 
 } // namespace

@@ -15,7 +15,7 @@ constexpr int kVersion = kAEGPCollectionSuiteVersion2;
 
 constexpr CallSite kSite = SuiteSite(kSuite, kVersion);
 
-A_Err GetCollectionNumItems(AEGP_Collection2H collectionH, A_u_long* num_itemsPL) noexcept {
+A_Err SV_CALLCONV GetCollectionNumItems(AEGP_Collection2H collectionH, A_u_long* num_itemsPL) noexcept {
   return Serve(kSite, "AEGP_GetCollectionNumItems", [&](HostCall& call) -> A_Err {
     auto* collection = call.Object<CollectionObject>(collectionH, kCollectionHandle);
     const A_Err err = collection && num_itemsPL ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
@@ -24,7 +24,7 @@ A_Err GetCollectionNumItems(AEGP_Collection2H collectionH, A_u_long* num_itemsPL
   });
 }
 
-A_Err DisposeCollection(AEGP_Collection2H collectionH) noexcept {
+A_Err SV_CALLCONV DisposeCollection(AEGP_Collection2H collectionH) noexcept {
   return Serve(kSite, "AEGP_DisposeCollection", [&](HostCall& call) -> A_Err {
     const bool ok = call.host().objects().Dispose(collectionH, kCollectionHandle, call.fn());
     const A_Err err = ok ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;

@@ -14,7 +14,7 @@ constexpr int kVersion = kPFColorParamSuiteVersion1;
 constexpr CallSite kSite = SuiteSite(kSuite, kVersion);
 
 // Each 8-bit channel / 255. Anything but a colour parameter is refused.
-PF_Err FloatColorFromColorDef(PF_ProgPtr ref, const PF_ParamDef* def, PF_PixelFloat* color) noexcept {
+PF_Err SV_CALLCONV FloatColorFromColorDef(PF_ProgPtr ref, const PF_ParamDef* def, PF_PixelFloat* color) noexcept {
   return Serve(kSite, "PF_GetFloatingPointColorFromColorDef", [&](HostCall& call) -> PF_Err {
     PF_Err err = call.Context(ref) && def && color && def->param_type == PF_Param_COLOR ? PF_Err_NONE
                                                                                         : PF_Err_BAD_CALLBACK_PARAM;

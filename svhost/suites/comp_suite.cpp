@@ -35,24 +35,25 @@ A_Time FrameDuration(const Comp& c) { return A_Time{A_long(c.rate.den), A_u_long
 A_Time WorkAreaStart(const Comp& c) { return c.workAreaStart; }
 A_Time WorkAreaDuration(const Comp& c) { return c.workAreaDuration; }
 
-A_Err GetCompFramerate(AEGP_CompH compH, A_FpLong* fpsPF) noexcept {
+A_Err SV_CALLCONV GetCompFramerate(AEGP_CompH compH, A_FpLong* fpsPF) noexcept {
   return ReadComp("AEGP_GetCompFramerate", compH, fpsPF, FrameRate);
 }
 
-A_Err GetCompFrameDuration(AEGP_CompH compH, A_Time* timeP) noexcept {
+A_Err SV_CALLCONV GetCompFrameDuration(AEGP_CompH compH, A_Time* timeP) noexcept {
   return ReadComp("AEGP_GetCompFrameDuration", compH, timeP, FrameDuration);
 }
 
-A_Err GetCompWorkAreaStart(AEGP_CompH compH, A_Time* startPT) noexcept {
+A_Err SV_CALLCONV GetCompWorkAreaStart(AEGP_CompH compH, A_Time* startPT) noexcept {
   return ReadComp("AEGP_GetCompWorkAreaStart", compH, startPT, WorkAreaStart);
 }
 
-A_Err GetCompWorkAreaDuration(AEGP_CompH compH, A_Time* durationPT) noexcept {
+A_Err SV_CALLCONV GetCompWorkAreaDuration(AEGP_CompH compH, A_Time* durationPT) noexcept {
   return ReadComp("AEGP_GetCompWorkAreaDuration", compH, durationPT, WorkAreaDuration);
 }
 
 // Work area times are kept in the composition's scale, as the host keeps them.
-A_Err SetCompWorkAreaStartAndDuration(AEGP_CompH compH, const A_Time* startPT, const A_Time* durationPT) noexcept {
+A_Err SV_CALLCONV SetCompWorkAreaStartAndDuration(AEGP_CompH compH, const A_Time* startPT,
+                                                  const A_Time* durationPT) noexcept {
   return Serve(kSite, "AEGP_SetCompWorkAreaStartAndDuration", [&](HostCall& call) -> A_Err {
     Comp* comp = CompOf(call, compH);
     A_Err err =
@@ -76,8 +77,8 @@ constexpr int kVersion9 = kAEGPCompSuiteVersion9;
 constexpr CallSite kSite9 = SuiteSite(kSuite, kVersion9);
 
 // The duration of a new null is the composition's (the model keeps none per layer).
-A_Err CreateNullInComp(const A_char* nameZ, AEGP_CompH compH, const A_Time* /*durationPT0*/,
-                       AEGP_LayerH* layerPH) noexcept {
+A_Err SV_CALLCONV CreateNullInComp(const A_char* nameZ, AEGP_CompH compH, const A_Time* /*durationPT0*/,
+                                   AEGP_LayerH* layerPH) noexcept {
   return Serve(kSite9, "AEGP_CreateNullInComp", [&](HostCall& call) -> A_Err {
     Comp* comp = CompOf(call, compH);
     const A_Err err = comp && nameZ && layerPH ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
@@ -95,8 +96,8 @@ json LayerIds(const std::vector<Layer*>& layers) {
   return ids;
 }
 
-A_Err GetNewCollectionFromCompSelection(AEGP_PluginID plugin_id, AEGP_CompH compH,
-                                        AEGP_Collection2H* collectionPH) noexcept {
+A_Err SV_CALLCONV GetNewCollectionFromCompSelection(AEGP_PluginID plugin_id, AEGP_CompH compH,
+                                                    AEGP_Collection2H* collectionPH) noexcept {
   return Serve(kSite9, "AEGP_GetNewCollectionFromCompSelection", [&](HostCall& call) -> A_Err {
     Comp* comp = CompOf(call, compH);
     const A_Err err = comp && collectionPH ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
@@ -115,7 +116,7 @@ A_Err GetNewCollectionFromCompSelection(AEGP_PluginID plugin_id, AEGP_CompH comp
 }
 
 // Layers deleted since the collection was made are left out of the selection.
-A_Err SetSelection(AEGP_CompH compH, AEGP_Collection2H collectionH) noexcept {
+A_Err SV_CALLCONV SetSelection(AEGP_CompH compH, AEGP_Collection2H collectionH) noexcept {
   return Serve(kSite9, "AEGP_SetSelection", [&](HostCall& call) -> A_Err {
     Comp* comp = CompOf(call, compH);
     auto* collection = call.Object<CollectionObject>(collectionH, kCollectionHandle);

@@ -13,7 +13,7 @@ constexpr const char* kSuite = kPFEffectCustomUISuite;
 constexpr int kVersion = kPFEffectCustomUISuiteVersion1;
 constexpr CallSite kSite = SuiteSite(kSuite, kVersion);
 
-PF_Err GetDrawingReference(const PF_ContextH context, DRAWBOT_DrawRef* ref) noexcept {
+PF_Err SV_CALLCONV GetDrawingReference(const PF_ContextH context, DRAWBOT_DrawRef* ref) noexcept {
   return Serve(kSite, "PF_GetDrawingReference", [&](HostCall& call) -> PF_Err {
     DrawingSession* session = ActiveDrawing();
     const bool drawing = session && context && session->Context() == context;

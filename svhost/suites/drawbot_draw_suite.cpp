@@ -17,7 +17,7 @@ DrawingSession* SessionOf(DRAWBOT_DrawRef ref) {
   return session && ref && session->DrawRef() == ref ? session : nullptr;
 }
 
-PF_Err GetSupplier(DRAWBOT_DrawRef ref, DRAWBOT_SupplierRef* supplier) noexcept {
+PF_Err SV_CALLCONV GetSupplier(DRAWBOT_DrawRef ref, DRAWBOT_SupplierRef* supplier) noexcept {
   return Serve(kSite, "GetSupplier", [&](HostCall& call) -> PF_Err {
     DrawingSession* session = SessionOf(ref);
     PF_Err err = session && supplier ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
@@ -26,7 +26,7 @@ PF_Err GetSupplier(DRAWBOT_DrawRef ref, DRAWBOT_SupplierRef* supplier) noexcept 
   });
 }
 
-PF_Err GetSurface(DRAWBOT_DrawRef ref, DRAWBOT_SurfaceRef* surface) noexcept {
+PF_Err SV_CALLCONV GetSurface(DRAWBOT_DrawRef ref, DRAWBOT_SurfaceRef* surface) noexcept {
   return Serve(kSite, "GetSurface", [&](HostCall& call) -> PF_Err {
     DrawingSession* session = SessionOf(ref);
     PF_Err err = session && surface ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;

@@ -25,16 +25,16 @@ PF_Err OnPath(const char* fn, DRAWBOT_PathRef ref, json args, Build build) noexc
   });
 }
 
-PF_Err MoveTo(DRAWBOT_PathRef path, float x, float y) noexcept {
+PF_Err SV_CALLCONV MoveTo(DRAWBOT_PathRef path, float x, float y) noexcept {
   return OnPath("MoveTo", path, {{"x", x}, {"y", y}}, [&](DrawbotPath& p) { return p.MoveTo(x, y), true; });
 }
 
-PF_Err LineTo(DRAWBOT_PathRef path, float x, float y) noexcept {
+PF_Err SV_CALLCONV LineTo(DRAWBOT_PathRef path, float x, float y) noexcept {
   return OnPath("LineTo", path, {{"x", x}, {"y", y}}, [&](DrawbotPath& p) { return p.LineTo(x, y), true; });
 }
 
-PF_Err BezierTo(DRAWBOT_PathRef path, const DRAWBOT_PointF32* p1, const DRAWBOT_PointF32* p2,
-                const DRAWBOT_PointF32* p3) noexcept {
+PF_Err SV_CALLCONV BezierTo(DRAWBOT_PathRef path, const DRAWBOT_PointF32* p1, const DRAWBOT_PointF32* p2,
+                            const DRAWBOT_PointF32* p3) noexcept {
   return OnPath("BezierTo", path, {{"pt1", PointJson(p1)}, {"pt2", PointJson(p2)}, {"pt3", PointJson(p3)}},
                 [&](DrawbotPath& p) {
                   if (!p1 || !p2 || !p3) return false;
@@ -43,7 +43,7 @@ PF_Err BezierTo(DRAWBOT_PathRef path, const DRAWBOT_PointF32* p1, const DRAWBOT_
                 });
 }
 
-PF_Err AddRect(DRAWBOT_PathRef path, const DRAWBOT_RectF32* rect) noexcept {
+PF_Err SV_CALLCONV AddRect(DRAWBOT_PathRef path, const DRAWBOT_RectF32* rect) noexcept {
   return OnPath("AddRect", path, {{"rect", RectJson(rect)}}, [&](DrawbotPath& p) {
     if (!rect) return false;
     p.Rect(rect->left, rect->top, rect->width, rect->height);
@@ -51,7 +51,8 @@ PF_Err AddRect(DRAWBOT_PathRef path, const DRAWBOT_RectF32* rect) noexcept {
   });
 }
 
-PF_Err AddArc(DRAWBOT_PathRef path, const DRAWBOT_PointF32* center, float radius, float start, float sweep) noexcept {
+PF_Err SV_CALLCONV AddArc(DRAWBOT_PathRef path, const DRAWBOT_PointF32* center, float radius, float start,
+                          float sweep) noexcept {
   return OnPath("AddArc", path, {{"center", PointJson(center)}, {"radius", radius}, {"start", start}, {"sweep", sweep}},
                 [&](DrawbotPath& p) {
                   if (!center || radius < 0) return false;
@@ -60,7 +61,7 @@ PF_Err AddArc(DRAWBOT_PathRef path, const DRAWBOT_PointF32* center, float radius
                 });
 }
 
-PF_Err Close(DRAWBOT_PathRef path) noexcept {
+PF_Err SV_CALLCONV Close(DRAWBOT_PathRef path) noexcept {
   return OnPath("Close", path, json::object(), [](DrawbotPath& p) { return p.Close(), true; });
 }
 

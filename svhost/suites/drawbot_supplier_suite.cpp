@@ -42,26 +42,28 @@ DrawbotObject Coloured(DrawbotKind kind, const DRAWBOT_ColorRGBA* color, float s
   return object;
 }
 
-PF_Err NewPen(DRAWBOT_SupplierRef supplier, const DRAWBOT_ColorRGBA* color, float size, DRAWBOT_PenRef* pen) noexcept {
+PF_Err SV_CALLCONV NewPen(DRAWBOT_SupplierRef supplier, const DRAWBOT_ColorRGBA* color, float size,
+                          DRAWBOT_PenRef* pen) noexcept {
   return Make("NewPen", supplier, pen, color && size >= 0, Coloured(DrawbotKind::Pen, color, size),
               {{"color", ColorJson(color)}, {"size", size}});
 }
 
-PF_Err NewBrush(DRAWBOT_SupplierRef supplier, const DRAWBOT_ColorRGBA* color, DRAWBOT_BrushRef* brush) noexcept {
+PF_Err SV_CALLCONV NewBrush(DRAWBOT_SupplierRef supplier, const DRAWBOT_ColorRGBA* color,
+                            DRAWBOT_BrushRef* brush) noexcept {
   return Make("NewBrush", supplier, brush, color != nullptr, Coloured(DrawbotKind::Brush, color, 0),
               {{"color", ColorJson(color)}});
 }
 
-PF_Err NewDefaultFont(DRAWBOT_SupplierRef supplier, float size, DRAWBOT_FontRef* font) noexcept {
+PF_Err SV_CALLCONV NewDefaultFont(DRAWBOT_SupplierRef supplier, float size, DRAWBOT_FontRef* font) noexcept {
   return Make("NewDefaultFont", supplier, font, size > 0, Coloured(DrawbotKind::Font, nullptr, size), {{"size", size}});
 }
 
-PF_Err NewPath(DRAWBOT_SupplierRef supplier, DRAWBOT_PathRef* path) noexcept {
+PF_Err SV_CALLCONV NewPath(DRAWBOT_SupplierRef supplier, DRAWBOT_PathRef* path) noexcept {
   return Make("NewPath", supplier, path, true, Coloured(DrawbotKind::Path, nullptr, 0), json::object());
 }
 
-PF_Err NewImageFromBuffer(DRAWBOT_SupplierRef supplier, A_long width, A_long height, A_long rowBytes,
-                          DRAWBOT_PixelLayout layout, const void* data, DRAWBOT_ImageRef* image) noexcept {
+PF_Err SV_CALLCONV NewImageFromBuffer(DRAWBOT_SupplierRef supplier, A_long width, A_long height, A_long rowBytes,
+                                      DRAWBOT_PixelLayout layout, const void* data, DRAWBOT_ImageRef* image) noexcept {
   DrawbotObject object;
   object.kind = DrawbotKind::Image;
   const bool valid = ImageFromBuffer(width, height, rowBytes, layout, data, &object.image);
@@ -78,17 +80,17 @@ PF_Err Answer(const char* fn, DRAWBOT_SupplierRef supplier, DRAWBOT_Boolean* out
   });
 }
 
-PF_Err SupportsText(DRAWBOT_SupplierRef supplier, DRAWBOT_Boolean* out) noexcept {
+PF_Err SV_CALLCONV SupportsText(DRAWBOT_SupplierRef supplier, DRAWBOT_Boolean* out) noexcept {
   return Answer("SupportsText", supplier, out, true);
 }
-PF_Err SupportsPixelLayoutBGRA(DRAWBOT_SupplierRef supplier, DRAWBOT_Boolean* out) noexcept {
+PF_Err SV_CALLCONV SupportsPixelLayoutBGRA(DRAWBOT_SupplierRef supplier, DRAWBOT_Boolean* out) noexcept {
   return Answer("SupportsPixelLayoutBGRA", supplier, out, true);
 }
-PF_Err PrefersPixelLayoutBGRA(DRAWBOT_SupplierRef supplier, DRAWBOT_Boolean* out) noexcept {
+PF_Err SV_CALLCONV PrefersPixelLayoutBGRA(DRAWBOT_SupplierRef supplier, DRAWBOT_Boolean* out) noexcept {
   return Answer("PrefersPixelLayoutBGRA", supplier, out, true);
 }
 
-PF_Err GetDefaultFontSize(DRAWBOT_SupplierRef supplier, float* size) noexcept {
+PF_Err SV_CALLCONV GetDefaultFontSize(DRAWBOT_SupplierRef supplier, float* size) noexcept {
   return Serve(kSite, "GetDefaultFontSize", [&](HostCall& call) -> PF_Err {
     PF_Err err = SessionOf(supplier) && size ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
     if (size && err == PF_Err_NONE) *size = kDefaultFontSize;
@@ -96,7 +98,7 @@ PF_Err GetDefaultFontSize(DRAWBOT_SupplierRef supplier, float* size) noexcept {
   });
 }
 
-PF_Err ReleaseObject(DRAWBOT_ObjectRef object) noexcept {
+PF_Err SV_CALLCONV ReleaseObject(DRAWBOT_ObjectRef object) noexcept {
   return Serve(kSite, "ReleaseObject", [&](HostCall& call) -> PF_Err {
     DrawingSession* session = ActiveDrawing();
     DrawbotKind kind = DrawbotKind::Pen;

@@ -27,16 +27,17 @@ PF_Err OnSurface(const char* fn, DRAWBOT_SurfaceRef surface, json args, Draw dra
 
 DrawbotObject* Find(DrawingSession& s, const void* ref, DrawbotKind kind) { return s.Objects().Find(ref, kind); }
 
-PF_Err PushStateStack(DRAWBOT_SurfaceRef surface) noexcept {
+PF_Err SV_CALLCONV PushStateStack(DRAWBOT_SurfaceRef surface) noexcept {
   return OnSurface("PushStateStack", surface, json::object(),
                    [](DrawingSession& s) { return s.Canvas().Push(), true; });
 }
 
-PF_Err PopStateStack(DRAWBOT_SurfaceRef surface) noexcept {
+PF_Err SV_CALLCONV PopStateStack(DRAWBOT_SurfaceRef surface) noexcept {
   return OnSurface("PopStateStack", surface, json::object(), [](DrawingSession& s) { return s.Canvas().Pop(); });
 }
 
-PF_Err PaintRect(DRAWBOT_SurfaceRef surface, const DRAWBOT_ColorRGBA* color, const DRAWBOT_RectF32* rect) noexcept {
+PF_Err SV_CALLCONV PaintRect(DRAWBOT_SurfaceRef surface, const DRAWBOT_ColorRGBA* color,
+                             const DRAWBOT_RectF32* rect) noexcept {
   return OnSurface("PaintRect", surface, {{"color", ColorJson(color)}, {"rect", RectJson(rect)}},
                    [&](DrawingSession& s) {
                      if (!color || !rect) return false;
@@ -45,8 +46,8 @@ PF_Err PaintRect(DRAWBOT_SurfaceRef surface, const DRAWBOT_ColorRGBA* color, con
                    });
 }
 
-PF_Err FillPath(DRAWBOT_SurfaceRef surface, DRAWBOT_BrushRef brush, DRAWBOT_PathRef path,
-                DRAWBOT_FillType type) noexcept {
+PF_Err SV_CALLCONV FillPath(DRAWBOT_SurfaceRef surface, DRAWBOT_BrushRef brush, DRAWBOT_PathRef path,
+                            DRAWBOT_FillType type) noexcept {
   return OnSurface("FillPath", surface, {{"brush", RefJson(brush)}, {"path", RefJson(path)}, {"fillType", type}},
                    [&](DrawingSession& s) {
                      DrawbotObject* b = Find(s, brush, DrawbotKind::Brush);
@@ -58,7 +59,7 @@ PF_Err FillPath(DRAWBOT_SurfaceRef surface, DRAWBOT_BrushRef brush, DRAWBOT_Path
                    });
 }
 
-PF_Err StrokePath(DRAWBOT_SurfaceRef surface, DRAWBOT_PenRef pen, DRAWBOT_PathRef path) noexcept {
+PF_Err SV_CALLCONV StrokePath(DRAWBOT_SurfaceRef surface, DRAWBOT_PenRef pen, DRAWBOT_PathRef path) noexcept {
   return OnSurface("StrokePath", surface, {{"pen", RefJson(pen)}, {"path", RefJson(path)}}, [&](DrawingSession& s) {
     DrawbotObject* p = Find(s, pen, DrawbotKind::Pen);
     DrawbotObject* shape = Find(s, path, DrawbotKind::Path);
@@ -68,7 +69,7 @@ PF_Err StrokePath(DRAWBOT_SurfaceRef surface, DRAWBOT_PenRef pen, DRAWBOT_PathRe
   });
 }
 
-PF_Err Clip(DRAWBOT_SurfaceRef surface, DRAWBOT_SupplierRef supplier, DRAWBOT_PathRef path) noexcept {
+PF_Err SV_CALLCONV Clip(DRAWBOT_SurfaceRef surface, DRAWBOT_SupplierRef supplier, DRAWBOT_PathRef path) noexcept {
   return OnSurface("Clip", surface, {{"supplier", RefJson(supplier)}, {"path", RefJson(path)}}, [&](DrawingSession& s) {
     DrawbotObject* p = Find(s, path, DrawbotKind::Path);
     if (!p || supplier != s.SupplierRef()) return false;
@@ -77,7 +78,7 @@ PF_Err Clip(DRAWBOT_SurfaceRef surface, DRAWBOT_SupplierRef supplier, DRAWBOT_Pa
   });
 }
 
-PF_Err GetClipBounds(DRAWBOT_SurfaceRef surface, DRAWBOT_Rect32* bounds) noexcept {
+PF_Err SV_CALLCONV GetClipBounds(DRAWBOT_SurfaceRef surface, DRAWBOT_Rect32* bounds) noexcept {
   return OnSurface("GetClipBounds", surface, json::object(), [&](DrawingSession& s) {
     if (!bounds) return false;
     *bounds = s.Canvas().ClipBounds();
@@ -85,7 +86,7 @@ PF_Err GetClipBounds(DRAWBOT_SurfaceRef surface, DRAWBOT_Rect32* bounds) noexcep
   });
 }
 
-PF_Err Transform(DRAWBOT_SurfaceRef surface, const DRAWBOT_MatrixF32* m) noexcept {
+PF_Err SV_CALLCONV Transform(DRAWBOT_SurfaceRef surface, const DRAWBOT_MatrixF32* m) noexcept {
   json args = m ? json{{"matrix",
                         {{m->mat[0][0], m->mat[0][1], m->mat[0][2]},
                          {m->mat[1][0], m->mat[1][1], m->mat[1][2]},
@@ -98,9 +99,10 @@ PF_Err Transform(DRAWBOT_SurfaceRef surface, const DRAWBOT_MatrixF32* m) noexcep
   });
 }
 
-PF_Err DrawString(DRAWBOT_SurfaceRef surface, DRAWBOT_BrushRef brush, DRAWBOT_FontRef font,
-                  const DRAWBOT_UTF16Char* text, const DRAWBOT_PointF32* origin, DRAWBOT_TextAlignment alignment,
-                  DRAWBOT_TextTruncation truncation, float truncationWidth) noexcept {
+PF_Err SV_CALLCONV DrawString(DRAWBOT_SurfaceRef surface, DRAWBOT_BrushRef brush, DRAWBOT_FontRef font,
+                              const DRAWBOT_UTF16Char* text, const DRAWBOT_PointF32* origin,
+                              DRAWBOT_TextAlignment alignment, DRAWBOT_TextTruncation truncation,
+                              float truncationWidth) noexcept {
   const std::string utf8 = text ? Utf16ToUtf8(text) : std::string();
   return OnSurface("DrawString", surface,
                    {{"brush", RefJson(brush)},
@@ -122,8 +124,8 @@ PF_Err DrawString(DRAWBOT_SurfaceRef surface, DRAWBOT_BrushRef brush, DRAWBOT_Fo
                    });
 }
 
-PF_Err DrawImage(DRAWBOT_SurfaceRef surface, DRAWBOT_ImageRef image, const DRAWBOT_PointF32* origin,
-                 float alpha) noexcept {
+PF_Err SV_CALLCONV DrawImage(DRAWBOT_SurfaceRef surface, DRAWBOT_ImageRef image, const DRAWBOT_PointF32* origin,
+                             float alpha) noexcept {
   return OnSurface("DrawImage", surface, {{"image", RefJson(image)}, {"origin", PointJson(origin)}, {"alpha", alpha}},
                    [&](DrawingSession& s) {
                      DrawbotObject* i = Find(s, image, DrawbotKind::Image);
@@ -133,7 +135,7 @@ PF_Err DrawImage(DRAWBOT_SurfaceRef surface, DRAWBOT_ImageRef image, const DRAWB
                    });
 }
 
-PF_Err SetInterpolationPolicy(DRAWBOT_SurfaceRef surface, DRAWBOT_InterpolationPolicy policy) noexcept {
+PF_Err SV_CALLCONV SetInterpolationPolicy(DRAWBOT_SurfaceRef surface, DRAWBOT_InterpolationPolicy policy) noexcept {
   return OnSurface("SetInterpolationPolicy", surface, {{"policy", policy}}, [&](DrawingSession& s) {
     if (policy < kDRAWBOT_InterpolationPolicy_None || policy > kDRAWBOT_InterpolationPolicy_High) return false;
     s.Canvas().SetInterpolation(policy);
@@ -141,14 +143,14 @@ PF_Err SetInterpolationPolicy(DRAWBOT_SurfaceRef surface, DRAWBOT_InterpolationP
   });
 }
 
-PF_Err GetInterpolationPolicy(DRAWBOT_SurfaceRef surface, DRAWBOT_InterpolationPolicy* policy) noexcept {
+PF_Err SV_CALLCONV GetInterpolationPolicy(DRAWBOT_SurfaceRef surface, DRAWBOT_InterpolationPolicy* policy) noexcept {
   return OnSurface("GetInterpolationPolicy", surface, json::object(), [&](DrawingSession& s) {
     if (policy) *policy = s.Canvas().Interpolation();
     return policy != nullptr;
   });
 }
 
-PF_Err SetAntiAliasPolicy(DRAWBOT_SurfaceRef surface, DRAWBOT_AntiAliasPolicy policy) noexcept {
+PF_Err SV_CALLCONV SetAntiAliasPolicy(DRAWBOT_SurfaceRef surface, DRAWBOT_AntiAliasPolicy policy) noexcept {
   return OnSurface("SetAntiAliasPolicy", surface, {{"policy", policy}}, [&](DrawingSession& s) {
     if (policy < kDRAWBOT_AntiAliasPolicy_None || policy > kDRAWBOT_AntiAliasPolicy_High) return false;
     s.Canvas().SetAntiAlias(policy);
@@ -156,14 +158,14 @@ PF_Err SetAntiAliasPolicy(DRAWBOT_SurfaceRef surface, DRAWBOT_AntiAliasPolicy po
   });
 }
 
-PF_Err GetAntiAliasPolicy(DRAWBOT_SurfaceRef surface, DRAWBOT_AntiAliasPolicy* policy) noexcept {
+PF_Err SV_CALLCONV GetAntiAliasPolicy(DRAWBOT_SurfaceRef surface, DRAWBOT_AntiAliasPolicy* policy) noexcept {
   return OnSurface("GetAntiAliasPolicy", surface, json::object(), [&](DrawingSession& s) {
     if (policy) *policy = s.Canvas().AntiAlias();
     return policy != nullptr;
   });
 }
 
-PF_Err Flush(DRAWBOT_SurfaceRef surface) noexcept {
+PF_Err SV_CALLCONV Flush(DRAWBOT_SurfaceRef surface) noexcept {
   return OnSurface("Flush", surface, json::object(), [](DrawingSession& s) { return s.Canvas().Flush(), true; });
 }
 

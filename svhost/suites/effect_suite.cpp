@@ -16,7 +16,7 @@ constexpr const char* kSuite = kAEGPEffectSuite;
 constexpr int kVersion = kAEGPEffectSuiteVersion1;
 constexpr CallSite kSite = SuiteSite(kSuite, kVersion);
 
-A_Err GetLayerNumEffects(AEGP_LayerH layerH, A_long* num_effectsPL) noexcept {
+A_Err SV_CALLCONV GetLayerNumEffects(AEGP_LayerH layerH, A_long* num_effectsPL) noexcept {
   return Serve(kSite, "AEGP_GetLayerNumEffects", [&](HostCall& call) -> A_Err {
     Layer* layer = LayerOf(call, layerH);
     A_Err err = layer && num_effectsPL ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
@@ -25,8 +25,8 @@ A_Err GetLayerNumEffects(AEGP_LayerH layerH, A_long* num_effectsPL) noexcept {
   });
 }
 
-A_Err GetLayerEffectByIndex(AEGP_PluginID plugin_id, AEGP_LayerH layerH, A_long index,
-                            AEGP_EffectRefH* effectPH) noexcept {
+A_Err SV_CALLCONV GetLayerEffectByIndex(AEGP_PluginID plugin_id, AEGP_LayerH layerH, A_long index,
+                                        AEGP_EffectRefH* effectPH) noexcept {
   return Serve(kSite, "AEGP_GetLayerEffectByIndex", [&](HostCall& call) -> A_Err {
     Host& host = call.host();
     Layer* layer = LayerOf(call, layerH);
@@ -45,7 +45,7 @@ A_Err GetLayerEffectByIndex(AEGP_PluginID plugin_id, AEGP_LayerH layerH, A_long 
   });
 }
 
-A_Err GetInstalledKeyFromLayerEffect(AEGP_EffectRefH effectH, AEGP_InstalledEffectKey* keyP) noexcept {
+A_Err SV_CALLCONV GetInstalledKeyFromLayerEffect(AEGP_EffectRefH effectH, AEGP_InstalledEffectKey* keyP) noexcept {
   return Serve(kSite, "AEGP_GetInstalledKeyFromLayerEffect", [&](HostCall& call) -> A_Err {
     EffectInstance* effect = EffectOf(call, effectH);
     A_Err err = effect && keyP ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
@@ -54,7 +54,7 @@ A_Err GetInstalledKeyFromLayerEffect(AEGP_EffectRefH effectH, AEGP_InstalledEffe
   });
 }
 
-A_Err DisposeEffect(AEGP_EffectRefH effectH) noexcept {
+A_Err SV_CALLCONV DisposeEffect(AEGP_EffectRefH effectH) noexcept {
   return Serve(kSite, "AEGP_DisposeEffect", [&](HostCall& call) -> A_Err {
     const bool ok = call.host().objects().Dispose(effectH, kEffectHandle, call.fn());
     const A_Err err = ok ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
@@ -62,7 +62,7 @@ A_Err DisposeEffect(AEGP_EffectRefH effectH) noexcept {
   });
 }
 
-A_Err GetNumInstalledEffects(A_long* countPL) noexcept {
+A_Err SV_CALLCONV GetNumInstalledEffects(A_long* countPL) noexcept {
   return Serve(kSite, "AEGP_GetNumInstalledEffects", [&](HostCall& call) -> A_Err {
     const A_Err err = countPL ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
     if (!err) *countPL = A_long(call.host().InstalledEffects().size());
@@ -71,7 +71,7 @@ A_Err GetNumInstalledEffects(A_long* countPL) noexcept {
 }
 
 // The installed effect after `key` in key order; NONE starts at the first.
-A_Err GetNextInstalledEffect(AEGP_InstalledEffectKey key, AEGP_InstalledEffectKey* nextPH) noexcept {
+A_Err SV_CALLCONV GetNextInstalledEffect(AEGP_InstalledEffectKey key, AEGP_InstalledEffectKey* nextPH) noexcept {
   return Serve(kSite, "AEGP_GetNextInstalledEffect", [&](HostCall& call) -> A_Err {
     A_Err err = nextPH ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
     AEGP_InstalledEffectKey next = AEGP_InstalledEffectKey_NONE;
@@ -88,7 +88,7 @@ A_Err GetNextInstalledEffect(AEGP_InstalledEffectKey key, AEGP_InstalledEffectKe
   });
 }
 
-A_Err GetEffectMatchName(AEGP_InstalledEffectKey key, A_char* match_nameZ) noexcept {
+A_Err SV_CALLCONV GetEffectMatchName(AEGP_InstalledEffectKey key, A_char* match_nameZ) noexcept {
   return Serve(kSite, "AEGP_GetEffectMatchName", [&](HostCall& call) -> A_Err {
     LoadedPlugin* plugin = call.host().InstalledEffect(key);
     const A_Err err = plugin && match_nameZ ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
@@ -101,8 +101,8 @@ A_Err GetEffectMatchName(AEGP_InstalledEffectKey key, A_char* match_nameZ) noexc
   });
 }
 
-A_Err ApplyEffect(AEGP_PluginID plugin_id, AEGP_LayerH layerH, AEGP_InstalledEffectKey key,
-                  AEGP_EffectRefH* effectPH) noexcept {
+A_Err SV_CALLCONV ApplyEffect(AEGP_PluginID plugin_id, AEGP_LayerH layerH, AEGP_InstalledEffectKey key,
+                              AEGP_EffectRefH* effectPH) noexcept {
   return Serve(kSite, "AEGP_ApplyEffect", [&](HostCall& call) -> A_Err {
     Host& host = call.host();
     Layer* layer = LayerOf(call, layerH);
@@ -124,7 +124,7 @@ A_Err ApplyEffect(AEGP_PluginID plugin_id, AEGP_LayerH layerH, AEGP_InstalledEff
 
 // The instance is set down and leaves its layer; the reference stays to be
 // disposed of, and is refused for anything else.
-A_Err DeleteLayerEffect(AEGP_EffectRefH effectH) noexcept {
+A_Err SV_CALLCONV DeleteLayerEffect(AEGP_EffectRefH effectH) noexcept {
   return Serve(kSite, "AEGP_DeleteLayerEffect", [&](HostCall& call) -> A_Err {
     EffectInstance* effect = EffectOf(call, effectH);
     const A_Err err = effect ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;

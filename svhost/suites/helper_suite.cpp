@@ -12,7 +12,7 @@ constexpr const char* kSuite = kAEPluginHelperSuite;
 constexpr int kVersion = kAEPluginHelperSuiteVersion1;
 constexpr CallSite kSite = SuiteSite(kSuite, kVersion);
 
-PF_Err GetCurrentTool(PF_SuiteTool* tool) noexcept {
+PF_Err SV_CALLCONV GetCurrentTool(PF_SuiteTool* tool) noexcept {
   return Serve(kSite, "PF_GetCurrentTool", [&](HostCall& call) -> PF_Err {
     Host& host = call.host();
     const PF_Err err = tool ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;

@@ -15,7 +15,7 @@ constexpr int kVersion = kAEGPItemSuiteVersion3;
 constexpr CallSite kSite = SuiteSite(kSuite, kVersion);
 
 // The item goes with every layer that uses it (their instances set down first).
-A_Err DeleteItem(AEGP_ItemH itemH) noexcept {
+A_Err SV_CALLCONV DeleteItem(AEGP_ItemH itemH) noexcept {
   return Serve(kSite, "AEGP_DeleteItem", [&](HostCall& call) -> A_Err {
     Item* item = ItemOf(call, itemH);
     const A_Err err = item ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;

@@ -36,7 +36,7 @@ const Keyframe* KeyAt(const StreamRefObject& stream, AEGP_KeyframeIndex index) {
   return index >= 0 && size_t(index) < keys.size() ? &keys[size_t(index)] : nullptr;
 }
 
-A_Err GetStreamNumKFs(AEGP_StreamRefH streamH, A_long* num_kfsPL) noexcept {
+A_Err SV_CALLCONV GetStreamNumKFs(AEGP_StreamRefH streamH, A_long* num_kfsPL) noexcept {
   return Serve(kSite, "AEGP_GetStreamNumKFs", [&](HostCall& call) -> A_Err {
     StreamRefObject* stream = StreamOf(streamH, call.fn());
     A_Err err = stream && num_kfsPL ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
@@ -45,8 +45,8 @@ A_Err GetStreamNumKFs(AEGP_StreamRefH streamH, A_long* num_kfsPL) noexcept {
   });
 }
 
-A_Err GetKeyframeTime(AEGP_StreamRefH streamH, AEGP_KeyframeIndex index, AEGP_LTimeMode time_mode,
-                      A_Time* timePT) noexcept {
+A_Err SV_CALLCONV GetKeyframeTime(AEGP_StreamRefH streamH, AEGP_KeyframeIndex index, AEGP_LTimeMode time_mode,
+                                  A_Time* timePT) noexcept {
   return Serve(kSite, "AEGP_GetKeyframeTime", [&](HostCall& call) -> A_Err {
     StreamRefObject* stream = StreamOf(streamH, call.fn());
     A_Err err = stream && timePT ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
@@ -63,8 +63,8 @@ A_Err GetKeyframeTime(AEGP_StreamRefH streamH, AEGP_KeyframeIndex index, AEGP_LT
   });
 }
 
-A_Err GetNewKeyframeValue(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, AEGP_KeyframeIndex index,
-                          AEGP_StreamValue2* valueP) noexcept {
+A_Err SV_CALLCONV GetNewKeyframeValue(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, AEGP_KeyframeIndex index,
+                                      AEGP_StreamValue2* valueP) noexcept {
   return Serve(kSite, "AEGP_GetNewKeyframeValue", [&](HostCall& call) -> A_Err {
     StreamRefObject* stream = StreamOf(streamH, call.fn());
     A_Err err = stream && valueP ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
@@ -81,7 +81,7 @@ A_Err GetNewKeyframeValue(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, AEGP
   });
 }
 
-A_Err StartAddKeyframes(AEGP_StreamRefH streamH, AEGP_AddKeyframesInfoH* akPH) noexcept {
+A_Err SV_CALLCONV StartAddKeyframes(AEGP_StreamRefH streamH, AEGP_AddKeyframesInfoH* akPH) noexcept {
   return Serve(kSite, "AEGP_StartAddKeyframes", [&](HostCall& call) -> A_Err {
     Host& host = call.host();
     StreamRefObject* stream = StreamOf(streamH, call.fn());
@@ -105,8 +105,8 @@ A_Err StartAddKeyframes(AEGP_StreamRefH streamH, AEGP_AddKeyframesInfoH* akPH) n
   });
 }
 
-A_Err AddKeyframes(AEGP_AddKeyframesInfoH akH, AEGP_LTimeMode time_mode, const A_Time* timePT,
-                   AEGP_KeyframeIndex* indexPL) noexcept {
+A_Err SV_CALLCONV AddKeyframes(AEGP_AddKeyframesInfoH akH, AEGP_LTimeMode time_mode, const A_Time* timePT,
+                               AEGP_KeyframeIndex* indexPL) noexcept {
   return Serve(kSite, "AEGP_AddKeyframes", [&](HostCall& call) -> A_Err {
     KeyframeBatchObject* batch = BatchOf(akH, call.fn());
     A_Err err = batch && timePT && indexPL && timePT->scale ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
@@ -135,7 +135,8 @@ bool ValueBelongs(Host& host, const KeyframeBatchObject& batch, const AEGP_Strea
   return false;
 }
 
-A_Err SetAddKeyframe(AEGP_AddKeyframesInfoH akH, AEGP_KeyframeIndex index, const AEGP_StreamValue2* valueP) noexcept {
+A_Err SV_CALLCONV SetAddKeyframe(AEGP_AddKeyframesInfoH akH, AEGP_KeyframeIndex index,
+                                 const AEGP_StreamValue2* valueP) noexcept {
   return Serve(kSite, "AEGP_SetAddKeyframe", [&](HostCall& call) -> A_Err {
     Host& host = call.host();
     KeyframeBatchObject* batch = BatchOf(akH, call.fn());
@@ -215,7 +216,7 @@ void CommitBatch(Host& host, KeyframeBatchObject& batch) {
   MergeKeyframes(ParamOf(*batch.instance, batch.paramIndex).keyframes, std::move(keys));
 }
 
-A_Err EndAddKeyframes(A_Boolean addB, AEGP_AddKeyframesInfoH akH) noexcept {
+A_Err SV_CALLCONV EndAddKeyframes(A_Boolean addB, AEGP_AddKeyframesInfoH akH) noexcept {
   return Serve(kSite, "AEGP_EndAddKeyframes", [&](HostCall& call) -> A_Err {
     Host& host = call.host();
     KeyframeBatchObject* batch = BatchOf(akH, call.fn());

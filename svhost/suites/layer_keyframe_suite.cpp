@@ -24,7 +24,7 @@ A_Err KeyOf(const HostCall& call, AEGP_StreamRefH streamH, AEGP_KeyframeIndex in
   return index >= 0 && size_t(index) < (*stream)->keyframes.size() ? PF_Err_NONE : PF_Err_INVALID_INDEX;
 }
 
-A_Err GetStreamNumKFs(AEGP_StreamRefH streamH, A_long* num_kfsPL) noexcept {
+A_Err SV_CALLCONV GetStreamNumKFs(AEGP_StreamRefH streamH, A_long* num_kfsPL) noexcept {
   return Serve(kSite, "AEGP_GetStreamNumKFs", [&](HostCall& call) -> A_Err {
     Stream* stream = LayerStreamOf(call, streamH);
     const A_Err err = stream && num_kfsPL ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
@@ -33,8 +33,8 @@ A_Err GetStreamNumKFs(AEGP_StreamRefH streamH, A_long* num_kfsPL) noexcept {
   });
 }
 
-A_Err GetKeyframeTime(AEGP_StreamRefH streamH, AEGP_KeyframeIndex index, AEGP_LTimeMode time_mode,
-                      A_Time* timePT) noexcept {
+A_Err SV_CALLCONV GetKeyframeTime(AEGP_StreamRefH streamH, AEGP_KeyframeIndex index, AEGP_LTimeMode time_mode,
+                                  A_Time* timePT) noexcept {
   return Serve(kSite, "AEGP_GetKeyframeTime", [&](HostCall& call) -> A_Err {
     Stream* stream = nullptr;
     Layer* layer = nullptr;
@@ -52,8 +52,8 @@ A_Err GetKeyframeTime(AEGP_StreamRefH streamH, AEGP_KeyframeIndex index, AEGP_LT
   });
 }
 
-A_Err GetNewKeyframeValue(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, AEGP_KeyframeIndex index,
-                          AEGP_StreamValue2* valueP) noexcept {
+A_Err SV_CALLCONV GetNewKeyframeValue(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, AEGP_KeyframeIndex index,
+                                      AEGP_StreamValue2* valueP) noexcept {
   return Serve(kSite, "AEGP_GetNewKeyframeValue", [&](HostCall& call) -> A_Err {
     Stream* stream = nullptr;
     Layer* layer = nullptr;
@@ -71,7 +71,8 @@ A_Err GetNewKeyframeValue(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, AEGP
   });
 }
 
-A_Err SetKeyframeValue(AEGP_StreamRefH streamH, AEGP_KeyframeIndex index, const AEGP_StreamValue2* valueP) noexcept {
+A_Err SV_CALLCONV SetKeyframeValue(AEGP_StreamRefH streamH, AEGP_KeyframeIndex index,
+                                   const AEGP_StreamValue2* valueP) noexcept {
   return Serve(kSite, "AEGP_SetKeyframeValue", [&](HostCall& call) -> A_Err {
     Stream* stream = nullptr;
     Layer* layer = nullptr;
@@ -87,7 +88,7 @@ A_Err SetKeyframeValue(AEGP_StreamRefH streamH, AEGP_KeyframeIndex index, const 
 
 // The stream keeps the value it has at the deleted keyframe's time when its
 // last keyframe goes.
-A_Err DeleteKeyframe(AEGP_StreamRefH streamH, AEGP_KeyframeIndex index) noexcept {
+A_Err SV_CALLCONV DeleteKeyframe(AEGP_StreamRefH streamH, AEGP_KeyframeIndex index) noexcept {
   return Serve(kSite, "AEGP_DeleteKeyframe", [&](HostCall& call) -> A_Err {
     Stream* stream = nullptr;
     Layer* layer = nullptr;

@@ -31,8 +31,8 @@ A_Err ValueAt(const Layer& layer, const Stream& stream, AEGP_LTimeMode mode, con
   return PF_Err_NONE;
 }
 
-A_Err GetNewLayerStream(AEGP_PluginID plugin_id, AEGP_LayerH layerH, AEGP_LayerStream which,
-                        AEGP_StreamRefH* streamPH) noexcept {
+A_Err SV_CALLCONV GetNewLayerStream(AEGP_PluginID plugin_id, AEGP_LayerH layerH, AEGP_LayerStream which,
+                                    AEGP_StreamRefH* streamPH) noexcept {
   return Serve(kSite, "AEGP_GetNewLayerStream", [&](HostCall& call) -> A_Err {
     Layer* layer = LayerOf(call, layerH);
     A_Err err = layer && streamPH ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
@@ -54,7 +54,7 @@ A_Err GetNewLayerStream(AEGP_PluginID plugin_id, AEGP_LayerH layerH, AEGP_LayerS
 }
 
 // Disposes of a layer stream, or of an effect parameter's stream handed here.
-A_Err DisposeStream(AEGP_StreamRefH streamH) noexcept {
+A_Err SV_CALLCONV DisposeStream(AEGP_StreamRefH streamH) noexcept {
   return Serve(kSite, "AEGP_DisposeStream", [&](HostCall& call) -> A_Err {
     HostObjects& objects = call.host().objects();
     const char* kind = objects.KindOf(streamH);
@@ -65,8 +65,9 @@ A_Err DisposeStream(AEGP_StreamRefH streamH) noexcept {
   });
 }
 
-A_Err GetNewStreamValue(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, AEGP_LTimeMode time_mode,
-                        const A_Time* timePT, A_Boolean pre_expressionB, AEGP_StreamValue2* valueP) noexcept {
+A_Err SV_CALLCONV GetNewStreamValue(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, AEGP_LTimeMode time_mode,
+                                    const A_Time* timePT, A_Boolean pre_expressionB,
+                                    AEGP_StreamValue2* valueP) noexcept {
   return Serve(kSite, "AEGP_GetNewStreamValue", [&](HostCall& call) -> A_Err {
     Layer* layer = nullptr;
     AEGP_LayerStream which = 0;
@@ -88,7 +89,7 @@ A_Err GetNewStreamValue(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, AEGP_L
 }
 
 // Values of transform streams hold numbers only: nothing to free.
-A_Err DisposeStreamValue(AEGP_StreamValue2* valueP) noexcept {
+A_Err SV_CALLCONV DisposeStreamValue(AEGP_StreamValue2* valueP) noexcept {
   return Serve(kSite, "AEGP_DisposeStreamValue", [&](HostCall& call) -> A_Err {
     const A_Err err = valueP ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
     return call.Done(err, {{"stream", HandleArg(valueP ? valueP->streamH : nullptr)}});
@@ -96,7 +97,7 @@ A_Err DisposeStreamValue(AEGP_StreamValue2* valueP) noexcept {
 }
 
 // A keyframed stream has no static value to set: that is refused.
-A_Err SetStreamValue(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, AEGP_StreamValue2* valueP) noexcept {
+A_Err SV_CALLCONV SetStreamValue(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, AEGP_StreamValue2* valueP) noexcept {
   return Serve(kSite, "AEGP_SetStreamValue", [&](HostCall& call) -> A_Err {
     AEGP_LayerStream which = 0;
     Stream* stream = LayerStreamOf(call, streamH, nullptr, &which);
@@ -112,8 +113,9 @@ A_Err SetStreamValue(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, AEGP_Stre
   });
 }
 
-A_Err GetLayerStreamValue(AEGP_LayerH layerH, AEGP_LayerStream which, AEGP_LTimeMode time_mode, const A_Time* timePT,
-                          A_Boolean pre_expressionB, AEGP_StreamVal2* valP, void* /*stream_typeP0*/) noexcept {
+A_Err SV_CALLCONV GetLayerStreamValue(AEGP_LayerH layerH, AEGP_LayerStream which, AEGP_LTimeMode time_mode,
+                                      const A_Time* timePT, A_Boolean pre_expressionB, AEGP_StreamVal2* valP,
+                                      void* /*stream_typeP0*/) noexcept {
   return Serve(kSite, "AEGP_GetLayerStreamValue", [&](HostCall& call) -> A_Err {
     Layer* layer = LayerOf(call, layerH);
     const char* name = TransformStreamName(which);
@@ -132,7 +134,7 @@ A_Err GetLayerStreamValue(AEGP_LayerH layerH, AEGP_LayerStream which, AEGP_LTime
 
 // The text is kept as the effect gave it, in the host's code page; a new
 // text is evaluated afresh (an earlier text's failure no longer holds).
-A_Err SetExpression(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, const A_char* expressionP) noexcept {
+A_Err SV_CALLCONV SetExpression(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, const A_char* expressionP) noexcept {
   return Serve(kSite, "AEGP_SetExpression", [&](HostCall& call) -> A_Err {
     Stream* stream = LayerStreamOf(call, streamH);
     const A_Err err = stream && expressionP ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;

@@ -27,7 +27,7 @@ A_Err RequireOut(const void* out) noexcept { return out ? PF_Err_NONE : PF_Err_B
 json IdArg(const Layer* layer) { return layer ? json(layer->id) : json(nullptr); }
 
 template <int V>
-A_Err GetCompNumLayers(AEGP_CompH compH, A_long* num_layersPL) noexcept {
+A_Err SV_CALLCONV GetCompNumLayers(AEGP_CompH compH, A_long* num_layersPL) noexcept {
   return Serve(kSite<V>, "AEGP_GetCompNumLayers", [&](HostCall& call) -> A_Err {
     Comp* comp = CompOf(call, compH);
     A_Err err = comp ? RequireOut(num_layersPL) : PF_Err_BAD_CALLBACK_PARAM;
@@ -37,7 +37,7 @@ A_Err GetCompNumLayers(AEGP_CompH compH, A_long* num_layersPL) noexcept {
 }
 
 template <int V>
-A_Err GetCompLayerByIndex(AEGP_CompH compH, A_long index, AEGP_LayerH* layerPH) noexcept {
+A_Err SV_CALLCONV GetCompLayerByIndex(AEGP_CompH compH, A_long index, AEGP_LayerH* layerPH) noexcept {
   return Serve(kSite<V>, "AEGP_GetCompLayerByIndex", [&](HostCall& call) -> A_Err {
     Comp* comp = CompOf(call, compH);
     A_Err err = comp ? RequireOut(layerPH) : PF_Err_BAD_CALLBACK_PARAM;
@@ -48,7 +48,7 @@ A_Err GetCompLayerByIndex(AEGP_CompH compH, A_long index, AEGP_LayerH* layerPH) 
 }
 
 template <int V>
-A_Err GetActiveLayer(AEGP_LayerH* layerPH) noexcept {
+A_Err SV_CALLCONV GetActiveLayer(AEGP_LayerH* layerPH) noexcept {
   return Serve(kSite<V>, "AEGP_GetActiveLayer", [&](HostCall& call) -> A_Err {
     Layer* active = call.host().project().activeLayer;
     const A_Err err = RequireOut(layerPH);
@@ -58,7 +58,7 @@ A_Err GetActiveLayer(AEGP_LayerH* layerPH) noexcept {
 }
 
 template <int V>
-A_Err GetLayerIndex(AEGP_LayerH layerH, A_long* indexPL) noexcept {
+A_Err SV_CALLCONV GetLayerIndex(AEGP_LayerH layerH, A_long* indexPL) noexcept {
   return Serve(kSite<V>, "AEGP_GetLayerIndex", [&](HostCall& call) -> A_Err {
     Layer* layer = LayerOf(call, layerH);
     A_Err err = layer ? RequireOut(indexPL) : PF_Err_BAD_CALLBACK_PARAM;
@@ -68,7 +68,7 @@ A_Err GetLayerIndex(AEGP_LayerH layerH, A_long* indexPL) noexcept {
 }
 
 template <int V>
-A_Err GetLayerSourceItem(AEGP_LayerH layerH, AEGP_ItemH* itemPH) noexcept {
+A_Err SV_CALLCONV GetLayerSourceItem(AEGP_LayerH layerH, AEGP_ItemH* itemPH) noexcept {
   return Serve(kSite<V>, "AEGP_GetLayerSourceItem", [&](HostCall& call) -> A_Err {
     Layer* layer = LayerOf(call, layerH);
     A_Err err = layer ? RequireOut(itemPH) : PF_Err_BAD_CALLBACK_PARAM;
@@ -79,7 +79,7 @@ A_Err GetLayerSourceItem(AEGP_LayerH layerH, AEGP_ItemH* itemPH) noexcept {
 }
 
 template <int V>
-A_Err GetLayerParentComp(AEGP_LayerH layerH, AEGP_CompH* compPH) noexcept {
+A_Err SV_CALLCONV GetLayerParentComp(AEGP_LayerH layerH, AEGP_CompH* compPH) noexcept {
   return Serve(kSite<V>, "AEGP_GetLayerParentComp", [&](HostCall& call) -> A_Err {
     Layer* layer = LayerOf(call, layerH);
     A_Err err = layer ? RequireOut(compPH) : PF_Err_BAD_CALLBACK_PARAM;
@@ -97,7 +97,7 @@ void CopyName(const std::string& name, A_char* out) {
 }
 
 template <int V>
-A_Err GetLayerName(AEGP_LayerH layerH, A_char* layer_nameZ0, A_char* source_nameZ0) noexcept {
+A_Err SV_CALLCONV GetLayerName(AEGP_LayerH layerH, A_char* layer_nameZ0, A_char* source_nameZ0) noexcept {
   return Serve(kSite<V>, "AEGP_GetLayerName", [&](HostCall& call) -> A_Err {
     Layer* layer = LayerOf(call, layerH);
     A_Err err = layer ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
@@ -110,7 +110,7 @@ A_Err GetLayerName(AEGP_LayerH layerH, A_char* layer_nameZ0, A_char* source_name
 }
 
 template <int V>
-A_Err SetLayerName(AEGP_LayerH layerH, const A_char* nameZ) noexcept {
+A_Err SV_CALLCONV SetLayerName(AEGP_LayerH layerH, const A_char* nameZ) noexcept {
   return Serve(kSite<V>, "AEGP_SetLayerName", [&](HostCall& call) -> A_Err {
     Layer* layer = LayerOf(call, layerH);
     const A_Err err = layer && nameZ ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
@@ -131,7 +131,7 @@ constexpr FlagBit kFlagBits[] = {{AEGP_LayerFlag_VIDEO_ACTIVE, &LayerFlags::vide
                                  {AEGP_LayerFlag_NULL_LAYER, &LayerFlags::null}};
 
 template <int V>
-A_Err GetLayerFlags(AEGP_LayerH layerH, AEGP_LayerFlags* flagsP) noexcept {
+A_Err SV_CALLCONV GetLayerFlags(AEGP_LayerH layerH, AEGP_LayerFlags* flagsP) noexcept {
   return Serve(kSite<V>, "AEGP_GetLayerFlags", [&](HostCall& call) -> A_Err {
     Layer* layer = LayerOf(call, layerH);
     A_Err err = layer ? RequireOut(flagsP) : PF_Err_BAD_CALLBACK_PARAM;
@@ -146,7 +146,7 @@ A_Err GetLayerFlags(AEGP_LayerH layerH, AEGP_LayerFlags* flagsP) noexcept {
 
 // One switch at a time; the null switch is the layer's nature, not a setting.
 template <int V>
-A_Err SetLayerFlag(AEGP_LayerH layerH, AEGP_LayerFlags flag, A_Boolean value) noexcept {
+A_Err SV_CALLCONV SetLayerFlag(AEGP_LayerH layerH, AEGP_LayerFlags flag, A_Boolean value) noexcept {
   return Serve(kSite<V>, "AEGP_SetLayerFlag", [&](HostCall& call) -> A_Err {
     Layer* layer = LayerOf(call, layerH);
     A_Err err = layer ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
@@ -160,7 +160,7 @@ A_Err SetLayerFlag(AEGP_LayerH layerH, AEGP_LayerFlags flag, A_Boolean value) no
 }
 
 template <int V>
-A_Err GetLayerID(AEGP_LayerH layerH, AEGP_LayerIDVal* idP) noexcept {
+A_Err SV_CALLCONV GetLayerID(AEGP_LayerH layerH, AEGP_LayerIDVal* idP) noexcept {
   return Serve(kSite<V>, "AEGP_GetLayerID", [&](HostCall& call) -> A_Err {
     Layer* layer = LayerOf(call, layerH);
     A_Err err = layer ? RequireOut(idP) : PF_Err_BAD_CALLBACK_PARAM;
@@ -170,7 +170,7 @@ A_Err GetLayerID(AEGP_LayerH layerH, AEGP_LayerIDVal* idP) noexcept {
 }
 
 template <int V>
-A_Err GetLayerOffset(AEGP_LayerH layerH, A_Time* offsetPT) noexcept {
+A_Err SV_CALLCONV GetLayerOffset(AEGP_LayerH layerH, A_Time* offsetPT) noexcept {
   return Serve(kSite<V>, "AEGP_GetLayerOffset", [&](HostCall& call) -> A_Err {
     Layer* layer = LayerOf(call, layerH);
     A_Err err = layer ? RequireOut(offsetPT) : PF_Err_BAD_CALLBACK_PARAM;
@@ -180,7 +180,7 @@ A_Err GetLayerOffset(AEGP_LayerH layerH, A_Time* offsetPT) noexcept {
 }
 
 template <int V>
-A_Err SetLayerOffset(AEGP_LayerH layerH, const A_Time* offsetPT) noexcept {
+A_Err SV_CALLCONV SetLayerOffset(AEGP_LayerH layerH, const A_Time* offsetPT) noexcept {
   return Serve(kSite<V>, "AEGP_SetLayerOffset", [&](HostCall& call) -> A_Err {
     Layer* layer = LayerOf(call, layerH);
     const A_Err err = layer && offsetPT && offsetPT->scale ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
@@ -190,7 +190,7 @@ A_Err SetLayerOffset(AEGP_LayerH layerH, const A_Time* offsetPT) noexcept {
 }
 
 template <int V>
-A_Err ReorderLayer(AEGP_LayerH layerH, A_long index) noexcept {
+A_Err SV_CALLCONV ReorderLayer(AEGP_LayerH layerH, A_long index) noexcept {
   return Serve(kSite<V>, "AEGP_ReorderLayer", [&](HostCall& call) -> A_Err {
     Layer* layer = LayerOf(call, layerH);
     A_Err err = layer ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
@@ -200,7 +200,7 @@ A_Err ReorderLayer(AEGP_LayerH layerH, A_long index) noexcept {
 }
 
 template <int V>
-A_Err GetLayerParent(AEGP_LayerH layerH, AEGP_LayerH* parentPH) noexcept {
+A_Err SV_CALLCONV GetLayerParent(AEGP_LayerH layerH, AEGP_LayerH* parentPH) noexcept {
   return Serve(kSite<V>, "AEGP_GetLayerParent", [&](HostCall& call) -> A_Err {
     Layer* layer = LayerOf(call, layerH);
     A_Err err = layer ? RequireOut(parentPH) : PF_Err_BAD_CALLBACK_PARAM;
@@ -210,7 +210,7 @@ A_Err GetLayerParent(AEGP_LayerH layerH, AEGP_LayerH* parentPH) noexcept {
 }
 
 template <int V>
-A_Err SetLayerParent(AEGP_LayerH layerH, AEGP_LayerH parentH0) noexcept {
+A_Err SV_CALLCONV SetLayerParent(AEGP_LayerH layerH, AEGP_LayerH parentH0) noexcept {
   return Serve(kSite<V>, "AEGP_SetLayerParent", [&](HostCall& call) -> A_Err {
     Layer* layer = LayerOf(call, layerH);
     Layer* parent = parentH0 ? LayerOf(call, parentH0) : nullptr;
@@ -228,7 +228,7 @@ A_Err SetLayerParent(AEGP_LayerH layerH, AEGP_LayerH parentH0) noexcept {
 }
 
 template <int V>
-A_Err DeleteLayer(AEGP_LayerH layerH) noexcept {
+A_Err SV_CALLCONV DeleteLayer(AEGP_LayerH layerH) noexcept {
   return Serve(kSite<V>, "AEGP_DeleteLayer", [&](HostCall& call) -> A_Err {
     Layer* layer = LayerOf(call, layerH);
     const A_Err err = layer ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
@@ -239,7 +239,7 @@ A_Err DeleteLayer(AEGP_LayerH layerH) noexcept {
 }
 
 template <int V>
-A_Err DuplicateLayer(AEGP_LayerH layerH, AEGP_LayerH* duplicatePH) noexcept {
+A_Err SV_CALLCONV DuplicateLayer(AEGP_LayerH layerH, AEGP_LayerH* duplicatePH) noexcept {
   return Serve(kSite<V>, "AEGP_DuplicateLayer", [&](HostCall& call) -> A_Err {
     Layer* layer = LayerOf(call, layerH);
     A_Err err = layer ? RequireOut(duplicatePH) : PF_Err_BAD_CALLBACK_PARAM;
@@ -263,12 +263,12 @@ A_Err ConvertTime(const char* fn, A_Time (*convert)(const Layer&, const A_Time&)
   });
 }
 
-A_Err ConvertCompToLayerTime(AEGP_LayerH layerH, const A_Time* comp_timeP, A_Time* layer_timeP) noexcept {
+A_Err SV_CALLCONV ConvertCompToLayerTime(AEGP_LayerH layerH, const A_Time* comp_timeP, A_Time* layer_timeP) noexcept {
   return ConvertTime<kAEGPLayerSuiteVersion5>("AEGP_ConvertCompToLayerTime", CompToLayerTime, layerH, comp_timeP,
                                               layer_timeP);
 }
 
-A_Err ConvertLayerToCompTime(AEGP_LayerH layerH, const A_Time* layer_timeP, A_Time* comp_timeP) noexcept {
+A_Err SV_CALLCONV ConvertLayerToCompTime(AEGP_LayerH layerH, const A_Time* layer_timeP, A_Time* comp_timeP) noexcept {
   return ConvertTime<kAEGPLayerSuiteVersion5>("AEGP_ConvertLayerToCompTime", LayerToCompTime, layerH, layer_timeP,
                                               comp_timeP);
 }

@@ -17,7 +17,7 @@ constexpr const char* kSuite = kPFParamUtilsSuite;
 constexpr int kVersion = kPFParamUtilsSuiteVersion2;
 constexpr CallSite kSite = SuiteSite(kSuite, kVersion);
 
-PF_Err UpdateParamUI(PF_ProgPtr ref, PF_ParamIndex index, const PF_ParamDef* def) noexcept {
+PF_Err SV_CALLCONV UpdateParamUI(PF_ProgPtr ref, PF_ParamIndex index, const PF_ParamDef* def) noexcept {
   return Serve(kSite, "PF_UpdateParamUI", [&](HostCall& call) -> PF_Err {
     CommandContext* ctx = call.Context(ref);
     PF_Err err = PF_Err_NONE;
@@ -38,7 +38,7 @@ PF_Err Unsupported(const char* fn) noexcept {
   return Serve(kSite, fn, [&](HostCall& call) -> PF_Err { return call.Done(PF_Err_INVALID_CALLBACK, json::object()); });
 }
 
-PF_Err GetKeyframeCount(PF_ProgPtr ref, PF_ParamIndex index, PF_KeyIndex* count) noexcept {
+PF_Err SV_CALLCONV GetKeyframeCount(PF_ProgPtr ref, PF_ParamIndex index, PF_KeyIndex* count) noexcept {
   return Serve(kSite, "PF_GetKeyframeCount", [&](HostCall& call) -> PF_Err {
     CommandContext* ctx = call.Context(ref);
     PF_Err err = PF_Err_NONE;
@@ -52,24 +52,23 @@ PF_Err GetKeyframeCount(PF_ProgPtr ref, PF_ParamIndex index, PF_KeyIndex* count)
 
 const PF_ParamUtilsSuite2 kTable = {
     UpdateParamUI,
-    [](PF_ProgPtr, PF_ParamIndex, const A_Time*, const A_Time*, PF_State*) noexcept {
+    [](PF_ProgPtr, PF_ParamIndex, const A_Time*, const A_Time*, PF_State*) noexcept SV_CALLCONV {
       return Unsupported("PF_GetCurrentState");
     },
-    [](PF_ProgPtr, const PF_State*, const PF_State*, A_Boolean*) noexcept {
+    [](PF_ProgPtr, const PF_State*, const PF_State*, A_Boolean*) noexcept SV_CALLCONV {
       return Unsupported("PF_AreStatesIdentical");
     },
-    [](PF_ProgPtr, PF_ParamIndex, A_long, A_long, A_u_long, A_long, A_long, A_u_long, A_Boolean*) noexcept {
+    [](PF_ProgPtr, PF_ParamIndex, A_long, A_long, A_u_long, A_long, A_long, A_u_long, A_Boolean*) noexcept SV_CALLCONV {
       return Unsupported("PF_IsIdenticalCheckout");
     },
-    [](PF_ProgPtr, PF_ParamIndex, A_long, A_u_long, PF_TimeDir, A_Boolean*, PF_KeyIndex*, A_long*, A_u_long*) noexcept {
-      return Unsupported("PF_FindKeyframeTime");
-    },
+    [](PF_ProgPtr, PF_ParamIndex, A_long, A_u_long, PF_TimeDir, A_Boolean*, PF_KeyIndex*, A_long*,
+       A_u_long*) noexcept SV_CALLCONV { return Unsupported("PF_FindKeyframeTime"); },
     GetKeyframeCount,
-    [](PF_ProgPtr, PF_ParamIndex, PF_KeyIndex, A_long*, A_u_long*, PF_ParamDef*) noexcept {
+    [](PF_ProgPtr, PF_ParamIndex, PF_KeyIndex, A_long*, A_u_long*, PF_ParamDef*) noexcept SV_CALLCONV {
       return Unsupported("PF_CheckoutKeyframe");
     },
-    [](PF_ProgPtr, PF_ParamDef*) noexcept { return Unsupported("PF_CheckinKeyframe"); },
-    [](PF_ProgPtr, PF_ParamIndex, PF_KeyIndex, A_long*, A_u_long*) noexcept {
+    [](PF_ProgPtr, PF_ParamDef*) noexcept SV_CALLCONV { return Unsupported("PF_CheckinKeyframe"); },
+    [](PF_ProgPtr, PF_ParamIndex, PF_KeyIndex, A_long*, A_u_long*) noexcept SV_CALLCONV {
       return Unsupported("PF_KeyIndexToTime");
     },
 };

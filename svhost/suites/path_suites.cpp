@@ -30,7 +30,7 @@ const Mask* CheckedOut(PF_ProgPtr ref, PF_PathOutlinePtr path, const char* fn) {
 
 // ---------------------------------------------------------------- query
 
-PF_Err NumPaths(PF_ProgPtr ref, A_long* count) noexcept {
+PF_Err SV_CALLCONV NumPaths(PF_ProgPtr ref, A_long* count) noexcept {
   return Serve(kQuerySite, "PF_NumPaths", [&](HostCall& call) -> PF_Err {
     const std::vector<Mask>* masks = MasksOf(ref, call.fn());
     const PF_Err err = masks && count ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
@@ -39,7 +39,7 @@ PF_Err NumPaths(PF_ProgPtr ref, A_long* count) noexcept {
   });
 }
 
-PF_Err PathInfo(PF_ProgPtr ref, A_long index, PF_PathID* id) noexcept {
+PF_Err SV_CALLCONV PathInfo(PF_ProgPtr ref, A_long index, PF_PathID* id) noexcept {
   return Serve(kQuerySite, "PF_PathInfo", [&](HostCall& call) -> PF_Err {
     const std::vector<Mask>* masks = MasksOf(ref, call.fn());
     PF_Err err = masks && id ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
@@ -50,8 +50,8 @@ PF_Err PathInfo(PF_ProgPtr ref, A_long index, PF_PathID* id) noexcept {
 }
 
 // Masks do not move in time: every time gives the same path.
-PF_Err CheckoutPath(PF_ProgPtr ref, PF_PathID id, A_long time, A_long step, A_u_long scale,
-                    PF_PathOutlinePtr* path) noexcept {
+PF_Err SV_CALLCONV CheckoutPath(PF_ProgPtr ref, PF_PathID id, A_long time, A_long step, A_u_long scale,
+                                PF_PathOutlinePtr* path) noexcept {
   return Serve(kQuerySite, "PF_CheckoutPath", [&](HostCall& call) -> PF_Err {
     CommandContext* ctx = call.Context(ref);
     PF_Err err = ctx && ctx->instance && path ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
@@ -70,7 +70,7 @@ PF_Err CheckoutPath(PF_ProgPtr ref, PF_PathID id, A_long time, A_long step, A_u_
 }
 
 // Effects cannot change masks here: a path marked changed is taken back as it was.
-PF_Err CheckinPath(PF_ProgPtr ref, PF_PathID id, PF_Boolean changed, PF_PathOutlinePtr path) noexcept {
+PF_Err SV_CALLCONV CheckinPath(PF_ProgPtr ref, PF_PathID id, PF_Boolean changed, PF_PathOutlinePtr path) noexcept {
   return Serve(kQuerySite, "PF_CheckinPath", [&](HostCall& call) -> PF_Err {
     CommandContext* ctx = call.Context(ref);
     const PF_Err err = ctx && ctx->checkedOutPaths.erase(path) ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
@@ -81,7 +81,7 @@ PF_Err CheckinPath(PF_ProgPtr ref, PF_PathID id, PF_Boolean changed, PF_PathOutl
 
 // ---------------------------------------------------------------- data
 
-PF_Err PathIsOpen(PF_ProgPtr ref, PF_PathOutlinePtr path, PF_Boolean* open) noexcept {
+PF_Err SV_CALLCONV PathIsOpen(PF_ProgPtr ref, PF_PathOutlinePtr path, PF_Boolean* open) noexcept {
   return Serve(kDataSite, "PF_PathIsOpen", [&](HostCall& call) -> PF_Err {
     const Mask* mask = CheckedOut(ref, path, call.fn());
     const PF_Err err = mask && open ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
@@ -92,7 +92,7 @@ PF_Err PathIsOpen(PF_ProgPtr ref, PF_PathOutlinePtr path, PF_Boolean* open) noex
 
 // A closed path has a segment from each vertex to the next and back to the
 // first; an open one stops at its last vertex.
-PF_Err PathNumSegments(PF_ProgPtr ref, PF_PathOutlinePtr path, A_long* count) noexcept {
+PF_Err SV_CALLCONV PathNumSegments(PF_ProgPtr ref, PF_PathOutlinePtr path, A_long* count) noexcept {
   return Serve(kDataSite, "PF_PathNumSegments", [&](HostCall& call) -> PF_Err {
     const Mask* mask = CheckedOut(ref, path, call.fn());
     const PF_Err err = mask && count ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
@@ -104,7 +104,8 @@ PF_Err PathNumSegments(PF_ProgPtr ref, PF_PathOutlinePtr path, A_long* count) no
   });
 }
 
-PF_Err PathVertexInfo(PF_ProgPtr ref, PF_PathOutlinePtr path, A_long which, PF_PathVertex* vertex) noexcept {
+PF_Err SV_CALLCONV PathVertexInfo(PF_ProgPtr ref, PF_PathOutlinePtr path, A_long which,
+                                  PF_PathVertex* vertex) noexcept {
   return Serve(kDataSite, "PF_PathVertexInfo", [&](HostCall& call) -> PF_Err {
     const Mask* mask = CheckedOut(ref, path, call.fn());
     PF_Err err = mask && vertex ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;

@@ -18,7 +18,7 @@ EffectInstance* InstanceOf(Host& host, PF_ProgPtr effect_ref, const char* fn) {
   return ctx ? ctx->instance : nullptr;
 }
 
-A_Err GetEffectLayer(PF_ProgPtr effect_ref, AEGP_LayerH* layerPH) noexcept {
+A_Err SV_CALLCONV GetEffectLayer(PF_ProgPtr effect_ref, AEGP_LayerH* layerPH) noexcept {
   return Serve(kSite, "AEGP_GetEffectLayer", [&](HostCall& call) -> A_Err {
     Host& host = call.host();
     EffectInstance* fx = InstanceOf(host, effect_ref, call.fn());
@@ -28,7 +28,8 @@ A_Err GetEffectLayer(PF_ProgPtr effect_ref, AEGP_LayerH* layerPH) noexcept {
   });
 }
 
-A_Err GetNewEffectForEffect(AEGP_PluginID plugin_id, PF_ProgPtr effect_ref, AEGP_EffectRefH* effectPH) noexcept {
+A_Err SV_CALLCONV GetNewEffectForEffect(AEGP_PluginID plugin_id, PF_ProgPtr effect_ref,
+                                        AEGP_EffectRefH* effectPH) noexcept {
   return Serve(kSite, "AEGP_GetNewEffectForEffect", [&](HostCall& call) -> A_Err {
     Host& host = call.host();
     EffectInstance* fx = InstanceOf(host, effect_ref, call.fn());
@@ -44,8 +45,8 @@ A_Err GetNewEffectForEffect(AEGP_PluginID plugin_id, PF_ProgPtr effect_ref, AEGP
   });
 }
 
-A_Err ConvertEffectToCompTime(PF_ProgPtr effect_ref, A_long what_time, A_u_long time_scale,
-                              A_Time* comp_timePT) noexcept {
+A_Err SV_CALLCONV ConvertEffectToCompTime(PF_ProgPtr effect_ref, A_long what_time, A_u_long time_scale,
+                                          A_Time* comp_timePT) noexcept {
   return Serve(kSite, "AEGP_ConvertEffectToCompTime", [&](HostCall& call) -> A_Err {
     Host& host = call.host();
     EffectInstance* fx = InstanceOf(host, effect_ref, call.fn());

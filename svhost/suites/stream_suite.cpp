@@ -16,7 +16,7 @@ constexpr int kVersion = kAEGPStreamSuiteVersion7;
 constexpr CallSite kSite = SuiteSite(kSuite, kVersion);
 
 // Parameter streams are numbered as the parameters, the input layer first.
-A_Err GetEffectNumParamStreams(AEGP_EffectRefH effectH, A_long* num_paramsPL) noexcept {
+A_Err SV_CALLCONV GetEffectNumParamStreams(AEGP_EffectRefH effectH, A_long* num_paramsPL) noexcept {
   return Serve(kSite, "AEGP_GetEffectNumParamStreams", [&](HostCall& call) -> A_Err {
     auto* effect = call.Object<EffectRefObject>(effectH, kEffectHandle);
     A_Err err = effect && num_paramsPL ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
@@ -25,8 +25,8 @@ A_Err GetEffectNumParamStreams(AEGP_EffectRefH effectH, A_long* num_paramsPL) no
   });
 }
 
-A_Err GetNewEffectStreamByIndex(AEGP_PluginID plugin_id, AEGP_EffectRefH effectH, PF_ParamIndex index,
-                                AEGP_StreamRefH* streamPH) noexcept {
+A_Err SV_CALLCONV GetNewEffectStreamByIndex(AEGP_PluginID plugin_id, AEGP_EffectRefH effectH, PF_ParamIndex index,
+                                            AEGP_StreamRefH* streamPH) noexcept {
   return Serve(kSite, "AEGP_GetNewEffectStreamByIndex", [&](HostCall& call) -> A_Err {
     Host& host = call.host();
     EffectInstance* effect = EffectOf(call, effectH);
@@ -46,7 +46,7 @@ A_Err GetNewEffectStreamByIndex(AEGP_PluginID plugin_id, AEGP_EffectRefH effectH
   });
 }
 
-A_Err DisposeStream(AEGP_StreamRefH streamH) noexcept {
+A_Err SV_CALLCONV DisposeStream(AEGP_StreamRefH streamH) noexcept {
   return Serve(kSite, "AEGP_DisposeStream", [&](HostCall& call) -> A_Err {
     const bool ok = call.host().objects().Dispose(streamH, kStreamHandle, call.fn());
     const A_Err err = ok ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
@@ -54,7 +54,7 @@ A_Err DisposeStream(AEGP_StreamRefH streamH) noexcept {
   });
 }
 
-A_Err CanVaryOverTime(AEGP_StreamRefH streamH, A_Boolean* can_varyPB) noexcept {
+A_Err SV_CALLCONV CanVaryOverTime(AEGP_StreamRefH streamH, A_Boolean* can_varyPB) noexcept {
   return Serve(kSite, "AEGP_CanVaryOverTime", [&](HostCall& call) -> A_Err {
     auto* stream = call.Object<StreamRefObject>(streamH, kStreamHandle);
     A_Err err = stream && can_varyPB ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
@@ -66,8 +66,9 @@ A_Err CanVaryOverTime(AEGP_StreamRefH streamH, A_Boolean* can_varyPB) noexcept {
   });
 }
 
-A_Err GetNewStreamValue(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, AEGP_LTimeMode time_mode,
-                        const A_Time* timePT, A_Boolean pre_expressionB, AEGP_StreamValue2* valueP) noexcept {
+A_Err SV_CALLCONV GetNewStreamValue(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, AEGP_LTimeMode time_mode,
+                                    const A_Time* timePT, A_Boolean pre_expressionB,
+                                    AEGP_StreamValue2* valueP) noexcept {
   return Serve(kSite, "AEGP_GetNewStreamValue", [&](HostCall& call) -> A_Err {
     Host& host = call.host();
     auto* stream = call.Object<StreamRefObject>(streamH, kStreamHandle);
@@ -96,7 +97,7 @@ A_Err GetNewStreamValue(AEGP_PluginID plugin_id, AEGP_StreamRefH streamH, AEGP_L
 }
 
 // Values of the streams served here hold numbers only: nothing to free.
-A_Err DisposeStreamValue(AEGP_StreamValue2* valueP) noexcept {
+A_Err SV_CALLCONV DisposeStreamValue(AEGP_StreamValue2* valueP) noexcept {
   return Serve(kSite, "AEGP_DisposeStreamValue", [&](HostCall& call) -> A_Err {
     const A_Err err = valueP ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
     return call.Done(err, {{"stream", HandleArg(valueP ? valueP->streamH : nullptr)}});

@@ -22,8 +22,8 @@ std::string FormatName(PF_PixelFormat format) {
 }
 
 // The host's images start cleared whatever `clear` asks.
-PF_Err NewWorld(PF_ProgPtr ref, A_long width, A_long height, PF_Boolean clear, PF_PixelFormat format,
-                PF_EffectWorld* world) noexcept {
+PF_Err SV_CALLCONV NewWorld(PF_ProgPtr ref, A_long width, A_long height, PF_Boolean clear, PF_PixelFormat format,
+                            PF_EffectWorld* world) noexcept {
   return Serve(kSite, "PF_NewWorld", [&](HostCall& call) -> PF_Err {
     const PF_Err err = NewWorldFor(call, ref, width, height, format, world);
     return call.Done(err,
@@ -31,12 +31,12 @@ PF_Err NewWorld(PF_ProgPtr ref, A_long width, A_long height, PF_Boolean clear, P
   });
 }
 
-PF_Err DisposeWorld(PF_ProgPtr ref, PF_EffectWorld* world) noexcept {
+PF_Err SV_CALLCONV DisposeWorld(PF_ProgPtr ref, PF_EffectWorld* world) noexcept {
   return Serve(kSite, "PF_DisposeWorld",
                [&](HostCall& call) -> PF_Err { return call.Done(DisposeWorldFor(call, ref, world), json::object()); });
 }
 
-PF_Err GetPixelFormat(const PF_EffectWorld* world, PF_PixelFormat* format) noexcept {
+PF_Err SV_CALLCONV GetPixelFormat(const PF_EffectWorld* world, PF_PixelFormat* format) noexcept {
   return Serve(kSite, "PF_GetPixelFormat", [&](HostCall& call) -> PF_Err {
     Host& host = call.host();
     PF_Err err = world && format ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;

@@ -23,7 +23,8 @@ bool CompSeconds(const ControlEvent::Refcon* r, A_long layer_time, A_long time_s
   return true;
 }
 
-PF_Err LayerToCompCb(void* refcon, PF_ContextH, A_long curr_time, A_long time_scale, PF_FixedPoint* pt) noexcept {
+PF_Err SV_CALLCONV LayerToCompCb(void* refcon, PF_ContextH, A_long curr_time, A_long time_scale,
+                                 PF_FixedPoint* pt) noexcept {
   return Serve(kEventCalls, "layer_to_comp", [&](HostCall& call) -> PF_Err {
     const json before = FixedPointJson(pt);
     double seconds = 0.0;
@@ -37,7 +38,8 @@ PF_Err LayerToCompCb(void* refcon, PF_ContextH, A_long curr_time, A_long time_sc
   });
 }
 
-PF_Err CompToLayerCb(void* refcon, PF_ContextH, A_long curr_time, A_long time_scale, PF_FixedPoint* pt) noexcept {
+PF_Err SV_CALLCONV CompToLayerCb(void* refcon, PF_ContextH, A_long curr_time, A_long time_scale,
+                                 PF_FixedPoint* pt) noexcept {
   return Serve(kEventCalls, "comp_to_layer", [&](HostCall& call) -> PF_Err {
     const json before = FixedPointJson(pt);
     double seconds = 0.0;
@@ -52,36 +54,36 @@ PF_Err CompToLayerCb(void* refcon, PF_ContextH, A_long curr_time, A_long time_sc
 
 // The effect panel shows the control at its own pixels: source and frame
 // coincide.
-PF_Err SourceToFrameCb(void*, PF_ContextH, PF_FixedPoint* pt) noexcept {
+PF_Err SV_CALLCONV SourceToFrameCb(void*, PF_ContextH, PF_FixedPoint* pt) noexcept {
   return Serve(kEventCalls, "source_to_frame", [&](HostCall& call) -> PF_Err {
     return call.Done(pt ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM, {{"point", FixedPointJson(pt)}});
   });
 }
 
-PF_Err FrameToSourceCb(void*, PF_ContextH, PF_FixedPoint* pt) noexcept {
+PF_Err SV_CALLCONV FrameToSourceCb(void*, PF_ContextH, PF_FixedPoint* pt) noexcept {
   return Serve(kEventCalls, "frame_to_source", [&](HostCall& call) -> PF_Err {
     return call.Done(pt ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM, {{"point", FixedPointJson(pt)}});
   });
 }
 
-PF_Err Comp2LayerXformCb(void*, PF_ContextH, A_long, A_long, A_long*, void*) noexcept {
+PF_Err SV_CALLCONV Comp2LayerXformCb(void*, PF_ContextH, A_long, A_long, A_long*, void*) noexcept {
   return Serve(kEventCalls, "get_comp2layer_xform",
                [&](HostCall& call) -> PF_Err { return call.Done(PF_Err_INVALID_CALLBACK, json::object()); });
 }
 
-PF_Err Layer2CompXformCb(void*, PF_ContextH, A_long, A_long, void*) noexcept {
+PF_Err SV_CALLCONV Layer2CompXformCb(void*, PF_ContextH, A_long, A_long, void*) noexcept {
   return Serve(kEventCalls, "get_layer2comp_xform",
                [&](HostCall& call) -> PF_Err { return call.Done(PF_Err_INVALID_CALLBACK, json::object()); });
 }
 
-PF_Err InfoDrawColorCb(void*, PF_Pixel color) noexcept {
+PF_Err SV_CALLCONV InfoDrawColorCb(void*, PF_Pixel color) noexcept {
   return Serve(kEventCalls, "info_draw_color", [&](HostCall& call) -> PF_Err {
     return call.Done(PF_Err_NONE, {{"color", {color.alpha, color.red, color.green, color.blue}}});
   });
 }
 
 // The Info panel keeps the first line of the last text shown.
-PF_Err InfoDrawTextCb(void*, const A_char* text1, const A_char* text2) noexcept {
+PF_Err SV_CALLCONV InfoDrawTextCb(void*, const A_char* text1, const A_char* text2) noexcept {
   return Serve(kEventCalls, "info_draw_text", [&](HostCall& call) -> PF_Err {
     InfoPanel& info = call.host().project().info;
     info.last = text1 ? text1 : "";
