@@ -1,5 +1,6 @@
 #include "callbacks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "image_ops.h"
 #include "host_call.h"
 #include "layer_checkout.h"
+#include "printf_format.h"
 
 namespace svhost {
 
@@ -47,7 +49,7 @@ std::string ValidateParam(const LoadedPlugin& plugin, PF_ParamIndex index, const
   return "";
 }
 
-PF_Err AddParam(PF_ProgPtr ref, PF_ParamIndex index, PF_ParamDef* def) noexcept {
+PF_Err SV_CALLCONV AddParam(PF_ProgPtr ref, PF_ParamIndex index, PF_ParamDef* def) noexcept {
   return Serve(kInteractCalls, "add_param", [&](HostCall& call) -> PF_Err {
     CommandContext* ctx = call.Context(ref);
     PF_Err err = PF_Err_NONE;
@@ -72,7 +74,7 @@ PF_Err AddParam(PF_ProgPtr ref, PF_ParamIndex index, PF_ParamDef* def) noexcept 
   });
 }
 
-PF_Err RegisterUi(PF_ProgPtr ref, PF_CustomUIInfo* info) noexcept {
+PF_Err SV_CALLCONV RegisterUi(PF_ProgPtr ref, PF_CustomUIInfo* info) noexcept {
   return Serve(kInteractCalls, "register_ui", [&](HostCall& call) -> PF_Err {
     CommandContext* ctx = call.Context(ref);
     PF_Err err = ctx && info ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
@@ -81,8 +83,8 @@ PF_Err RegisterUi(PF_ProgPtr ref, PF_CustomUIInfo* info) noexcept {
   });
 }
 
-PF_Err CheckoutParam(PF_ProgPtr ref, PF_ParamIndex index, A_long what_time, A_long time_step, A_u_long time_scale,
-                     PF_ParamDef* param) noexcept {
+PF_Err SV_CALLCONV CheckoutParam(PF_ProgPtr ref, PF_ParamIndex index, A_long what_time, A_long time_step,
+                                 A_u_long time_scale, PF_ParamDef* param) noexcept {
   return Serve(kInteractCalls, "checkout_param", [&](HostCall& call) -> PF_Err {
     CommandContext* ctx = call.Context(ref);
     PF_Err err = PF_Err_NONE;
@@ -100,7 +102,7 @@ PF_Err CheckoutParam(PF_ProgPtr ref, PF_ParamIndex index, A_long what_time, A_lo
   });
 }
 
-PF_Err CheckinParam(PF_ProgPtr ref, PF_ParamDef* param) noexcept {
+PF_Err SV_CALLCONV CheckinParam(PF_ProgPtr ref, PF_ParamDef* param) noexcept {
   return Serve(kInteractCalls, "checkin_param", [&](HostCall& call) -> PF_Err {
     CommandContext* ctx = call.Context(ref);
     PF_Err err = PF_Err_NONE;
@@ -114,14 +116,14 @@ PF_Err CheckinParam(PF_ProgPtr ref, PF_ParamDef* param) noexcept {
   });
 }
 
-PF_Err Abort(PF_ProgPtr ref) noexcept {
+PF_Err SV_CALLCONV Abort(PF_ProgPtr ref) noexcept {
   return Serve(kInteractCalls, "abort", [&](HostCall& call) -> PF_Err {
     PF_Err err = call.Context(ref) ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
     return call.Done(err, json::object());
   });
 }
 
-PF_Err Progress(PF_ProgPtr ref, A_long current, A_long total) noexcept {
+PF_Err SV_CALLCONV Progress(PF_ProgPtr ref, A_long current, A_long total) noexcept {
   return Serve(kInteractCalls, "progress", [&](HostCall& call) -> PF_Err {
     PF_Err err = call.Context(ref) ? PF_Err_NONE : PF_Err_BAD_CALLBACK_PARAM;
     return call.Done(err, {{"current", current}, {"total", total}});
@@ -146,7 +148,7 @@ const PF_InteractCallbacks kInteract = [] {
 
 // ---------------------------------------------------------------- memory
 
-PF_Handle NewHandle(A_u_long size) noexcept {
+PF_Handle SV_CALLCONV NewHandle(A_u_long size) noexcept {
   return Serve(kUtilCalls, "host_new_handle", [&](HostCall& call) -> PF_Handle {
     Host& host = call.host();
     PF_Handle handle = host.handles().New(size, host.Current() ? host.Current()->owner : 0);
@@ -154,35 +156,35 @@ PF_Handle NewHandle(A_u_long size) noexcept {
   });
 }
 
-void* LockHandle(PF_Handle handle) noexcept {
+void* SV_CALLCONV LockHandle(PF_Handle handle) noexcept {
   return Serve(kUtilCalls, "host_lock_handle", [&](HostCall& call) -> void* {
     void* p = call.host().handles().Lock(handle);
     return call.Done(p, json::object(), p != nullptr);
   });
 }
 
-void UnlockHandle(PF_Handle handle) noexcept {
+void SV_CALLCONV UnlockHandle(PF_Handle handle) noexcept {
   return Serve(kUtilCalls, "host_unlock_handle", [&](HostCall& call) {
     call.host().handles().Unlock(handle);
     call.Done(json::object());
   });
 }
 
-void DisposeHandle(PF_Handle handle) noexcept {
+void SV_CALLCONV DisposeHandle(PF_Handle handle) noexcept {
   return Serve(kUtilCalls, "host_dispose_handle", [&](HostCall& call) {
     call.host().handles().Dispose(handle);
     call.Done(json::object());
   });
 }
 
-A_u_long GetHandleSize(PF_Handle handle) noexcept {
+A_u_long SV_CALLCONV GetHandleSize(PF_Handle handle) noexcept {
   return Serve(kUtilCalls, "host_get_handle_size", [&](HostCall& call) -> A_u_long {
     A_u_long size = A_u_long(call.host().handles().Size(handle));
     return call.Done(size, json::object());
   });
 }
 
-PF_Err ResizeHandle(A_u_long size, PF_Handle* handle) noexcept {
+PF_Err SV_CALLCONV ResizeHandle(A_u_long size, PF_Handle* handle) noexcept {
   return Serve(kUtilCalls, "host_resize_handle", [&](HostCall& call) -> PF_Err {
     PF_Err err = call.host().handles().Resize(handle, size);
     return call.Done(err, {{"size", size}});
@@ -192,11 +194,11 @@ PF_Err ResizeHandle(A_u_long size, PF_Handle* handle) noexcept {
 // ---------------------------------------------------------------- ANSI
 
 #define SV_ANSI1(name)                                                                                                \
-  A_FpLong Ansi_##name(A_FpLong x) noexcept {                                                                         \
+  A_FpLong SV_CALLCONV Ansi_##name(A_FpLong x) noexcept {                                                             \
     return Serve(kAnsiCalls, #name, [&](HostCall& call) -> A_FpLong { return call.Done(std::name(x), {{"x", x}}); }); \
   }
 #define SV_ANSI2(name, a, b)                                          \
-  A_FpLong Ansi_##name(A_FpLong a, A_FpLong b) noexcept {             \
+  A_FpLong SV_CALLCONV Ansi_##name(A_FpLong a, A_FpLong b) noexcept { \
     return Serve(kAnsiCalls, #name, [&](HostCall& call) -> A_FpLong { \
       return call.Done(std::name(a, b), {{#a, a}, {#b, b}});          \
     });                                                               \
@@ -229,21 +231,26 @@ size_t KnownCapacity(Host& host, const char* buffer) {
   return 0;
 }
 
-int AnsiSprintf(A_char* buffer, const A_char* format, ...) noexcept {
-  va_list args;
-  va_start(args, format);
+int SV_CALLCONV AnsiSprintf(A_char* buffer, const A_char* format, ...) noexcept {
+  PluginVaList list;
+  SV_PLUGIN_VA_START(list, format);
   // Called once per keyframe of a run (its progress text): the arguments are
   // built only for a trace.
   const int n = Serve(kAnsiCalls, "sprintf", [&](HostCall& call) -> int {
-    size_t capacity = KnownCapacity(call.host(), buffer);
-    int written = capacity ? std::vsnprintf(buffer, capacity, format, args) : std::vsprintf(buffer, format, args);
-    return call.DoneLazily(written, [&] { return nlohmann::json{{"format", format}}; });
+    PluginVaArgs args(list);
+    const std::string text = FormatPrintf(format, args, kPluginPlatform);
+    // Cut to the buffer where its size is known; the whole text otherwise.
+    const size_t capacity = KnownCapacity(call.host(), buffer);
+    const size_t copied = capacity ? std::min(text.size(), capacity - 1) : text.size();
+    std::memcpy(buffer, text.data(), copied);
+    buffer[copied] = '\0';
+    return call.DoneLazily(int(text.size()), [&] { return nlohmann::json{{"format", format}}; });
   });
-  va_end(args);
+  SV_PLUGIN_VA_END(list);
   return n;
 }
 
-A_char* AnsiStrcpy(A_char* dest, const A_char* src) noexcept {
+A_char* SV_CALLCONV AnsiStrcpy(A_char* dest, const A_char* src) noexcept {
   return Serve(kAnsiCalls, "strcpy", [&](HostCall& call) -> A_char* {
     size_t capacity = KnownCapacity(call.host(), dest);
     if (capacity) {
