@@ -69,8 +69,10 @@ format: deps
 format-check: deps
 	@$(FORMAT_FILES) | xargs -0 clang-format --dry-run --Werror --style=file
 
-# The Windows plug-ins (.aex) and svhost.exe, cross-compiled; the PiPL tables
-# go through the native svpipl. windows-check runs them under Wine.
+# The Windows plug-ins (.aex) and svhost.exe, cross-compiled (the PiPL tables
+# go through the native svpipl), and svhost-wine: svhost as a Winelib program
+# that runs the .aex on Linux, configured in $(BUILD_WIN)/winelib and placed
+# beside them. windows-check proves the .aex against the .so through it.
 windows-deps:
 	@scripts/install-deps windows
 
@@ -79,9 +81,14 @@ $(BUILD_WIN)/build.ninja: | windows-deps $(BUILD)/build.ninja
 	cmake -S . -B $(BUILD_WIN) -G Ninja -DCMAKE_BUILD_TYPE=Release $(LAUNCHER) \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake -DSV_SVPIPL=$(CURDIR)/$(BUILD)/svpipl
 
-windows: windows-deps $(BUILD_WIN)/build.ninja
+$(BUILD_WIN)/winelib/build.ninja: | windows-deps
+	cmake -S . -B $(BUILD_WIN)/winelib -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSV_WINELIB=ON -DSV_WERROR=ON \
+	  $(LAUNCHER) -DSV_WINELIB_OUTPUT_DIR=$(CURDIR)/$(BUILD_WIN)
+
+windows: windows-deps $(BUILD_WIN)/build.ninja $(BUILD_WIN)/winelib/build.ninja
 	cmake --build $(BUILD) --target svpipl
 	cmake --build $(BUILD_WIN) -j $(JOBS)
+	cmake --build $(BUILD_WIN)/winelib -j $(JOBS)
 
 windows-check: windows build
 	@scripts/windows-check $(BUILD) $(BUILD_WIN)

@@ -23,11 +23,16 @@ char* CopyOf(const std::string& text) {
 
 // The signals whose default action ends the program and that a handler may
 // catch (SIGKILL and SIGSTOP cannot be; crash signals are left to the
-// sanitizers and to the validator, which report them).
+// sanitizers and to the validator, which report them). Under Wine
+// (SV_WINELIB) SIGQUIT, SIGUSR1 and SIGUSR2 are Wine's own: it stops and
+// suspends its threads with them.
 const int kEndingSignals[] = {
-    SIGINT, SIGTERM, SIGABRT,
+    SIGINT,  SIGTERM, SIGABRT,
 #ifndef _WIN32
-    SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
+    SIGHUP,  SIGPIPE, SIGALRM, SIGXCPU, SIGXFSZ,
+#ifndef SV_WINELIB
+    SIGQUIT, SIGUSR1, SIGUSR2,
+#endif
 #endif
 };
 

@@ -1,11 +1,18 @@
 #include "library.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
+#include <filesystem>
+
+#ifndef _WIN32
 #include <dlfcn.h>
 
 #include <fstream>
+#endif
+#if defined(_WIN32) || defined(SV_WINELIB)
+#define NOMINMAX // windows.h must not define min and max over the C++ library's
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+#ifndef _WIN32
 
 #include "pipl/elf_file.h"
 #endif
@@ -21,17 +28,37 @@ bool IsLibraryOfThisSystem(const std::string& path) {
   } catch (const PiplError&) {
     return true; // let opening it report the error
   }
-#ifdef _WIN32
-  return LooksLikePe(start);
-#else
-  return !LooksLikePe(start);
-#endif
+  return LooksLikePe(start) == kLoadsWindowsLibraries;
 }
 
-#ifdef _WIN32
+std::string ForeignLibraryProblem(const std::string& path) {
+  std::vector<uint8_t> start;
+  try {
+    start = ReadLibraryFile(path);
+  } catch (const PiplError&) {
+    return ""; // opening it reports the error
+  }
+  const bool pe = LooksLikePe(start);
+  const bool elf = start.size() >= 4 && start[0] == 0x7f && start[1] == 'E' && start[2] == 'L' && start[3] == 'F';
+  if (kLoadsWindowsLibraries && elf)
+    return "a Linux plug-in: svhost-wine runs Windows plug-ins (.aex); svhost runs this one";
+  if (!kLoadsWindowsLibraries && pe)
+    return "a Windows plug-in: svhost runs Linux plug-ins (.so); svhost-wine runs this one (make windows builds it)";
+  return "";
+}
+
+#if defined(_WIN32) || defined(SV_WINELIB)
 
 void* OpenLibrary(const std::string& path, std::string* why) {
+#ifdef SV_WINELIB
+  // Wine's loader takes an absolute Linux path as it is; a relative one it
+  // would look for along the Windows search path.
+  std::error_code ignored;
+  const std::string absolute = std::filesystem::absolute(path, ignored).string();
+  HMODULE module = LoadLibraryA(absolute.c_str());
+#else
   HMODULE module = LoadLibraryA(path.c_str());
+#endif
   if (!module) *why = "LoadLibraryA failed with error " + std::to_string(GetLastError());
   return reinterpret_cast<void*>(module);
 }
@@ -44,6 +71,11 @@ void* LibrarySymbol(void* library, const std::string& name) {
   return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name.c_str()));
 }
 
+#ifdef SV_WINELIB
+// A Winelib host reads the PiPL from the file, as on Linux: the same reader
+// that the Linux svhost uses for a .aex.
+Pipl ReadModulePipl(void*, const std::string& path) { return ReadPluginPipl(path); }
+#else
 Pipl ReadModulePipl(void* library, const std::string& path) {
   HMODULE module = static_cast<HMODULE>(library);
   HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(kPiplResourceId), kPiplResourceType);
@@ -60,6 +92,7 @@ Pipl ReadModulePipl(void* library, const std::string& path) {
     throw PiplError(path + ": " + e.what());
   }
 }
+#endif
 
 #else
 

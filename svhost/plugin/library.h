@@ -10,9 +10,24 @@
 
 namespace svhost {
 
-// Whether this system's loader can open the library (an ELF shared library
-// on Linux, a PE library such as a .aex on Windows).
+// Whether this host loads Windows (PE) libraries such as a .aex: on Windows,
+// and as svhost-wine, the Winelib build that runs them on Linux.
+constexpr bool kLoadsWindowsLibraries =
+#if defined(_WIN32) || defined(SV_WINELIB)
+    true;
+#else
+    false;
+#endif
+
+// Whether this host's loader can open the library (an ELF shared library for
+// svhost on Linux, a PE library such as a .aex on Windows and for svhost-wine).
 bool IsLibraryOfThisSystem(const std::string& path);
+
+// Why this host does not load the library, when it is a plug-in of the other
+// system (a .aex given to svhost, a .so given to svhost-wine), naming the
+// program that does; "" otherwise (also when the file cannot be read: opening
+// it says why).
+std::string ForeignLibraryProblem(const std::string& path);
 
 // Opens the library; null with the reason in *why when it cannot.
 void* OpenLibrary(const std::string& path, std::string* why);

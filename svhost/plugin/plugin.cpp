@@ -8,6 +8,8 @@
 namespace svhost {
 
 void OpenPluginLibrary(LoadedPlugin& plugin) {
+  if (const std::string foreign = ForeignLibraryProblem(plugin.path); !foreign.empty())
+    throw HostError(plugin.path + ": " + foreign);
   std::string why;
   // On Windows the PiPL is a resource of the loaded module; on Linux it is
   // read from the file, before anything of the library runs.

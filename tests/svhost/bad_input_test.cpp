@@ -739,6 +739,39 @@ TEST(BadInput, KeysWorkersEndWithTheirParent) {
   EXPECT_FALSE(fs::exists(f.dir + "/keys/long.json")) << "a worker went on after its parent was killed";
 }
 
+// A Windows plug-in given to svhost is refused before anything of it is
+// loaded, naming the program that runs it, for every command that loads one.
+TEST(BadInput, AWindowsPluginIsSentToSvhostWine) {
+  const std::string dir = svtest::ScratchDir();
+  // A PE library's start: "MZ" and the rest of a DOS header.
+  const std::string plugin = svtest::WriteText(dir + "/effect.aex", "MZ" + std::string(62, '\0'));
+  const std::string refusal =
+      plugin +
+      ": a Windows plug-in: svhost runs Linux plug-ins (.so); svhost-wine runs this one (make windows builds it)";
+  const json scenario = {
+      {"items", {{{"id", "plate"}, {"solid", {{"width", 8}, {"height", 8}, {"color", {255, 0, 0, 0}}}}}}},
+      {"comps",
+       {{{"id", "main"},
+         {"width", 8},
+         {"height", 8},
+         {"layers", {{{"name", "Viz"}, {"source", "plate"}, {"effects", {{{"plugin", plugin}}}}}}}}}},
+      {"actions", json::array()}};
+  const std::string file = svtest::WriteJson(dir + "/scenario.json", scenario);
+  const struct {
+    const char* name;
+    std::string args;
+  } cases[] = {
+      {"run", "run " + Quote(file) + " --out " + Quote(dir + "/out")},
+      {"validate", "validate " + Quote(plugin)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome o = Svhost(dir, c.args);
+    EXPECT_NE(o.exitCode, 0);
+    EXPECT_TRUE(Contains(o.err + o.out, refusal)) << o.err << o.out;
+  }
+}
+
 // A library built for another machine is refused as such, not as a missing
 // file (which is what the system's loader says of it).
 TEST(BadInput, ALibraryOfAnotherMachineIsNamedAsSuch) {
