@@ -13,6 +13,7 @@
 #include "scenario/scenario.h"
 #include "scenario_files.h"
 #include "test_paths.h"
+#include "windows_twin.h"
 
 namespace svtest {
 
@@ -35,6 +36,7 @@ inline ScenarioRun RunScenario(const nlohmann::json& doc, const std::string& fol
   run.outDir = (dir / "out").string();
   std::filesystem::remove_all(run.outDir);
   std::filesystem::create_directories(run.outDir);
+  ExpectSameThroughWindowsPlugins(file);
   run.host = std::make_unique<svhost::Host>();
   if (keep_trace) run.host->trace().KeepInMemory();
   try {
