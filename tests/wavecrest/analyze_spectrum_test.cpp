@@ -37,8 +37,13 @@ struct FakeAudioHost {
   } asked{};
 
   PF_InData in_data{};
+  // The host's mathematics, which the filter bank computes with.
+  PF_UtilCallbacks utils{};
 
   FakeAudioHost() {
+    utils.ansi.log = [](A_FpLong x) { return std::log(x); };
+    utils.ansi.sin = [](A_FpLong x) { return std::sin(x); };
+    in_data.utils = &utils;
     in_data.effect_ref = reinterpret_cast<PF_ProgPtr>(this);
     in_data.inter.checkout_layer_audio = &Checkout;
     in_data.inter.get_audio_data = &GetData;

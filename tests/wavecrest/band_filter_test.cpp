@@ -119,6 +119,29 @@ TEST(BandFilterBank, FullWindowWithScaleMatchesThePlainLoop) {
   }
 }
 
+// The bank computes with the logarithm and sine it is handed (the host's, in
+// the effect), not the C library's of whatever runtime it was built with.
+double DoubledLog(double x) { return 2.0 * std::log(x); }
+double NoSine(double) { return 0.0; }
+
+TEST(BandFilterBank, ComputesWithTheLogarithmAndSineItIsHanded) {
+  const svtest::StereoSamples noise = svtest::Noise(1500, 5);
+  double library[kBandCount], doubled[kBandCount], unresonant[kBandCount];
+  for (int i = 0; i < kBandCount; ++i) library[i] = doubled[i] = unresonant[i] = 1.0;
+  wavecrest::BandFilterSettings settings{3, 0.25, 1.0};
+  wavecrest::FilterBands({noise.data(), 1500}, settings, library);
+  settings.log = DoubledLog;
+  wavecrest::FilterBands({noise.data(), 1500}, settings, doubled);
+  settings.sin = NoSine; // every coefficient 0: no band passes anything
+  wavecrest::FilterBands({noise.data(), 1500}, settings, unresonant);
+  for (int i = 0; i < kBandCount; ++i) {
+    SCOPED_TRACE("band " + std::to_string(i));
+    EXPECT_GT(library[i], 0.0);
+    EXPECT_EQ(Bits(doubled[i]), Bits(2.0 * library[i])); // times 2 is exact
+    EXPECT_EQ(unresonant[i], 0.0);
+  }
+}
+
 TEST(BandFilterBank, TheWidestSupportedUnitIsChosen) {
   const BandFilterIsa best = wavecrest::BestBandFilterIsa();
   EXPECT_TRUE(wavecrest::BandFilterIsaSupported(best));

@@ -174,6 +174,11 @@ TEST_F(KeyframeRun, FalloffShapesTheValuesFromKeyframeToKeyframe) {
     for (int k = 0; k < 10; ++k) expected.push_back(prev = k < 4 ? c.loud(prev) : c.quiet(prev, d, e));
     EXPECT_EQ(Values(kOutput[0]), expected);
   }
+  // The filter bank computes with the host's logarithm and sine, so that the
+  // levels are the same whichever C runtime the plug-in was built with: one
+  // of each per requested band (22 to 31) of each of the last run's 10 steps.
+  EXPECT_EQ(Calls("log").size(), 10u * 10u);
+  EXPECT_EQ(Calls("sin").size(), 10u * 10u);
   EXPECT_TRUE(host().messages().List().empty());
 }
 

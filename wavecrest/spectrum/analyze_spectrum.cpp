@@ -68,7 +68,11 @@ ZoneGains ReadZoneGains(PF_ParamDef* params[]) {
 
 PF_Err AnalyzeSpectrum(PF_InData* in_data, PF_ParamDef* params[], A_long time, A_u_long timeScale,
                        double levels[kBandCount]) {
-  const BandFilterSettings settings = ReadFilterSettings(params);
+  BandFilterSettings settings = ReadFilterSettings(params);
+  // The host's mathematics, as for every computation of the effect: the same
+  // levels whichever runtime the plug-in was built with.
+  settings.log = in_data->utils->ansi.log;
+  settings.sin = in_data->utils->ansi.sin;
   const ZoneGains gains = ReadZoneGains(params);
   const AudioWindow window = WindowAround(time, timeScale);
 

@@ -13,28 +13,14 @@ constexpr double kBandRatio = 1.240937761;
 constexpr double kPi = 3.141592654;                           // ten digits, as the filters were tuned with
 constexpr double kInverseSampleRate = 2.2675736961451248e-05; // 1 / 44100
 
-// The coefficients of all bands, computed once: they depend on nothing else.
-struct BandTable {
-  double F[kBandCount];
-};
-
-BandTable MakeBandTable() {
-  BandTable table{};
-  for (int i = 0; i < kBandCount; ++i) table.F[i] = BandCoefficient(BandFrequency(i));
-  return table;
-}
-
-const BandTable& Bands() {
-  static const BandTable table = MakeBandTable();
-  return table;
-}
-
-band_lanes::LaneSet PackRequestedBands(const double levels[kBandCount], double Q) {
+// The coefficients of the requested bands, with the settings' sine: computed
+// for each window, since the sine is the host's.
+band_lanes::LaneSet PackRequestedBands(const double levels[kBandCount], const BandFilterSettings& settings) {
   band_lanes::LaneSet lanes;
   for (int i = 0; i < kBandCount; ++i) {
     if (levels[i] == 0.0) continue;
-    lanes.F[lanes.count] = Bands().F[i];
-    lanes.q[lanes.count] = BandDamping(i, Q);
+    lanes.F[lanes.count] = BandCoefficient(BandFrequency(i), settings.sin);
+    lanes.q[lanes.count] = BandDamping(i, settings.Q);
     ++lanes.count;
   }
   return lanes;
@@ -61,7 +47,10 @@ double BandFrequency(int band) {
   return f;
 }
 
-double BandCoefficient(double frequency) { return 2.0 * std::sin(frequency * kPi * kInverseSampleRate); }
+double LibraryLog(double x) { return std::log(x); }
+double LibrarySin(double x) { return std::sin(x); }
+
+double BandCoefficient(double frequency, MathFunction sin) { return 2.0 * sin(frequency * kPi * kInverseSampleRate); }
 
 double BandDamping(int band, double Q) {
   static constexpr double kTopBandLimit[3] = {0.79, 0.45, 0.18}; // bands 29, 30, 31
@@ -122,7 +111,7 @@ void FilterBands(const StereoFrames& window, const BandFilterSettings& settings,
     for (int i = 0; i < kBandCount; ++i) levels[i] = 0.0;
     return;
   }
-  const band_lanes::LaneSet lanes = PackRequestedBands(levels, settings.Q);
+  const band_lanes::LaneSet lanes = PackRequestedBands(levels, settings);
   if (lanes.count == 0) return;
 
   double sums[kBandCount];
@@ -133,7 +122,7 @@ void FilterBands(const StereoFrames& window, const BandFilterSettings& settings,
   int lane = 0;
   for (int i = 0; i < kBandCount; ++i) {
     if (levels[i] == 0.0) continue;
-    levels[i] = std::log(sums[lane++] * invN + 1.0) * gain;
+    levels[i] = settings.log(sums[lane++] * invN + 1.0) * gain;
   }
 }
 

@@ -21,8 +21,18 @@ namespace wavecrest {
 // previous one times 1.240937761 (repeated multiplication).
 double BandFrequency(int band);
 
+// The logarithm and sine the bank computes with. The effect hands it its
+// host's (the ANSI callbacks of in_data->utils), so that its levels are the
+// same whichever C runtime the plug-in was built with: the runtimes of Linux
+// and Windows differ in the last bit of log and sin for some arguments, which
+// the falloff then carries into every later keyframe. Tests and benchmarks,
+// which have no host, use the C library's.
+using MathFunction = double (*)(double);
+double LibraryLog(double x);
+double LibrarySin(double x);
+
 // The filter coefficient F = 2 sin(f * pi * 1/44100), with pi as 3.141592654.
-double BandCoefficient(double frequency);
+double BandCoefficient(double frequency, MathFunction sin = LibrarySin);
 
 // The damping of a band: Q, except that the three highest bands are limited
 // to 0.79, 0.45 and 0.18 so that they stay stable.
@@ -51,6 +61,8 @@ struct BandFilterSettings {
   int channel;  // 1 left, 2 right, anything else the mix (L + R) * 0.5
   double Q;     // resonance as set; also the damping of bands 0..28
   double scale; // the Scale parameter
+  MathFunction log = LibraryLog;
+  MathFunction sin = LibrarySin;
 };
 
 // `levels` is the request on entry: a band whose entry is exactly 0.0 is not
