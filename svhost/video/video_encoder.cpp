@@ -176,6 +176,9 @@ void VideoEncoder::State::OpenContainer() {
   io->seekable = seekable ? AVIO_SEEKABLE_NORMAL : 0;
   format->pb = io;
   format->flags |= AVFMT_FLAG_CUSTOM_IO;
+  // The same frames give the same bytes, run after run: no random segment ID
+  // (Matroska) and no library version in the file's headers.
+  format->flags |= AVFMT_FLAG_BITEXACT;
 }
 
 CodecContext VideoEncoder::State::OpenCodec(const char* name, AVStream** stream,
