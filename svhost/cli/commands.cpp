@@ -16,10 +16,14 @@
 #include "output/run_files.h"
 #include "output/temporary_files.h"
 #include "plugin/library.h"
+#ifndef _WIN32
+#include "process/child_start.h"
+#endif
 #include "report/plugin_info.h"
 #include "report/project_json.h"
 #ifndef SVHOST_NO_MEDIA
 #include "scenario/scenario.h"
+#include "validate/check_runner.h"
 #include "validate/validate_command.h"
 #endif
 
@@ -181,10 +185,11 @@ std::optional<nlohmann::json> UnloadableInfo(const std::string& plugin_path) {
 }
 
 // What the loaded plug-in says of itself, as CBOR (the texts' bytes as they
-// are, which JSON text would not keep).
-std::string LoadedInfo(const std::string& plugin_path, const CommonOptions& common) {
-  Host host(HostOptions{FourCC(common.hostId), {13, 28}, common.trace});
-  LoadedPlugin& plugin = host.LoadPlugin(plugin_path);
+// are, which JSON text would not keep). The job: the plug-in, the host ID
+// and the trace file ("" for none).
+std::string LoadedInfo(const nlohmann::json& job) {
+  Host host(HostOptions{FourCC(job.at("hostId").get<std::string>()), {13, 28}, job.at("trace").get<std::string>()});
+  LoadedPlugin& plugin = host.LoadPlugin(job.at("plugin").get<std::string>());
   nlohmann::json info = PluginInfoJson(host, plugin);
   host.Shutdown();
   host.trace().Close();
@@ -192,6 +197,8 @@ std::string LoadedInfo(const std::string& plugin_path, const CommonOptions& comm
   const std::vector<uint8_t> bytes = nlohmann::json::to_cbor(info);
   return std::string(bytes.begin(), bytes.end());
 }
+
+constexpr IsolatedWork kLoadedInfo = {"info", LoadedInfo};
 
 int ShowInfo(const std::string& plugin_path, bool as_json, const CommonOptions& common) {
   try {
@@ -213,7 +220,7 @@ int ShowInfo(const std::string& plugin_path, bool as_json, const CommonOptions& 
     // setup): in a process of its own, so that a crash there is reported.
     std::string cbor;
     try {
-      cbor = RunIsolated([&] { return LoadedInfo(plugin_path, common); });
+      cbor = RunIsolated(kLoadedInfo, {{"plugin", plugin_path}, {"hostId", common.hostId}, {"trace", common.trace}});
     } catch (const IsolatedRunError& e) {
       throw std::runtime_error(plugin_path + ": the plug-in " + e.what() +
                                " while it was loaded and asked for its information");
@@ -258,5 +265,20 @@ void RegisterCommands(CLI::App& app) {
 }
 
 int ExitCode() { return g_exit; }
+
+#ifndef _WIN32
+void RunChildIfAsked(int argc, const char* const* argv) {
+  if (!IsChildStart(argc, argv)) return;
+  static const std::vector<ChildWork> kWorks = {
+      {kLoadedInfo.name,
+       [](const nlohmann::json& job, int answer_fd) { return AnswerIsolated(kLoadedInfo, job, answer_fd); }},
+#ifndef SVHOST_NO_MEDIA
+      {kCheckWork, RunCheckChild},
+      {kKeysFileWork, RunKeysFileChild},
+#endif
+  };
+  RunChild(kWorks);
+}
+#endif
 
 } // namespace svhost

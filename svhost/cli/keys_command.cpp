@@ -19,6 +19,7 @@
 #include "keys/keys_run.h"
 #include "output/output_file.h"
 #include "output/run_files.h"
+#include "process/self_command.h"
 
 namespace svhost {
 
@@ -205,35 +206,46 @@ size_t RunOneFile(const KeysCli& cli, const std::string& audio, const std::strin
   return result.ranges.empty() ? 0 : result.ranges[0].keys.size();
 }
 
+// File `i`'s outputs in --out-dir: its keyframes, and its plot ("" without
+// --plot).
+std::string BatchOutputOf(const KeysCli& cli, size_t i) {
+  return BatchOutputPath(cli.outDir, cli.audio[i], ExtensionOf(cli.format), cli.keepExtension);
+}
+std::string BatchPlotOf(const KeysCli& cli, size_t i) {
+  return cli.plotGiven ? BatchOutputPath(cli.outDir, cli.audio[i], "png", cli.keepExtension) : std::string();
+}
+
+// File `i`'s run in its worker; returns the line that reports it.
+std::string BatchFileWork(const KeysCli& cli, size_t i) {
+  const std::string output = BatchOutputOf(cli, i);
+  const std::string plot = BatchPlotOf(cli, i);
+  const size_t keys = RunOneFile(cli, cli.audio[i], output, plot, nullptr, cli.audio[i] + ": ");
+  return std::to_string(keys) + " keyframes a range -> " + output + (plot.empty() ? "" : ", plot " + plot);
+}
+
 // --out-dir: every file in a process of its own, up to --jobs at a time, one
-// line per file on standard error as each one finishes.
+// line per file on standard error as each one finishes. Each worker reads
+// the command line again (RunKeysFileChild): the options are the command's
+// own, whichever they are.
 int RunBatchFiles(const KeysCli& cli) {
-  const std::string extension = ExtensionOf(cli.format);
-  auto output_of = [&](size_t i) { return BatchOutputPath(cli.outDir, cli.audio[i], extension, cli.keepExtension); };
-  auto plot_of = [&](size_t i) {
-    return cli.plotGiven ? BatchOutputPath(cli.outDir, cli.audio[i], "png", cli.keepExtension) : std::string();
-  };
   std::vector<std::pair<std::string, std::string>> outputs;
   for (size_t i = 0; i < cli.audio.size(); ++i) {
-    outputs.emplace_back(output_of(i), "the keyframe output of " + cli.audio[i]);
-    if (cli.plotGiven) outputs.emplace_back(plot_of(i), "the plot of " + cli.audio[i]);
+    outputs.emplace_back(BatchOutputOf(cli, i), "the keyframe output of " + cli.audio[i]);
+    if (cli.plotGiven) outputs.emplace_back(BatchPlotOf(cli, i), "the plot of " + cli.audio[i]);
   }
   CheckOutputs(cli, outputs);
   std::error_code ec;
   std::filesystem::create_directories(cli.outDir, ec);
   if (ec) throw KeysError("--out-dir '" + cli.outDir + "': cannot create the folder (" + ec.message() + ")");
-  auto work = [&](size_t i) {
-    const std::string output = output_of(i);
-    const std::string plot = plot_of(i);
-    const size_t keys = RunOneFile(cli, cli.audio[i], output, plot, nullptr, cli.audio[i] + ": ");
-    return std::to_string(keys) + " keyframes a range -> " + output + (plot.empty() ? "" : ", plot " + plot);
+  auto job_of = [&](size_t i) {
+    return nlohmann::json{{"args", ProgramArguments()}, {"plugin", cli.options.plugin}, {"index", i}};
   };
   const size_t total = cli.audio.size();
   auto report = [&](const BatchOutcome& outcome, size_t finished) {
     std::cerr << "[" << finished << "/" << total << "] " << outcome.name << ": " << (outcome.ok ? "" : "FAILED: ")
               << outcome.text << std::endl;
   };
-  const auto outcomes = RunBatch(cli.audio, cli.jobs, work, report);
+  const auto outcomes = RunBatch(cli.audio, cli.jobs, kKeysFileWork, job_of, report);
   const auto failed = std::count_if(outcomes.begin(), outcomes.end(), [](const BatchOutcome& o) { return !o.ok; });
   if (failed) std::cerr << "svhost keys: " << failed << " of " << total << " files failed\n";
   return failed ? 1 : 0;
@@ -267,10 +279,23 @@ int RunKeysCommand(KeysCli& cli) {
   }
 }
 
-} // namespace
+// Keeps std::cerr quiet while it lives.
+class QuietStandardError {
+ public:
+  QuietStandardError() : previous_(std::cerr.rdbuf(nullptr)) {}
+  ~QuietStandardError() {
+    std::cerr.rdbuf(previous_);
+    std::cerr.clear();
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
 
-void AddKeysCommand(CLI::App& app, int* exit_code) {
-  auto cli = std::make_shared<KeysCli>();
+ private:
+  std::streambuf* previous_;
+};
+
+// The keys subcommand of `app`, its options read into `*cli`.
+CLI::App* DefineKeysCommand(CLI::App& app, KeysCli* cli) {
   auto* keys = app.add_subcommand("keys", "audio in, keyframes out: Wavecrest's Apply on an audio file");
   keys->add_option("audio", cli->audio, "the audio file; several with --out-dir");
   keys->add_option("--range", cli->ranges,
@@ -300,9 +325,43 @@ void AddKeysCommand(CLI::App& app, int* exit_code) {
   keys->add_option("--plot-from", cli->plotSpan.from, "the plot starts here, seconds (default: the work area's)");
   keys->add_option("--plot-to", cli->plotSpan.to, "the plot ends here, seconds (default: the work area's)");
   keys->add_option("--plugin", cli->options.plugin, "the Wavecrest library (default: beside svhost)");
-  keys->callback([cli, plot, exit_code] {
-    cli->plotGiven = plot->count() > 0;
+  return keys;
+}
+
+// Whether --plot was given, with or without a file.
+bool PlotGiven(CLI::App* keys) { return keys->get_option("--plot")->count() > 0; }
+
+} // namespace
+
+void AddKeysCommand(CLI::App& app, int* exit_code) {
+  auto cli = std::make_shared<KeysCli>();
+  CLI::App* keys = DefineKeysCommand(app, cli.get());
+  keys->callback([cli, keys, exit_code] {
+    cli->plotGiven = PlotGiven(keys);
     *exit_code = RunKeysCommand(*cli);
+  });
+}
+
+int RunKeysFileChild(const nlohmann::json& job, int outcome_fd) {
+  return RunBatchWorker(job, outcome_fd, [](const nlohmann::json& file) {
+    KeysCli cli;
+    CLI::App app;
+    CLI::App* keys = DefineKeysCommand(app, &cli);
+    std::vector<std::string> words = {"svhost"};
+    for (const auto& word : file.at("args")) words.push_back(word.get<std::string>());
+    std::vector<const char*> argv;
+    for (const std::string& word : words) argv.push_back(word.c_str());
+    app.parse(int(argv.size()), argv.data());
+    cli.plotGiven = PlotGiven(keys);
+    // The plug-in the command chose, found where the command looked.
+    cli.options.plugin = file.at("plugin").get<std::string>();
+    {
+      // What reading the options says (warnings) the command has said.
+      const QuietStandardError quiet;
+      CheckFinite(cli);
+      ReadOptions(cli);
+    }
+    return BatchFileWork(cli, file.at("index").get<size_t>());
   });
 }
 

@@ -20,6 +20,9 @@
 #include "cli/commands.h"
 #include "cli/version_text.h"
 #include "output/temporary_files.h"
+#ifndef _WIN32
+#include "process/self_command.h"
+#endif
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
@@ -35,6 +38,10 @@ int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
 #endif
   svhost::RemoveTemporariesOnSignal();
+#ifndef _WIN32
+  svhost::RunChildIfAsked(argc, argv);
+  svhost::RecordProgramArguments(argc, argv);
+#endif
   CLI::App app{"svhost: runs effect plug-ins headless over an in-memory project"};
   // Arguments starting with "/" are paths, on Windows too (CLI11 would take
   // them for Windows-style options there); options are always "-" and "--".

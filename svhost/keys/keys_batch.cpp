@@ -1,6 +1,5 @@
 #include "keys_batch.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -8,13 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <map>
 
-#include "output/temporary_files.h"
+#include "process/child_start.h"
 #include "process/pipe_io.h"
 
 namespace svhost {
@@ -32,65 +29,26 @@ struct Child {
   size_t index;
 };
 
-// In the child: does the work, hands the outcome over and ends the process
-// without running the parent's exit handlers.
-[[noreturn]] void RunChild(const std::function<std::string(size_t)>& work, size_t index, int outcome) {
-  std::string text;
-  int code = 1;
-  try {
-    text = work(index);
-    code = 0;
-  } catch (const std::exception& e) {
-    text = e.what();
-  } catch (...) {
-    text = "failed for an unknown reason";
-  }
-  if (text.size() > kMaxOutcomeBytes) text.resize(kMaxOutcomeBytes);
-  WriteAll(outcome, text);
-  close(outcome);
-  std::cout.flush();
-  std::cerr.flush();
-  std::fflush(nullptr);
-  _exit(code);
-}
-
-// In a child: a worker must not outlive the command that started it (killed,
-// it can no longer collect the outcome), so the end of the parent sends the
-// child SIGTERM, which removes the child's temporary file as it ends it. The
-// parent may already be gone by the time this is set up. The parent's list
-// of temporary files is the parent's own.
+// In a worker: a worker must not outlive the command that started it
+// (killed, it can no longer collect the outcome), so the end of the parent
+// sends the worker SIGTERM, which removes the worker's temporary file as it
+// ends it. The parent may already be gone by the time this is set up.
 void EndWithParent(pid_t parent) {
-  ForgetInheritedTemporaries();
   prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (getppid() != parent) _exit(1);
 }
 
-// Starts the child of file `index`; on failure records it as failed.
-bool Start(const std::function<std::string(size_t)>& work, size_t index, std::vector<Child>& running,
+// Starts the worker of file `index`; on failure records it as failed.
+bool Start(const std::string& work, const nlohmann::json& job, size_t index, std::vector<Child>& running,
            BatchOutcome& outcome) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
-    outcome.text = std::string("cannot start a process for it (") + std::strerror(errno) + ")";
+  try {
+    const StartedChild child = StartChild(work, {{"parent", getpid()}, {"job", job}});
+    running.push_back({child.pid, child.answer, index});
+    return true;
+  } catch (const std::exception& e) {
+    outcome.text = e.what();
     return false;
   }
-  std::cout.flush();
-  std::cerr.flush();
-  std::fflush(nullptr);
-  const pid_t parent = getpid();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    EndWithParent(parent);
-    RunChild(work, index, fds[1]);
-  }
-  close(fds[1]);
-  if (pid < 0) {
-    outcome.text = std::string("cannot start a process for it (") + std::strerror(errno) + ")";
-    close(fds[0]);
-    return false;
-  }
-  running.push_back({pid, fds[0], index});
-  return true;
 }
 
 // Fills `outcome` from a child that ended with `status`.
@@ -110,8 +68,26 @@ void Finish(const Child& child, int status, BatchOutcome& outcome) {
 
 } // namespace
 
-std::vector<BatchOutcome> RunBatch(const std::vector<std::string>& names, int jobs,
-                                   const std::function<std::string(size_t)>& work,
+int RunBatchWorker(const nlohmann::json& job, int outcome_fd,
+                   const std::function<std::string(const nlohmann::json& job)>& work) {
+  EndWithParent(job.at("parent").get<pid_t>());
+  std::string text;
+  int code = 1;
+  try {
+    text = work(job.at("job"));
+    code = 0;
+  } catch (const std::exception& e) {
+    text = e.what();
+  } catch (...) {
+    text = "failed for an unknown reason";
+  }
+  if (text.size() > kMaxOutcomeBytes) text.resize(kMaxOutcomeBytes);
+  WriteAll(outcome_fd, text);
+  return code;
+}
+
+std::vector<BatchOutcome> RunBatch(const std::vector<std::string>& names, int jobs, const std::string& work,
+                                   const std::function<nlohmann::json(size_t)>& job_of,
                                    const std::function<void(const BatchOutcome&, size_t finished)>& done) {
   std::vector<BatchOutcome> outcomes(names.size());
   for (size_t i = 0; i < names.size(); ++i) outcomes[i].name = names[i];
@@ -121,7 +97,7 @@ std::vector<BatchOutcome> RunBatch(const std::vector<std::string>& names, int jo
   while (next < names.size() || !running.empty()) {
     while (next < names.size() && running.size() < limit) {
       const size_t index = next++;
-      if (!Start(work, index, running, outcomes[index])) done(outcomes[index], ++finished);
+      if (!Start(work, job_of(index), index, running, outcomes[index])) done(outcomes[index], ++finished);
     }
     if (running.empty()) continue;
     int status = 0;

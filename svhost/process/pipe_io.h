@@ -7,7 +7,8 @@
 namespace svhost {
 
 // Writes every byte to `fd`; stops early, quietly, when the reader is gone
-// or the descriptor fails (the reader then sees a short message).
+// (no SIGPIPE ends the process) or the descriptor fails (the reader then
+// sees a short message).
 void WriteAll(int fd, const std::string& bytes);
 
 // Everything `fd` gives until its end (or its first error).

@@ -78,8 +78,6 @@ CheckProcesses ScanCheckProcesses(pid_t group) {
 
 void AdoptOrphanedDescendants() { prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0); }
 
-void LeadOwnProcessGroup(pid_t pid) { setpgid(pid, pid); }
-
 size_t EndLeftoverProcesses(pid_t group) {
   std::set<pid_t> ended;
   for (int round = 0; round < kMaxRounds; ++round) {

@@ -1,9 +1,9 @@
 // Keeps every process a check starts inside that check. The check's child
-// leads a process group of its own, and the validator adopts whatever is
-// orphaned below it (Linux's child subreaper), so a plug-in that forks,
-// double-forks or starts a new session cannot leave a process behind: when
-// the check ends, everything left of it is ended and counted, and a check
-// that left processes running fails.
+// leads a process group of its own (it is started so: ChildStart), and the
+// validator adopts whatever is orphaned below it (Linux's child subreaper),
+// so a plug-in that forks, double-forks or starts a new session cannot
+// leave a process behind: when the check ends, everything left of it is
+// ended and counted, and a check that left processes running fails.
 #pragma once
 
 #include <sys/types.h>
@@ -15,10 +15,6 @@ namespace svhost {
 // In the validator, before the first check: descendants whose parent ends
 // come back to it instead of to init.
 void AdoptOrphanedDescendants();
-
-// Puts `pid` (0: the calling process) in a process group of its own. Called
-// on both sides of fork, so the group exists whichever runs first.
-void LeadOwnProcessGroup(pid_t pid);
 
 // After the check's child (the leader of `group`) has ended, and before it
 // is reaped (so that its group's ID stays its own): ends (SIGKILL) every

@@ -21,6 +21,7 @@
 
 #include "check_processes.h"
 #include "output/temporary_files.h"
+#include "process/child_start.h"
 #include "process/pipe_io.h"
 
 namespace svhost {
@@ -82,11 +83,8 @@ bool MemoryLeftUnfreed() {
 #endif
 }
 
-// The child's side: run the check, report it on the pipe, leave without
-// running the parent's exit handlers.
-[[noreturn]] void RunChild(const CheckDef& check, const CheckInput& input, int out_fd, const std::string& secret) {
-  LeadOwnProcessGroup(0);
-  ForgetInheritedTemporaries();
+// The child's side: run the check, report it on the pipe.
+void RunChild(const CheckDef& check, const CheckInput& input, int out_fd, const std::string& secret) {
   // What the plug-in prints must not mix with the report on standard output.
   const int null_fd = open("/dev/null", O_WRONLY);
   if (null_fd >= 0) dup2(null_fd, STDOUT_FILENO);
@@ -109,8 +107,20 @@ bool MemoryLeftUnfreed() {
     text = "memory allocated during the check was never freed (the leak report is on standard error)";
   }
   WriteFrame(kind, text);
-  close(out_fd);
-  _exit(0);
+}
+
+// The job of a check's child: the check by name, its input and the secret
+// its report carries.
+nlohmann::json CheckJob(const CheckDef& check, const CheckInput& input, const std::string& secret) {
+  return {{"check", check.name},      {"plugin", input.pluginPath},
+          {"seed", input.seed},       {"strictness", input.strictness},
+          {"trace", input.tracePath}, {"secret", secret}};
+}
+
+const CheckDef& CheckNamed(const std::string& name) {
+  for (const CheckDef& check : ValidationChecks())
+    if (name == check.name) return check;
+  throw std::runtime_error("no check named '" + name + "'");
 }
 
 // What the child said: its last step and its outcome, when it got that far.
@@ -235,6 +245,16 @@ std::string TemporaryTracePath(const std::string& check_name) {
 
 } // namespace
 
+int RunCheckChild(const nlohmann::json& job, int out_fd) {
+  CheckInput input;
+  input.pluginPath = job.at("plugin").get<std::string>();
+  input.seed = job.at("seed").get<uint64_t>();
+  input.strictness = job.at("strictness").get<int>();
+  input.tracePath = job.at("trace").get<std::string>();
+  RunChild(CheckNamed(job.at("check").get<std::string>()), input, out_fd, job.at("secret").get<std::string>());
+  return 0;
+}
+
 std::string SignalName(int sig) {
   static const struct {
     int sig;
@@ -264,25 +284,15 @@ CheckResult RunCheckIsolated(const CheckDef& check, const CheckInput& input, con
   } remove_trace{child_input.tracePath};
   const std::string secret = NewSecret();
   AdoptOrphanedDescendants();
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe: " + std::string(std::strerror(errno)));
   const auto start = Clock::now();
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid < 0) {
-    close(fds[0]);
-    close(fds[1]);
-    throw std::runtime_error("cannot start a process: " + std::string(std::strerror(errno)));
-  }
-  if (pid == 0) {
-    close(fds[0]);
-    RunChild(check, child_input, fds[1], secret);
-  }
-  LeadOwnProcessGroup(pid);
-  close(fds[1]);
+  // The secret goes with the job, on the child's standard input.
+  ChildStart how;
+  how.ownProcessGroup = true;
+  const StartedChild child = StartChild(kCheckWork, CheckJob(check, child_input, secret), how);
+  const pid_t pid = child.pid;
   std::string text;
   const bool finished = CollectReport(
-      pid, fds[0],
+      pid, child.answer,
       start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits.secondsPerCheck)),
       &text);
   if (!finished) kill(pid, SIGKILL);
@@ -293,7 +303,7 @@ CheckResult RunCheckIsolated(const CheckDef& check, const CheckInput& input, con
   const size_t leftover = EndLeftoverProcesses(pid);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-  close(fds[0]);
+  close(child.answer);
   result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   const ChildReport report = ParseFrames(text, secret);
   const std::string during = report.lastStep.empty() ? "" : " during " + report.lastStep;

@@ -1,4 +1,5 @@
-// Runs one check in a child process: the child makes a fresh host, runs the
+// Runs one check in a child process (a fresh svhost process, see
+// process/child_start.h): the child makes a fresh host, runs the
 // check and writes its outcome on a pipe; the parent waits with a time
 // limit. A crash, a hang or an exit without an outcome is a failed check,
 // with the signal and the last calls the plug-in made into the host (read
@@ -8,6 +9,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "check.h"
 
@@ -28,6 +31,13 @@ struct RunLimits {
 };
 
 CheckResult RunCheckIsolated(const CheckDef& check, const CheckInput& input, const RunLimits& limits);
+
+// The child's side of RunCheckIsolated, a fresh svhost process that learns
+// the check, its input and its report's secret from `job` (the child work
+// named kCheckWork): runs the check and reports on `out_fd`. Returns the
+// child's exit code.
+inline constexpr char kCheckWork[] = "check";
+int RunCheckChild(const nlohmann::json& job, int out_fd);
 
 // "SIGSEGV", "SIGABRT", ... or "signal N".
 std::string SignalName(int sig);

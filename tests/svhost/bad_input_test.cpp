@@ -731,6 +731,13 @@ TEST(BadInput, KeysWorkersEndWithTheirParent) {
     usleep(1000);
   }
   ASSERT_EQ(workers.size(), 2u);
+  // Killed once the workers run (their plug-in loaded), not while they start.
+  const std::string loaded = fs::canonical(f.plugin).string();
+  auto running = [&](pid_t worker) {
+    return Ended(worker) || ReadAll("/proc/" + std::to_string(worker) + "/maps").find(loaded) != std::string::npos;
+  };
+  for (int tries = 0; tries < 20000 && !Ended(pid) && !std::all_of(workers.begin(), workers.end(), running); ++tries)
+    usleep(1000);
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
   for (const pid_t worker : workers)

@@ -2,9 +2,16 @@
 // was handed (layer time, preview resolution, input and output sizes, extent
 // hint) as a displayed message, then either returns the error code of its
 // "Fail" slider, or copies the input to the output with its "Add" slider
-// added to every pixel's red (wrapping at 256).
+// added to every pixel's red (wrapping at 256). With RENDER_PROBE_NOTE
+// naming a file, its global setup writes there the program its process runs
+// and that process's command line, so that tests can tell which process the
+// host loaded it in.
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "pf_effect.h"
 
@@ -39,6 +46,26 @@ void Report(const PF_InData* in, PF_OutData* out, const PF_LayerDef& input, cons
   out->out_flags |= PF_OutFlag_DISPLAY_ERROR_MESSAGE;
 }
 
+// Two lines: the target of /proc/self/exe, and /proc/self/cmdline with a
+// space between the arguments.
+void NoteProcess() {
+  const char* note = std::getenv("RENDER_PROBE_NOTE");
+  if (note == nullptr) return;
+  char exe[4096];
+  const ssize_t length = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  exe[length < 0 ? 0 : length] = '\0';
+  std::string command;
+  if (FILE* in = std::fopen("/proc/self/cmdline", "rb")) {
+    for (int c; (c = std::fgetc(in)) != EOF;) command += c == '\0' ? ' ' : char(c);
+    std::fclose(in);
+  }
+  if (!command.empty() && command.back() == ' ') command.pop_back();
+  if (FILE* out = std::fopen(note, "w")) {
+    std::fprintf(out, "%s\n%s\n", exe, command.c_str());
+    std::fclose(out);
+  }
+}
+
 PF_Pixel* Row(const PF_LayerDef& w, A_long y) {
   return reinterpret_cast<PF_Pixel*>(reinterpret_cast<char*>(w.data) + y * w.rowbytes);
 }
@@ -65,6 +92,7 @@ extern "C" __attribute__((visibility("default"))) PF_Err EntryPointFunc(PF_Cmd c
                                                                         PF_OutData* out_data, PF_ParamDef* params[],
                                                                         PF_LayerDef* output, void* extra) {
   switch (cmd) {
+    case PF_Cmd_GLOBAL_SETUP: NoteProcess(); return PF_Err_NONE;
     case PF_Cmd_PARAMS_SETUP: return SetupParams(in_data, out_data);
     case PF_Cmd_RENDER: return Render(in_data, out_data, params, output);
     default: return PF_Err_NONE;
