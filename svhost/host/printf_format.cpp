@@ -44,10 +44,10 @@ const char* ParseSpec(const char* p, Spec& spec) {
     Length length;
   };
   // Longest first: "hh" before "h", "ll" before "l", "I64" before "I".
-  static const Modifier kModifiers[] = {{"hh", Length::Char}, {"ll", Length::LongLong}, {"I64", Length::Int64},
-                                        {"I32", Length::Int32}, {"h", Length::Short},   {"l", Length::Long},
-                                        {"q", Length::LongLong}, {"j", Length::IntMax},  {"z", Length::Size},
-                                        {"t", Length::PtrDiff},  {"I", Length::Size},    {"L", Length::LongDouble}};
+  static const Modifier kModifiers[] = {{"hh", Length::Char},    {"ll", Length::LongLong}, {"I64", Length::Int64},
+                                        {"I32", Length::Int32},  {"h", Length::Short},     {"l", Length::Long},
+                                        {"q", Length::LongLong}, {"j", Length::IntMax},    {"z", Length::Size},
+                                        {"t", Length::PtrDiff},  {"I", Length::Size},      {"L", Length::LongDouble}};
   for (const Modifier& m : kModifiers) {
     const size_t n = std::strlen(m.text);
     if (std::strncmp(p, m.text, n) == 0) {
@@ -68,13 +68,13 @@ const char* ParseSpec(const char* p, Spec& spec) {
 // The argument type of an integer conversion with this length.
 PrintfArg IntegerArg(Length length, const PrintfPlatform& platform) {
   switch (length) {
-  case Length::Long: return platform.longBytes == 8 ? PrintfArg::LongLong : PrintfArg::Int;
-  case Length::LongLong:
-  case Length::IntMax:
-  case Length::Int64: return PrintfArg::LongLong;
-  case Length::Size: return PrintfArg::Size;
-  case Length::PtrDiff: return PrintfArg::PtrDiff;
-  default: return PrintfArg::Int;
+    case Length::Long: return platform.longBytes == 8 ? PrintfArg::LongLong : PrintfArg::Int;
+    case Length::LongLong:
+    case Length::IntMax:
+    case Length::Int64: return PrintfArg::LongLong;
+    case Length::Size: return PrintfArg::Size;
+    case Length::PtrDiff: return PrintfArg::PtrDiff;
+    default: return PrintfArg::Int;
   }
 }
 
@@ -85,8 +85,8 @@ long long Narrow(long long value, Length length, bool is_signed, const PrintfPla
   if (length == Length::Char) bits = 8;
   if (length == Length::Short) bits = 16;
   if (length == Length::Long && platform.longBytes == 8) bits = 64;
-  if (length == Length::LongLong || length == Length::IntMax || length == Length::Int64 ||
-      length == Length::Size || length == Length::PtrDiff)
+  if (length == Length::LongLong || length == Length::IntMax || length == Length::Int64 || length == Length::Size ||
+      length == Length::PtrDiff)
     bits = 64;
   if (bits == 64) return value;
   const unsigned long long mask = (1ULL << bits) - 1;
@@ -143,8 +143,8 @@ std::string FormatPrintf(const char* format, PrintfArgs& args, const PrintfPlatf
       one += spec.width;
     if (spec.hasPrecision) {
       one += '.';
-      one += spec.precision == "*" ? std::to_string(static_cast<int>(args.Next(PrintfArg::Int).integer))
-                                   : spec.precision;
+      one +=
+          spec.precision == "*" ? std::to_string(static_cast<int>(args.Next(PrintfArg::Int).integer)) : spec.precision;
     }
     const char c = spec.conversion;
     if (c == 'n') {
@@ -160,8 +160,8 @@ std::string FormatPrintf(const char* format, PrintfArgs& args, const PrintfPlatf
       Append(out, one + c, args.Next(PrintfArg::Double).real);
     } else {
       const bool is_signed = c == 'd' || c == 'i';
-      const long long value = Narrow(args.Next(IntegerArg(spec.length, platform)).integer, spec.length, is_signed,
-                                     platform);
+      const long long value =
+          Narrow(args.Next(IntegerArg(spec.length, platform)).integer, spec.length, is_signed, platform);
       Append(out, one + "ll" + c, value);
     }
   }

@@ -64,13 +64,13 @@ class PluginVaArgs final : public PrintfArgs {
   PrintfValue Next(PrintfArg type) override {
     PrintfValue v{};
     switch (type) {
-    case PrintfArg::Int: v.integer = __builtin_va_arg(list_, int); break;
-    case PrintfArg::LongLong: v.integer = __builtin_va_arg(list_, long long); break;
-    case PrintfArg::Size: v.integer = static_cast<long long>(__builtin_va_arg(list_, size_t)); break;
-    case PrintfArg::PtrDiff: v.integer = __builtin_va_arg(list_, ptrdiff_t); break;
-    case PrintfArg::Double: v.real = __builtin_va_arg(list_, double); break;
-    case PrintfArg::String:
-    case PrintfArg::Pointer: v.pointer = __builtin_va_arg(list_, const void*); break;
+      case PrintfArg::Int: v.integer = __builtin_va_arg(list_, int); break;
+      case PrintfArg::LongLong: v.integer = __builtin_va_arg(list_, long long); break;
+      case PrintfArg::Size: v.integer = static_cast<long long>(__builtin_va_arg(list_, size_t)); break;
+      case PrintfArg::PtrDiff: v.integer = __builtin_va_arg(list_, ptrdiff_t); break;
+      case PrintfArg::Double: v.real = __builtin_va_arg(list_, double); break;
+      case PrintfArg::String:
+      case PrintfArg::Pointer: v.pointer = __builtin_va_arg(list_, const void*); break;
     }
     return v;
   }

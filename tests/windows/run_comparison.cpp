@@ -41,9 +41,8 @@ class Comparer {
   explicit Comparer(const RunComparison& how) : how_(how) {
     // Longest first, so that a path is replaced before its file name.
     for (size_t i = 0; i < how.sameTexts.size(); ++i) order_.push_back(i);
-    std::sort(order_.begin(), order_.end(), [&](size_t x, size_t y) {
-      return how.sameTexts[x].first.size() > how.sameTexts[y].first.size();
-    });
+    std::sort(order_.begin(), order_.end(),
+              [&](size_t x, size_t y) { return how.sameTexts[x].first.size() > how.sameTexts[y].first.size(); });
   }
 
   // The text with each run's own names replaced by a name common to both.
@@ -82,8 +81,9 @@ class Comparer {
       if (Common(a.get<std::string>(), true) == Common(b.get<std::string>(), false)) return std::nullopt;
       return differ("A " + a.dump() + ", B " + b.dump());
     }
-    if (a != b) return differ("A " + a.dump(-1, ' ', false, json::error_handler_t::replace) + ", B " +
-                              b.dump(-1, ' ', false, json::error_handler_t::replace));
+    if (a != b)
+      return differ("A " + a.dump(-1, ' ', false, json::error_handler_t::replace) + ", B " +
+                    b.dump(-1, ' ', false, json::error_handler_t::replace));
     return std::nullopt;
   }
 
