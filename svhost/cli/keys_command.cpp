@@ -19,6 +19,7 @@
 #include "keys/keys_run.h"
 #include "output/output_file.h"
 #include "output/run_files.h"
+#include "plugin/library.h"
 #include "process/self_command.h"
 
 namespace svhost {
@@ -45,10 +46,14 @@ struct KeysCli {
 };
 
 // The Wavecrest library beside this program, unless --plugin names another.
+// Wavecrest beside the program: wavecrest.so beside svhost, wavecrest.aex
+// beside svhost-wine (whose own file is its launcher's folder, not Wine's
+// loader, which /proc/self/exe names there).
 std::string DefaultPlugin() {
+  const char* name = kLoadsWindowsLibraries ? "wavecrest.aex" : "wavecrest.so";
   std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string("wavecrest.so") : (exe.parent_path() / "wavecrest.so").string();
+  const auto program = std::filesystem::canonical(ThisProgramCommand().front(), ec);
+  return ec ? std::string(name) : (program.parent_path() / name).string();
 }
 
 FrameRate ParseFps(const std::string& text) {
