@@ -137,11 +137,11 @@ void BM_KeysThroughWindowsPlugin(benchmark::State& state) {
   }
   for (auto _ : state) {
     const svbench::ChildUsage start = svbench::RunChild({sides.wine_svhost, "--version"}, true);
-    const svbench::ChildUsage linux_run = svbench::RunChild(KeysArgs(sides.linux_svhost, sides.linux_plugin,
-                                                                     linux_out), true);
+    const svbench::ChildUsage linux_run =
+        svbench::RunChild(KeysArgs(sides.linux_svhost, sides.linux_plugin, linux_out), true);
     const double server_before = WineServerCpuSeconds();
-    const svbench::ChildUsage wine_run = svbench::RunChild(KeysArgs(sides.wine_svhost, sides.wine_plugin, wine_out),
-                                                           true);
+    const svbench::ChildUsage wine_run =
+        svbench::RunChild(KeysArgs(sides.wine_svhost, sides.wine_plugin, wine_out), true);
     Report(state, linux_run, wine_run, WineServerCpuSeconds() - server_before, start.cpuSeconds);
   }
 }

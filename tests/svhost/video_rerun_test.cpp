@@ -25,19 +25,18 @@ std::string ReadAll(const std::string& path) {
 TEST(VideoRerun, TheSameScenarioWritesTheSameBytes) {
   for (const char* file : {"clip.mkv", "clip.mp4", "clip.gif"}) {
     SCOPED_TRACE(file);
-    const json scene = {
-        {"items", {{{"id", "card"}, {"pattern", {{"width", 32}, {"height", 24}}}}}},
-        {"comps",
-         {{{"id", "main"},
-           {"width", 64},
-           {"height", 36},
-           {"fps", 10},
-           {"duration", 0.5},
-           {"layers",
-            {{{"name", "Card"},
-              {"source", "card"},
-              {"transform", {{"rotationZ", {{"keyframes", {{0, 0}, {0.5, 90}}}}}}}}}}}}},
-        {"actions", {{{"do", "video"}, {"file", file}}}}};
+    const json scene = {{"items", {{{"id", "card"}, {"pattern", {{"width", 32}, {"height", 24}}}}}},
+                        {"comps",
+                         {{{"id", "main"},
+                           {"width", 64},
+                           {"height", 36},
+                           {"fps", 10},
+                           {"duration", 0.5},
+                           {"layers",
+                            {{{"name", "Card"},
+                              {"source", "card"},
+                              {"transform", {{"rotationZ", {{"keyframes", {{0, 0}, {0.5, 90}}}}}}}}}}}}},
+                        {"actions", {{{"do", "video"}, {"file", file}}}}};
     const svtest::ScenarioRun first = svtest::RunScenario(scene);
     ASSERT_EQ(first.error, "");
     const std::string bytes = ReadAll(first.OutFile(file));
