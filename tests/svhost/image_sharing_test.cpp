@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -38,13 +39,14 @@ TEST(ImageSharing, ItemsNamingOneFileShareOneDecode) {
   fs::create_directories(dir + "/sub");
   fs::create_symlink(dir + "/logo.png", dir + "/link.png");
   fs::create_hard_link(dir + "/logo.png", dir + "/hard.png");
-  const auto run = svtest::RunScenario(
-      Items({"logo.png", "sub/../logo.png", "./logo.png", dir + "/logo.png", "link.png", "hard.png", "same_pixels.png"}),
-      dir);
+  const auto run = svtest::RunScenario(Items({"logo.png", "sub/../logo.png", "./logo.png", dir + "/logo.png",
+                                              "link.png", "hard.png", "same_pixels.png"}),
+                                       dir);
   ASSERT_EQ(run.error, "");
   const auto& items = run.host->project().items;
   ASSERT_EQ(items.size(), 7u);
   const PF_Pixel* shared = items[0]->pixels->data();
+  const size_t shared_bytes = items[0]->pixels->size() * sizeof(PF_Pixel);
   for (size_t i = 1; i < 6; ++i) {
     SCOPED_TRACE(items[i]->path);
     EXPECT_EQ(items[i]->pixels->data(), shared);
@@ -52,7 +54,8 @@ TEST(ImageSharing, ItemsNamingOneFileShareOneDecode) {
     EXPECT_EQ(items[i]->height, 2);
   }
   EXPECT_NE(items[6]->pixels->data(), shared) << "another file is another picture";
-  EXPECT_TRUE(*items[6]->pixels == *items[0]->pixels);
+  ASSERT_EQ(items[6]->pixels->size(), items[0]->pixels->size());
+  EXPECT_EQ(std::memcmp(items[6]->pixels->data(), shared, shared_bytes), 0);
   // Straight from the file to the worlds' order: alpha, red, green, blue.
   const PF_Pixel p = (*items[0]->pixels)[1 * 4 + 3];
   EXPECT_EQ(p.alpha, 255);
