@@ -23,6 +23,7 @@ void CheckReadableFile(const std::string& path) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::file_status status = fs::status(path, ec);
+  if (ec == std::errc::too_many_symbolic_link_levels) FailOpen(path, "is a loop of symbolic links, not a file");
   if (!fs::exists(status)) FailOpen(path, "no such file");
   if (fs::is_directory(status)) FailOpen(path, "is a folder, not a file");
   // A FIFO or device would block or never end: only files are read.
@@ -49,15 +50,39 @@ std::string FramesAndSeconds(int64_t frames, int rate) {
   return std::to_string(frames) + " frames (" + std::to_string(double(frames) / rate) + " s)";
 }
 
+// An MPEG stream is as long as it decodes to. Its length tag, when it has
+// one, is checked against that: a stream that ends before the bytes its tag
+// counts was cut off, and is refused as damaged; a tag whose length
+// disagrees with the stream's otherwise is wrong (a frame count of 0, too
+// small or too large), and is reported in `note`.
+int64_t MpegFrames(const SndfileReader& reader, int64_t decoded, std::string* note) {
+  const std::optional<MpegLengthTag>& tag = reader.LengthTag();
+  if (!tag) return decoded;
+  const std::string& path = reader.Path();
+  const int rate = reader.Info().samplerate;
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(path, ec);
+  if (tag->bytes && !ec && size < tag->streamStart + *tag->bytes)
+    FailOpen(path, "damaged or truncated: its length tag counts " + std::to_string(*tag->bytes) +
+                       " bytes of MPEG stream but the file holds " + std::to_string(size - tag->streamStart) +
+                       " (they decode to " + FramesAndSeconds(decoded, rate) + ")");
+  // With a count it can use, libmpg123 takes the tag's length less the
+  // encoder delay and padding as the stream's.
+  if (tag->frames != 0 && reader.Info().frames == decoded) return decoded;
+  *note = "audio file \"" + path + "\": its length tag counts " + std::to_string(tag->frames) + " MPEG frames (" +
+          std::to_string(double(tag->frames) * tag->samplesPerFrame / rate) + " s) but its stream decodes to " +
+          FramesAndSeconds(decoded, rate) + ": the decoded length is used";
+  return decoded;
+}
+
 // The number of frames the source holds. Plain PCM and float data hold what
 // the header says, as far as the file goes (libsndfile counts what is
 // there); their first frames are decoded so that data that cannot be read is
 // refused at open, not at the first render. Compressed data is decoded
-// whole: what decodes is the length. A header that declares more is damage
-// (a file cut off, even exactly between two frames, or a length made up),
-// refused as a truncated file is; a stream that declares nothing (MPEG
-// without a length tag) is as long as it decodes to.
-int64_t MeasureFrames(SndfileReader& reader) {
+// whole: what decodes is the length. MPEG is as MpegFrames says. Any other
+// header that declares more is damage (a file cut off, even exactly between
+// two frames, or a length made up), refused as a truncated file is.
+int64_t MeasureFrames(SndfileReader& reader, std::string* note) {
   const int64_t declared = reader.Info().frames;
   if (reader.IsUncompressed()) {
     constexpr int64_t kProbeFrames = 4096;
@@ -69,11 +94,12 @@ int64_t MeasureFrames(SndfileReader& reader) {
   }
   const int64_t decoded = reader.DecodeToEnd();
   if (decoded == 0) FailOpen(reader.Path(), "damaged: its audio data cannot be decoded");
-  if (reader.LengthDeclared() && decoded < declared)
+  if (reader.IsMpeg()) return MpegFrames(reader, decoded, note);
+  if (decoded < declared)
     FailOpen(reader.Path(), "damaged or truncated: its header declares " +
                                 FramesAndSeconds(declared, reader.Info().samplerate) + " but its data decodes to " +
                                 FramesAndSeconds(decoded, reader.Info().samplerate));
-  return reader.LengthDeclared() ? declared : decoded;
+  return declared;
 }
 
 } // namespace
@@ -82,8 +108,11 @@ std::shared_ptr<AudioSource> AudioSource::Open(const std::string& path) {
   CheckReadableFile(path);
   auto reader = std::make_unique<SndfileReader>(path);
   CheckPlausible(*reader);
-  const int64_t frames = MeasureFrames(*reader);
-  return std::shared_ptr<AudioSource>(new AudioSource(std::move(reader), frames));
+  std::string note;
+  const int64_t frames = MeasureFrames(*reader, &note);
+  auto source = std::shared_ptr<AudioSource>(new AudioSource(std::move(reader), frames));
+  source->lengthNote_ = std::move(note);
+  return source;
 }
 
 AudioSource::AudioSource(std::unique_ptr<SndfileReader> reader, int64_t frames)

@@ -49,8 +49,10 @@ class AudioSource {
   // in a format libsndfile reads (WAV, AIFF, FLAC, Ogg, MP3 and more), have
   // at least one frame, a plausible rate and channel count, and decode.
   // Compressed data is decoded whole once to learn its length: a file that
-  // decodes to fewer frames than its header declares is refused as damaged,
-  // and an MP3 without a length tag is as long as it decodes to. MP3 is
+  // decodes to fewer frames than its header declares is refused as damaged.
+  // MPEG audio is as long as it decodes to: a stream cut off before the
+  // bytes its length tag counts is refused as damaged, and a tag whose
+  // length disagrees with the stream is reported (LengthNote). MP3 is
   // gapless: a tagged file's encoder delay and padding are cut away.
   // Throws AudioError naming the file and the problem.
   static std::shared_ptr<AudioSource> Open(const std::string& path);
@@ -64,6 +66,9 @@ class AudioSource {
   int64_t Frames() const;
   double DurationSeconds() const;
   std::string FormatName() const;
+  // What opening found worth telling the user without refusing the file (an
+  // MPEG length tag that disagrees with its stream), or "".
+  const std::string& LengthNote() const { return lengthNote_; }
   // The number of frames the source has at `rate` (the same duration).
   int64_t FramesAt(int rate) const;
 
@@ -105,6 +110,7 @@ class AudioSource {
 
   std::unique_ptr<SndfileReader> reader_;
   int64_t frames_; // what the source holds at its own rate
+  std::string lengthNote_;
   Block block_;
   std::map<int, std::unique_ptr<CacheFile>> caches_;
   std::map<int, std::string> failures_;

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace svhost {
@@ -23,9 +24,24 @@ size_t Id3v2Size(const unsigned char* head, size_t size);
 // with its frame count present, or "VBRI".
 bool FrameHoldsLengthTag(const unsigned char* frame, size_t size);
 
-// Whether the MPEG file at `path` declares its length: the first frame after
-// any ID3v2 tag (and stray bytes before the first frame header) holds a
-// length tag. False when the file cannot be read.
+// What a length tag says of its stream.
+struct MpegLengthTag {
+  uint32_t frames = 0;           // the MPEG frames it counts
+  std::optional<uint32_t> bytes; // the stream's bytes from the tag's frame on, when it counts them
+  size_t streamStart = 0;        // where the tag's frame starts in the file
+  int samplesPerFrame = 1152;    // of each channel, in each MPEG frame of the stream
+};
+
+// The length tag of the MPEG frame at `frame`, as FrameHoldsLengthTag finds
+// it; nothing when the frame holds none.
+std::optional<MpegLengthTag> LengthTagOfFrame(const unsigned char* frame, size_t size);
+
+// The length tag of the MPEG file at `path`: the first frame after any ID3v2
+// tag (and stray bytes before the first frame header) holds one. Nothing
+// when it does not, or when the file cannot be read.
+std::optional<MpegLengthTag> ReadMpegLengthTag(const std::string& path);
+
+// Whether the MPEG file at `path` declares its length (it has a length tag).
 bool MpegFileDeclaresLength(const std::string& path);
 
 } // namespace svhost

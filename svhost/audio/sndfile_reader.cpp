@@ -62,7 +62,8 @@ SndfileReader::SndfileReader(const std::string& path) : path_(path) {
     info_.samplerate = mpeg_->Rate();
     info_.channels = mpeg_->Channels();
     info_.frames = mpeg_->Length();
-    length_declared_ = MpegFileDeclaresLength(path);
+    length_tag_ = ReadMpegLengthTag(path);
+    length_declared_ = length_tag_.has_value();
   }
 }
 

@@ -7,8 +7,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "audio/mpeg_length_tag.h"
 
 namespace svhost {
 
@@ -30,6 +33,11 @@ class SndfileReader {
   // fewer frames means damage; false for an MPEG stream without a length
   // tag, which is as long as it decodes to.
   bool LengthDeclared() const { return length_declared_; }
+  // Whether the source is MPEG audio, decoded by libmpg123.
+  bool IsMpeg() const { return mpeg_ != nullptr; }
+  // MPEG audio: what its length tag says, when it has one (then Info().frames
+  // is the length libmpg123 takes from it, which the stream need not match).
+  const std::optional<MpegLengthTag>& LengthTag() const { return length_tag_; }
   // "WAV (Microsoft), Signed 16 bit PCM" and the like.
   std::string FormatName() const;
   // True for plain PCM and float data, where a seek lands on the exact frame
@@ -63,6 +71,7 @@ class SndfileReader {
   SF_INFO info_{};
   std::unique_ptr<MpegDecoder> mpeg_;
   bool length_declared_ = true;
+  std::optional<MpegLengthTag> length_tag_;
   int64_t position_ = 0;
   std::vector<double> scratch_;
   std::vector<short> scratch16_;

@@ -144,7 +144,8 @@ int RunScenario(const std::string& scenario_path, const std::string& out_dir, co
   try {
     host->trace().Close();
   } catch (const std::exception& e) {
-    std::cerr << "svhost: " << e.what() << "\n";
+    // Told in project.json too (and on standard error with its messages).
+    host->messages().Add(e.what());
     if (code == 0) code = 1;
   }
   try {

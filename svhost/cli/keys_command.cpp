@@ -195,6 +195,19 @@ void ReadOptions(KeysCli& cli) {
   }
 }
 
+// --list-bands prints the table and stops: an option that asks for a run's
+// output or shape would be silently ignored, so it is refused instead.
+void RefuseWithListBands(const KeysCli& cli) {
+  const std::pair<const char*, bool> given[] = {{"-o/--output", !cli.output.empty()},
+                                                {"--out-dir", !cli.outDir.empty()},
+                                                {"--range", !cli.ranges.empty()},
+                                                {"--plot", cli.plotGiven}};
+  for (const auto& [name, is_given] : given)
+    if (is_given)
+      throw KeysError(std::string("--list-bands prints the band table and stops: ") + name +
+                      " has nothing to do with it; leave one of them out");
+}
+
 // One file's run: its keyframes to `output` (standard output when empty),
 // its plot to `plot` (none when empty). Returns the number of keyframes of
 // each range.
@@ -206,8 +219,12 @@ size_t RunOneFile(const KeysCli& cli, const std::string& audio, const std::strin
   const KeysResult result = RunKeys(o, progress, &messages);
   for (const auto& m : messages) std::cerr << "svhost: message: " << message_prefix << m << "\n";
   CheckSomethingWritten(result, messages);
+  // Everything that can refuse the command is checked before the first
+  // output is written.
+  std::shared_ptr<AudioSource> plotted = plot.empty() ? nullptr : AudioSource::Open(o.audio);
+  if (plotted) CheckPlotSpan(*plotted, result, cli.plotSpan);
   WriteKeysOutput(output.empty() ? kStandardOutput : output, cli.format, result);
-  if (!plot.empty()) WriteKeysPlot(plot, *AudioSource::Open(o.audio), result, cli.plotSpan);
+  if (plotted) WriteKeysPlot(plot, *plotted, result, cli.plotSpan);
   return result.ranges.empty() ? 0 : result.ranges[0].keys.size();
 }
 
@@ -257,11 +274,12 @@ int RunBatchFiles(const KeysCli& cli) {
 }
 
 int RunKeysCommand(KeysCli& cli) {
-  if (cli.listBands) {
-    std::cout << BandTable();
-    return 0;
-  }
   try {
+    if (cli.listBands) {
+      RefuseWithListBands(cli);
+      std::cout << BandTable();
+      return 0;
+    }
     CheckFinite(cli);
     ReadOptions(cli);
     NoteKeyframeSpacing(cli.options);

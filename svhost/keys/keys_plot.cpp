@@ -249,12 +249,18 @@ int PlotHeight(int rows, size_t ranges) {
   return rows == 1 ? kHeight : int(HeaderHeight(ranges) + rows * (kRowPlot + kAxisRoom));
 }
 
-void WriteKeysPlot(const std::string& path, AudioSource& audio, const KeysResult& result, const PlotSpan& span) {
+void CheckPlotSpan(const AudioSource& audio, const KeysResult& result, const PlotSpan& span) {
   const double from = span.from.value_or(TimeToSeconds(result.workStart));
   const double to = span.to.value_or(TimeToSeconds(result.workEnd));
   if (!(from >= 0 && from < to && to <= audio.DurationSeconds() + 1e-9))
     throw KeysError("--plot-from/--plot-to: the plot must lie inside the audio (0 to " +
                     std::to_string(audio.DurationSeconds()) + " s) and end after it starts");
+}
+
+void WriteKeysPlot(const std::string& path, AudioSource& audio, const KeysResult& result, const PlotSpan& span) {
+  CheckPlotSpan(audio, result, span);
+  const double from = span.from.value_or(TimeToSeconds(result.workStart));
+  const double to = span.to.value_or(TimeToSeconds(result.workEnd));
   const int rows = PlotRows(to - from);
   const double row_seconds = RowSeconds(to - from);
   const SurfacePtr surface(

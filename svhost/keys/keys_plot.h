@@ -31,6 +31,11 @@ int PlotHeight(int rows, size_t ranges);
 // drawn in rows of a minute each, one under the other, each with its own time
 // axis. Writes as an OutputFile; throws KeysError or OutputError naming the
 // file, and KeysError for a span that does not lie inside the work area.
+// Throws KeysError when `span` does not lie inside the audio or ends before
+// it starts: checked before any output is written, so that a refused
+// command changes no file.
+void CheckPlotSpan(const AudioSource& audio, const KeysResult& result, const PlotSpan& span);
+
 void WriteKeysPlot(const std::string& path, AudioSource& audio, const KeysResult& result, const PlotSpan& span = {});
 
 } // namespace svhost

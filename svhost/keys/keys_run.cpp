@@ -146,6 +146,7 @@ KeysResult RunKeys(const KeysOptions& o, const std::function<void(const std::str
     throw KeysError(e.what());
   }
   Host host;
+  if (!audio->LengthNote().empty()) host.messages().Add(audio->LengthNote());
   host.project().info.onText = progress;
   Comp& comp = BuildComp(host, o, *audio);
   auto item = std::make_unique<Item>();

@@ -86,17 +86,16 @@ const std::vector<std::string>& TransformStreamNames() {
   return names;
 }
 
-std::map<std::string, Stream> DefaultTransform(const Comp& comp, A_long width, A_long height) {
-  std::map<std::string, Stream> t;
-  t["anchorPoint"].value = {width / 2.0, height / 2.0, 0.0};
-  t["position"].value = {comp.width / 2.0, comp.height / 2.0, 0.0};
-  t["scale"].value = {100.0, 100.0, 100.0};
-  t["orientation"].value = {0.0, 0.0, 0.0};
-  t["rotationX"].value = {0.0};
-  t["rotationY"].value = {0.0};
-  t["rotationZ"].value = {0.0};
-  t["opacity"].value = {100.0};
-  return t;
+TransformStreams DefaultTransform(const Comp& comp, A_long width, A_long height) {
+  // In the order of TransformStreams::Names().
+  return TransformStreams({{{width / 2.0, height / 2.0, 0.0},           // anchorPoint
+                            {100.0},                                    // opacity
+                            {0.0, 0.0, 0.0},                            // orientation
+                            {comp.width / 2.0, comp.height / 2.0, 0.0}, // position
+                            {0.0},                                      // rotationX
+                            {0.0},                                      // rotationY
+                            {0.0},                                      // rotationZ
+                            {100.0, 100.0, 100.0}}});                   // scale
 }
 
 } // namespace svhost

@@ -14,6 +14,7 @@
 #include "pf_effect.h"
 #include "sample_spool.h"
 #include "time.h"
+#include "transform_streams.h"
 
 namespace svhost {
 
@@ -31,23 +32,6 @@ struct Item {
   // images: width * height pixels, row by row, alpha not premultiplied
   std::shared_ptr<const std::vector<PF_Pixel>> pixels;
   double durationSeconds = 0.0; // audio: the source's length
-};
-
-struct Keyframe {
-  A_Time time;
-  std::vector<double> value;
-};
-
-// A property that can be animated: a value, keyframes, an expression.
-struct Stream {
-  std::vector<double> value;
-  std::vector<Keyframe> keyframes; // in time order
-  std::optional<std::string> expression;
-  std::optional<std::string> expressionError; // why the expression was disabled (host bytes)
-
-  // The value at a moment of the stream's layer time, in seconds: the
-  // keyframed value when there are keyframes (expressions are not evaluated).
-  std::vector<double> ValueAt(double seconds) const;
 };
 
 // The value of non-empty keyframes at a moment, in seconds: linear between the
@@ -115,7 +99,7 @@ struct Layer {
   LayerFlags flags;
   Layer* parent = nullptr;
   A_Time offset{0, 1};
-  std::map<std::string, Stream> transform;
+  TransformStreams transform; // shared defaults until changed
   std::vector<std::unique_ptr<EffectInstance>> effects;
   std::vector<Mask> masks;
   struct Comp* comp = nullptr;
@@ -172,7 +156,7 @@ struct Project {
 };
 
 // The transform streams a new layer starts with, for a source of the given size.
-std::map<std::string, Stream> DefaultTransform(const Comp& comp, A_long width, A_long height);
+TransformStreams DefaultTransform(const Comp& comp, A_long width, A_long height);
 
 // The order in which transform streams are listed.
 const std::vector<std::string>& TransformStreamNames();

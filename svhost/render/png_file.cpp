@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <system_error>
 
 #include "output/output_file.h"
 #include "pixel_limit.h"
@@ -75,9 +77,12 @@ class Encoder {
   PngMessage message_;
 };
 
+// Reads a PNG from a stream as libpng asks for its bytes, so that no copy of
+// the whole file is ever held: the signature is checked from the first eight
+// bytes before anything else is read.
 class Decoder {
  public:
-  explicit Decoder(const std::string& bytes) : bytes_(bytes) {
+  explicit Decoder(std::istream& in) : in_(in) {
     png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &message_, OnError, OnWarning);
     if (png_) info_ = png_create_info_struct(png_);
   }
@@ -90,10 +95,13 @@ class Decoder {
   // that is not already 8-bit RGBA without interlace is refused.
   bool ReadHeader(bool convert, A_long* width, A_long* height) {
     if (!png_ || !info_) return Fail("out of memory");
-    if (bytes_.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes_.data()), 0, 8) != 0)
+    png_byte signature[8] = {};
+    in_.read(reinterpret_cast<char*>(signature), sizeof signature);
+    if (in_.gcount() != sizeof signature || png_sig_cmp(signature, 0, sizeof signature) != 0)
       return Fail("not a PNG file");
     if (setjmp(png_jmpbuf(png_))) return false;
     png_set_read_fn(png_, this, Take);
+    png_set_sig_bytes(png_, sizeof signature);
     png_read_info(png_, info_);
     if (convert) {
       png_set_expand(png_); // palette and low-depth grey to 8 bits, a transparent colour to alpha
@@ -122,17 +130,15 @@ class Decoder {
  private:
   static void Take(png_structp png, png_bytep data, png_size_t length) {
     auto* self = static_cast<Decoder*>(png_get_io_ptr(png));
-    if (self->bytes_.size() - self->read_ < length) png_error(png, "the file ends early");
-    std::memcpy(data, self->bytes_.data() + self->read_, length);
-    self->read_ += length;
+    self->in_.read(reinterpret_cast<char*>(data), std::streamsize(length));
+    if (size_t(self->in_.gcount()) != length) png_error(png, "the file ends early");
   }
   bool Fail(const char* text) {
     std::snprintf(message_.text, sizeof message_.text, "%s", text);
     return false;
   }
 
-  const std::string& bytes_;
-  size_t read_ = 0;
+  std::istream& in_;
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;
   PngMessage message_;
@@ -183,26 +189,42 @@ void WritePng(const PF_EffectWorld& world, const std::string& path) {
 
 namespace {
 
-RgbaImage Decode(const std::string& path, bool convert) {
-  // Only a regular file is read: a FIFO or a device would block or never end.
+// Opens a PNG to read, its header read and checked: only a regular file is
+// read (a FIFO or a device would block or never end), and the image's size
+// is checked before any row is allocated (a small file may declare a huge
+// image).
+void OpenPng(const std::string& path, bool convert, std::ifstream& in, std::unique_ptr<Decoder>& decoder, A_long* width,
+             A_long* height) {
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
+  if (ec == std::errc::too_many_symbolic_link_levels)
+    throw PngError(path + ": is a loop of symbolic links, not a file");
   if (!std::filesystem::exists(status)) throw PngError(path + ": does not exist");
   if (!std::filesystem::is_regular_file(status))
     throw PngError(path + ": is not a regular file (a folder, device, FIFO or socket)");
-  std::ifstream in(path, std::ios::binary);
+  in.open(path, std::ios::binary);
   if (!in) throw PngError(path + ": cannot open");
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  Decoder decoder(bytes);
-  RgbaImage image;
-  if (!decoder.ReadHeader(convert, &image.width, &image.height)) throw PngError(path + ": " + decoder.Message());
-  // The header's size is checked before the rows are allocated: a small
-  // file may declare a huge image.
-  const std::string too_large = ImageSizeProblem(image.width, image.height);
+  decoder = std::make_unique<Decoder>(in);
+  if (!decoder->ReadHeader(convert, width, height)) throw PngError(path + ": " + decoder->Message());
+  const std::string too_large = ImageSizeProblem(*width, *height);
   if (!too_large.empty()) throw PngError(path + ": " + too_large);
-  image.rgba.resize(size_t(image.width) * size_t(image.height) * 4);
-  std::vector<png_bytep> rows = RowPointers(image);
+}
+
+// Reads the rows of an image of `width` x `height` into `first` (4 bytes a
+// pixel, rows packed).
+void ReadRowsInto(const std::string& path, Decoder& decoder, A_long width, A_long height, uint8_t* first) {
+  std::vector<png_bytep> rows(static_cast<size_t>(height));
+  for (size_t y = 0; y < rows.size(); ++y) rows[y] = first + y * size_t(width) * 4;
   if (!decoder.ReadRows(rows.data())) throw PngError(path + ": " + decoder.Message());
+}
+
+RgbaImage Decode(const std::string& path, bool convert) {
+  std::ifstream in;
+  std::unique_ptr<Decoder> decoder;
+  RgbaImage image;
+  OpenPng(path, convert, in, decoder, &image.width, &image.height);
+  image.rgba.resize(size_t(image.width) * size_t(image.height) * 4);
+  ReadRowsInto(path, *decoder, image.width, image.height, image.rgba.data());
   return image;
 }
 
@@ -211,5 +233,23 @@ RgbaImage Decode(const std::string& path, bool convert) {
 RgbaImage ReadPng(const std::string& path) { return Decode(path, false); }
 
 RgbaImage ReadAnyPng(const std::string& path) { return Decode(path, true); }
+
+PixelImage ReadAnyPngAsPixels(const std::string& path) {
+  static_assert(sizeof(PF_Pixel) == 4, "a pixel is four bytes: alpha, red, green, blue");
+  std::ifstream in;
+  std::unique_ptr<Decoder> decoder;
+  PixelImage image;
+  OpenPng(path, true, in, decoder, &image.width, &image.height);
+  auto pixels = std::make_shared<std::vector<PF_Pixel>>(size_t(image.width) * size_t(image.height));
+  uint8_t* bytes = reinterpret_cast<uint8_t*>(pixels->data());
+  ReadRowsInto(path, *decoder, image.width, image.height, bytes);
+  // RGBA to the worlds' ARGB, in place.
+  for (PF_Pixel& p : *pixels) {
+    const uint8_t* rgba = reinterpret_cast<const uint8_t*>(&p);
+    p = PF_Pixel{rgba[3], rgba[0], rgba[1], rgba[2]};
+  }
+  image.pixels = std::move(pixels);
+  return image;
+}
 
 } // namespace svhost

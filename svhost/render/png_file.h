@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -42,5 +43,17 @@ RgbaImage ReadPng(const std::string& path);
 // key's transparency becomes alpha. Images larger than svhost draws are
 // refused from their header. Throws PngError naming the file.
 RgbaImage ReadAnyPng(const std::string& path);
+
+// An image as the worlds hold pixels (alpha, red, green, blue), row by row,
+// alpha not premultiplied.
+struct PixelImage {
+  A_long width = 0, height = 0;
+  std::shared_ptr<std::vector<PF_Pixel>> pixels;
+};
+
+// Reads any PNG as ReadAnyPng does, straight into the pixels it returns:
+// the file is read as it decodes (never held whole, its signature checked
+// first) and the image is held once, not once as RGBA and again as pixels.
+PixelImage ReadAnyPngAsPixels(const std::string& path);
 
 } // namespace svhost

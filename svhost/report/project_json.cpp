@@ -134,14 +134,24 @@ std::string ShownNameUtf8(const Layer& layer) {
 
 namespace {
 
-// The document without its samples' elements: "samples" (when there are
-// any) is an empty list for the writer to fill.
-json ProjectDocument(const Host& host, bool with_samples) {
+// What stands for a composition's list of layers in the document that
+// WriteProjectJson dumps, until the layers are written there one at a time.
+// A control character is dumped escaped, and a quote inside any string is
+// dumped after a backslash, so the dumped text of this key and value cannot
+// come from anything else the document holds.
+const char kLayersStandIn[] = "\x01";
+const char kLayersStandInText[] = "\"layers\": \"\\u0001\"";
+
+// The document. Without `with_samples` its samples' list (when there are
+// any samples) is empty; without `with_layers` each composition's list of
+// layers is kLayersStandIn: the writer fills them in.
+json ProjectDocument(const Host& host, bool with_samples, bool with_layers) {
   Host& h = const_cast<Host&>(host);
   json comps = json::array();
   for (const auto& comp : h.project().comps) {
     json layers = json::array();
-    for (size_t i = 0; i < comp->layers.size(); ++i) layers.push_back(LayerJson(*comp->layers[i], i));
+    if (with_layers)
+      for (size_t i = 0; i < comp->layers.size(); ++i) layers.push_back(LayerJson(*comp->layers[i], i));
     comps.push_back(
         {{"id", comp->id},
          {"width", comp->width},
@@ -149,7 +159,7 @@ json ProjectDocument(const Host& host, bool with_samples) {
          {"fps", {comp->rate.num, comp->rate.den}},
          {"duration", TimeJson(comp->duration)},
          {"workArea", {{"start", TimeJson(comp->workAreaStart)}, {"duration", TimeJson(comp->workAreaDuration)}}},
-         {"layers", layers}});
+         {"layers", with_layers ? layers : json(kLayersStandIn)}});
   }
   const InfoPanel& info = h.project().info;
   json doc = {{"items", ItemsJson(h.project())},
@@ -164,49 +174,65 @@ json ProjectDocument(const Host& host, bool with_samples) {
 
 std::string Dump(const json& j) { return j.dump(2, ' ', false, json::error_handler_t::replace); }
 
-// Writes the samples' list one element at a time, in the layout the whole
-// document's dump gives it (each element indented to the list's depth), so
-// that the samples never stand in memory as one document.
-void WriteSamples(OutputFile& out, const SampleSpool& samples) {
-  out.Write("[");
+// Writes a list one element at a time, in the layout the whole document's
+// dump gives it (each element indented by `indent` spaces, the closing
+// bracket by two fewer), so that the list never stands in memory as one
+// document. `for_each` hands each element to its argument.
+template <typename ForEach>
+void WriteList(OutputFile& out, size_t indent, ForEach for_each) {
+  const std::string margin(indent, ' ');
   bool first = true;
-  samples.ForEach([&](const LayerSample& sample) {
-    std::string element = Dump(SampleToJson(sample));
-    std::string indented = first ? "\n    " : ",\n    ";
+  for_each([&](const json& element) {
+    const std::string text = Dump(element);
+    std::string indented = (first ? "[\n" : ",\n") + margin;
     first = false;
-    indented.reserve(element.size() * 2);
-    for (char c : element) {
+    indented.reserve(indented.size() + text.size() * 2);
+    for (char c : text) {
       indented += c;
-      if (c == '\n') indented += "    ";
+      if (c == '\n') indented += margin;
     }
     out.Write(indented);
   });
-  out.Write("\n  ]");
+  out.Write(first ? "[]" : "\n" + std::string(indent - 2, ' ') + "]");
 }
 
 } // namespace
 
-json ProjectToJson(const Host& host) { return ProjectDocument(host, true); }
+json ProjectToJson(const Host& host) { return ProjectDocument(host, true, true); }
 
 void WriteProjectJson(const Host& host, const std::string& path, const std::string& error,
                       std::optional<size_t> actions_done) {
-  json doc = ProjectDocument(host, false);
+  json doc = ProjectDocument(host, false, false);
   if (!error.empty()) doc["error"] = error;
   if (actions_done) doc["actionsDone"] = *actions_done;
   const std::string text = Dump(doc) + "\n";
-  const SampleSpool& samples = const_cast<Host&>(host).project().samples;
-  // The one empty "samples" list at the top level is where the elements go.
-  const std::string placeholder = "\n  \"samples\": []";
-  const size_t at = samples.empty() ? std::string::npos : text.find(placeholder);
+  Project& project = const_cast<Host&>(host).project();
   OutputFile out(path);
-  if (at == std::string::npos) {
-    out.Write(text);
-  } else {
-    const size_t list = at + placeholder.size() - 2;
-    out.Write(text.data(), list);
-    WriteSamples(out, samples);
-    out.Write(text.data() + list + 2, text.size() - list - 2);
+  // "comps" comes first in the dump (keys are sorted), each composition's
+  // stand-in after its own id, so they are found in order; the one empty
+  // "samples" list at the top level comes after them.
+  size_t done = 0;
+  for (const auto& comp : project.comps) {
+    const size_t at = text.find(kLayersStandInText, done);
+    if (at == std::string::npos) throw std::logic_error("project.json: a composition's layers have no place");
+    const size_t list = at + sizeof kLayersStandInText - 1 - 8; // the stand-in's value, quotes included
+    out.Write(text.data() + done, list - done);
+    WriteList(out, 8, [&](const auto& put) {
+      for (size_t i = 0; i < comp->layers.size(); ++i) put(LayerJson(*comp->layers[i], i));
+    });
+    done = list + 8;
   }
+  const std::string samples_place = "\n  \"samples\": []";
+  const size_t at = project.samples.empty() ? std::string::npos : text.find(samples_place, done);
+  if (at != std::string::npos) {
+    const size_t list = at + samples_place.size() - 2;
+    out.Write(text.data() + done, list - done);
+    WriteList(out, 4, [&](const auto& put) {
+      project.samples.ForEach([&](const LayerSample& sample) { put(SampleToJson(sample)); });
+    });
+    done = list + 2;
+  }
+  out.Write(text.data() + done, text.size() - done);
   out.Commit();
 }
 

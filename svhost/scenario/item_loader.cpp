@@ -1,10 +1,13 @@
 #include "item_loader.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "audio/audio_source.h"
 #include "json_check.h"
 #include "render/png_file.h"
+#include "stream_loader.h"
 
 namespace svhost {
 
@@ -22,24 +25,18 @@ void OpenAudio(Item& item, const std::string& path) {
   item.durationSeconds = item.audio->DurationSeconds();
 }
 
-// Reads the picture at load, converted to 8-bit RGBA, so a missing or
-// damaged file is reported before any action runs.
-void OpenImage(Item& item, const std::string& path) {
-  RgbaImage image;
+// Reads the picture at load, so a missing or damaged file is reported
+// before any action runs.
+void OpenImage(Item& item, const std::string& path, DecodedImages& images) {
+  PixelImage image;
   try {
-    image = ReadAnyPng(item.path);
+    image = images.Read(item.path);
   } catch (const PngError& e) {
     throw ScenarioError(path, e.what());
   }
   item.width = image.width;
   item.height = image.height;
-  auto pixels = std::make_shared<std::vector<PF_Pixel>>(size_t(image.width) * size_t(image.height));
-  const uint8_t* in = image.rgba.data();
-  for (PF_Pixel& p : *pixels) {
-    p = PF_Pixel{in[3], in[0], in[1], in[2]};
-    in += 4;
-  }
-  item.pixels = std::move(pixels);
+  item.pixels = std::move(image.pixels);
 }
 
 // A file named relative to the scenario's folder, absolute and normalised.
@@ -56,11 +53,23 @@ void ReadSize(const json& spec, const std::string& path, Item& item) {
 
 } // namespace
 
-std::unique_ptr<Item> LoadItem(const json& spec, const std::string& path, const std::string& dir) {
+PixelImage DecodedImages::Read(const std::string& file) {
+  struct stat st;
+  // A file that cannot be looked at is left to the reader, which says why.
+  if (stat(file.c_str(), &st) != 0) return ReadAnyPngAsPixels(file);
+  const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+  if (const auto found = byFile_.find(id); found != byFile_.end()) return found->second;
+  PixelImage image = ReadAnyPngAsPixels(file);
+  byFile_.emplace(id, image);
+  return image;
+}
+
+std::unique_ptr<Item> LoadItem(const json& spec, const std::string& path, const std::string& dir,
+                               DecodedImages& images) {
   CheckKeys(spec, path, {"id", "audio", "solid", "pattern", "image"}, {"id"});
   auto item = std::make_unique<Item>();
   const Member id = RequireMember(spec, path, "id");
-  item->id = ReadString(*id, id.path);
+  item->id = NameFromScenario(*id, id.path, false); // the name of the layers made of it
   if (item->id.empty()) throw ScenarioError(id.path, "an item id cannot be empty");
   const Member audio = FindMember(spec, path, "audio");
   const Member solid = FindMember(spec, path, "solid");
@@ -75,7 +84,7 @@ std::unique_ptr<Item> LoadItem(const json& spec, const std::string& path, const 
   } else if (image) {
     item->kind = Item::Kind::Image;
     item->path = ItemFile(*image, image.path, dir);
-    OpenImage(*item, image.path);
+    OpenImage(*item, image.path, images);
   } else if (solid) {
     CheckKeys(*solid, solid.path, {"width", "height", "color"}, {"width", "height"});
     item->kind = Item::Kind::Solid;

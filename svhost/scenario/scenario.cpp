@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "actions.h"
+#include "audio/audio_source.h"
 #include "host/deleted_parent.h"
 #include "host/host.h"
 #include "json_check.h"
@@ -45,9 +46,10 @@ void CheckTopLevel(const json& doc) {
 void BuildItems(const json& doc, Project& project, const std::string& dir) {
   const Member items = FindMember(doc, "", "items");
   if (!items) return;
+  DecodedImages images;
   for (size_t i = 0; i < items->size(); ++i) {
     const std::string path = IndexPath(items.path, i);
-    auto item = LoadItem((*items)[i], path, dir);
+    auto item = LoadItem((*items)[i], path, dir, images);
     if (project.FindItem(item->id)) throw ScenarioError(KeyPath(path, "id"), "two items have this id", item->id);
     project.items.push_back(std::move(item));
   }
@@ -99,7 +101,7 @@ void BuildLayers(const json& spec, const std::string& path, Comp& comp, Project&
     Item* source = project.FindItem(source_id);
     if (!source) throw ScenarioError(source_key.path, "no item has this id", source_id);
     const Member name_key = FindMember(l, lp, "name");
-    const std::string name = name_key ? LayerNameFromScenario(*name_key, name_key.path) : std::string();
+    const std::string name = name_key ? NameFromScenario(*name_key, name_key.path, true) : std::string();
     Layer* layer = project.AddLayer(comp, source, name, comp.layers.size());
     ReadOptional(l, lp, "offset", comp.rate, false, &layer->offset);
     if (const Member m = FindMember(l, lp, "flags")) ReadLayerFlags(*m, m.path, layer->flags);
@@ -378,8 +380,10 @@ std::vector<std::pair<std::string, std::string>> Scenario::InputFiles() const {
   auto add = [&](const json& v, const char* role) {
     if (v.is_string()) files.emplace_back(Resolve(dir, v.get<std::string>()), role);
   };
-  for (const auto& item : doc_.value("items", json::array()))
+  for (const auto& item : doc_.value("items", json::array())) {
     if (const Member audio = FindMember(item, "", "audio")) add(*audio, "an audio file of the scenario");
+    if (const Member image = FindMember(item, "", "image")) add(*image, "an image of the scenario");
+  }
   for (const auto& comp : doc_.value("comps", json::array()))
     for (const auto& layer : comp.is_object() ? comp.value("layers", json::array()) : json::array())
       for (const auto& fx : layer.is_object() ? layer.value("effects", json::array()) : json::array())
@@ -399,6 +403,8 @@ void Scenario::Build(Host& host) {
     ReadPanel(doc_, project);
     ReadApp(doc_, host);
     BuildItems(doc_, project, dir);
+    for (const auto& item : project.items)
+      if (item->audio && !item->audio->LengthNote().empty()) host.messages().Add(item->audio->LengthNote());
     std::vector<PendingEffect> effects;
     if (const Member comps = FindMember(doc_, "", "comps"))
       for (size_t i = 0; i < comps->size(); ++i) BuildComp((*comps)[i], IndexPath(comps.path, i), project, effects);

@@ -58,7 +58,7 @@ class Scenario {
   // Performs the actions in order.
   void Run(ActionContext& ctx);
 
-  // The files the scenario names to read (audio items and plug-ins), each
+  // The files the scenario names to read (audio and image items, plug-ins), each
   // with what it is, resolved against the scenario's folder, so that outputs
   // can be kept off them before anything runs.
   std::vector<std::pair<std::string, std::string>> InputFiles() const;

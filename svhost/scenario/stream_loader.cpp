@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <iconv.h>
 
+#include "aegp_suites.h"
 #include "json_check.h"
 #include "project/param_numbers.h"
 #include "plugin/plugin.h"
@@ -112,6 +113,23 @@ void LoadParamStream(const json& spec, const std::string& path, ParamState& para
 
 std::string LayerNameFromScenario(const json& v, const std::string& path) {
   return HostTextFromUtf8(ReadString(v, path), path);
+}
+
+std::string HostNameProblem(const std::string& name) {
+  constexpr size_t kMaxBytes = AEGP_MAX_LAYER_NAME_SIZE - 1;
+  if (name.find('\0') != std::string::npos)
+    return "a name holds a NUL byte, which would end it early where plug-ins read it";
+  if (name.size() > kMaxBytes)
+    return "a name of " + std::to_string(name.size()) + " bytes would be cut where plug-ins read it (at most " +
+           std::to_string(kMaxBytes) + ")";
+  return "";
+}
+
+std::string NameFromScenario(const json& v, const std::string& path, bool host_text) {
+  const std::string name = host_text ? LayerNameFromScenario(v, path) : ReadString(v, path);
+  const std::string problem = HostNameProblem(name);
+  if (!problem.empty()) throw ScenarioError(path, problem, v);
+  return name;
 }
 
 ParentLinker::ParentLinker(Comp& comp) {

@@ -53,4 +53,15 @@ std::string HostTextFromUtf8(const std::string& text, const std::string& path);
 // code page, as layer names are kept; throws ScenarioError as above.
 std::string LayerNameFromScenario(const nlohmann::json& v, const std::string& path);
 
+// Why the plug-in interface cannot carry `name` as a layer's or a source's
+// name (it hands names over as C strings of at most
+// AEGP_MAX_LAYER_NAME_SIZE - 1 bytes: a NUL byte would end it early, a longer
+// name would be cut), or "" when it can.
+std::string HostNameProblem(const std::string& name);
+
+// A name given to a new layer or item: as LayerNameFromScenario (layers) or
+// as written (item ids, `host_text` false), refused with a ScenarioError at
+// `path` when the plug-in interface cannot carry it.
+std::string NameFromScenario(const nlohmann::json& v, const std::string& path, bool host_text);
+
 } // namespace svhost

@@ -115,14 +115,23 @@ TEST(AudioLengthTest, AFileShortOfItsDeclaredLengthIsRefused) {
   const std::string flac_bytes = svtest::ReadBytes(flac), mp3_bytes = svtest::ReadBytes(song.mp3);
   // 3000 s in MPEG frames of 1152 frames at 44.1 kHz.
   const uint32_t kMpegFrames3000s = 3000 * 44100 / 1152;
+  // An MP3 whose length tag alone claims more is not damaged: its tag is
+  // wrong, which is reported and the stream's length used (see
+  // mpeg_length_disagreement_test.cpp); one cut off before the bytes its tag
+  // counts is.
+  const std::string flac_message = "damaged or truncated: its header declares";
+  const std::string mp3_message = "damaged or truncated: its length tag counts";
   const struct {
     const char* name;
     std::string bytes;
+    const std::string& message;
   } cases[] = {
-      {"cut_between_frames.flac", flac_bytes.substr(0, svtest::FlacFrameOffset(flac_bytes, 12))},
-      {"claims_3000s.flac", svtest::ReadBytes(svtest::WriteFlacClaiming("claims.flac", 96000, 48000ull * 3000))},
-      {"claims_3000s.mp3", svtest::WithTaggedFrames(mp3_bytes, kMpegFrames3000s)},
-      {"cut_in_half.mp3", mp3_bytes.substr(0, mp3_bytes.size() / 2)},
+      {"cut_between_frames.flac", flac_bytes.substr(0, svtest::FlacFrameOffset(flac_bytes, 12)), flac_message},
+      {"claims_3000s.flac", svtest::ReadBytes(svtest::WriteFlacClaiming("claims.flac", 96000, 48000ull * 3000)),
+       flac_message},
+      {"claims_3000s_and_cut.mp3",
+       svtest::WithTaggedFrames(mp3_bytes, kMpegFrames3000s).substr(0, mp3_bytes.size() / 2), mp3_message},
+      {"cut_in_half.mp3", mp3_bytes.substr(0, mp3_bytes.size() / 2), mp3_message},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,7 +141,7 @@ TEST(AudioLengthTest, AFileShortOfItsDeclaredLengthIsRefused) {
       AudioSource::Open(path);
       ADD_FAILURE() << "opened " << path;
     } catch (const AudioError& e) {
-      EXPECT_THAT(e.what(), HasSubstr("\"" + path + "\": damaged or truncated: its header declares"));
+      EXPECT_THAT(e.what(), HasSubstr("\"" + path + "\": " + c.message));
     }
   }
 }
