@@ -14,6 +14,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -25,8 +26,10 @@ struct DecodedVideo {
     double seconds = 0;
     std::vector<uint8_t> rgba; // width x height x 4
   };
-  std::string videoCodec, soundCodec; // FFmpeg's names; soundCodec empty without sound
+  std::string videoCodec, soundCodec;    // FFmpeg's names; each empty without its stream
+  std::string pixelFormat, sampleFormat; // FFmpeg's names of what the streams store
   int width = 0, height = 0;
+  int aspectNum = 0, aspectDen = 1; // the shape of a pixel as the container says (0/1: unsaid)
   std::vector<Picture> pictures;
   int sampleRate = 0;
   double soundStart = 0;      // seconds of the first sound frame
@@ -96,13 +99,19 @@ inline DecodedVideo DecodeVideoFile(const std::string& path) {
     if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !video.codec) video.Open(s);
     if (s->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && !sound.codec) sound.Open(s);
   }
-  if (!video.codec) throw std::runtime_error(path + " has no video stream");
-  out.videoCodec = video.codec->codec->name;
-  out.width = video.codec->width;
-  out.height = video.codec->height;
+  if (video.codec) {
+    out.videoCodec = video.codec->codec->name;
+    out.width = video.codec->width;
+    out.height = video.codec->height;
+    out.aspectNum = video.stream->codecpar->sample_aspect_ratio.num;
+    out.aspectDen = video.stream->codecpar->sample_aspect_ratio.den;
+    if (const char* name = av_get_pix_fmt_name(AVPixelFormat(video.stream->codecpar->format))) out.pixelFormat = name;
+  }
   if (sound.codec) {
     out.soundCodec = sound.codec->codec->name;
     out.sampleRate = sound.codec->sample_rate;
+    if (const char* name = av_get_sample_fmt_name(AVSampleFormat(sound.stream->codecpar->format)))
+      out.sampleFormat = name;
   }
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
@@ -116,7 +125,7 @@ inline DecodedVideo DecodeVideoFile(const std::string& path) {
     }
   };
   while (av_read_frame(format, packet) >= 0) {
-    Decoder* d = packet->stream_index == video.stream->index                  ? &video
+    Decoder* d = video.codec && packet->stream_index == video.stream->index   ? &video
                  : sound.codec && packet->stream_index == sound.stream->index ? &sound
                                                                               : nullptr;
     if (d) {
