@@ -134,11 +134,12 @@ constexpr const char* kPresets[] = {"ultrafast", "superfast", "veryfast", "faste
                                     "medium",    "slow",      "slower",   "veryslow"};
 constexpr long long kMinBitrate = 10000, kMaxBitrate = 1000000000;
 
-void ReadMp4Choices(const ActionSource& src, VideoSettings* settings) {
+void ReadMp4Choices(const ActionSource& src, VideoJob* job) {
+  VideoSettings* settings = &job->settings;
   const Member quality = FindMember(src.spec, src.path, "quality"), bitrate = FindMember(src.spec, src.path, "bitrate"),
                preset = FindMember(src.spec, src.path, "preset");
   for (const Member& m : {quality, bitrate, preset})
-    if (m && settings->container != Container::kMp4)
+    if (m && (job->sequence || settings->container != Container::kMp4))
       throw ScenarioError(m.path, "only .mp4 files have a quality, bit rate or preset", *m);
   if (quality && bitrate) throw ScenarioError(bitrate.path, "give \"quality\" or \"bitrate\", not both", *bitrate);
   if (quality) settings->quality = int(ReadInteger(*quality, quality.path, 0, kMaxQuality));
@@ -193,7 +194,7 @@ ActionRun ParseVideoAction(const ActionSource& src) {
   action->file = ReadFileName(src, &job);
   ReadSize(src, comp, &settings);
   ReadFrames(src, comp, &job);
-  ReadMp4Choices(src, &settings);
+  ReadMp4Choices(src, &job);
   ReadMovCodec(src, &settings);
   settings.rate = comp.rate;
   if (job.sequence) {

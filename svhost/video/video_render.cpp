@@ -59,10 +59,6 @@ void QueueSound(CompSound& sound, const FrameRate& rate, int64_t index, std::opt
   } while (left > 0);
 }
 
-} // namespace
-
-namespace {
-
 // Draws the job's frames (when `pictures`) and mixes their sound (when
 // `sound`) onto `queue`; false when a stop was requested first.
 bool MakeFrames(Host& host, const VideoJob& job, bool pictures, CompSound* sound, EncodeQueue& queue,

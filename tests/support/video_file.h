@@ -29,7 +29,7 @@ struct DecodedVideo {
   std::string videoCodec, soundCodec;    // FFmpeg's names; each empty without its stream
   std::string pixelFormat, sampleFormat; // FFmpeg's names of what the streams store
   int width = 0, height = 0;
-  int aspectNum = 0, aspectDen = 1; // the shape of a pixel as the container says (0/1: unsaid)
+  int aspectNum = 1, aspectDen = 1; // the shape of a pixel as the container says
   std::vector<Picture> pictures;
   int sampleRate = 0;
   double soundStart = 0;      // seconds of the first sound frame
@@ -60,6 +60,10 @@ inline double Seconds(const AVFrame& f, const AVStream& s) {
 inline void TakePicture(DecodedVideo& out, const AVFrame& f, const AVStream& s) {
   SwsContext* sws = sws_getContext(f.width, f.height, AVPixelFormat(f.format), f.width, f.height, AV_PIX_FMT_RGBA,
                                    SWS_BICUBIC, nullptr, nullptr, nullptr);
+  // As a player does: YUV converted back with the matrix the stream names.
+  const int* matrix = sws_getCoefficients(f.colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
+  sws_setColorspaceDetails(sws, matrix, f.color_range == AVCOL_RANGE_JPEG, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
+                           1 << 16, 1 << 16);
   DecodedVideo::Picture p;
   p.seconds = Seconds(f, s);
   p.rgba.resize(size_t(f.width) * size_t(f.height) * 4);
@@ -103,8 +107,13 @@ inline DecodedVideo DecodeVideoFile(const std::string& path) {
     out.videoCodec = video.codec->codec->name;
     out.width = video.codec->width;
     out.height = video.codec->height;
-    out.aspectNum = video.stream->codecpar->sample_aspect_ratio.num;
-    out.aspectDen = video.stream->codecpar->sample_aspect_ratio.den;
+    // Containers keep the pixel shape on the stream or the codec; unsaid is
+    // square.
+    AVRational shape = video.stream->sample_aspect_ratio;
+    if (shape.num == 0) shape = video.stream->codecpar->sample_aspect_ratio;
+    if (shape.num == 0) shape = AVRational{1, 1};
+    out.aspectNum = shape.num;
+    out.aspectDen = shape.den;
     if (const char* name = av_get_pix_fmt_name(AVPixelFormat(video.stream->codecpar->format))) out.pixelFormat = name;
   }
   if (sound.codec) {

@@ -117,10 +117,12 @@ TEST(VideoFormats, PngSequenceOverAnInputIsRefusedAsAWhole) {
   try {
     scenario.Run(ctx);
     ADD_FAILURE() << "not refused";
-  } catch (const svhost::OutputError& e) {
-    EXPECT_EQ(std::string(e.what()), (out / "f_4.png").string() +
-                                         ": the PNG sequence would overwrite the image; "
-                                         "choose another file");
+  } catch (const std::exception& e) {
+    const std::string expected = "actions[0]: " + (out / "f_4.png").string() +
+                                 ": the PNG sequence would overwrite the image; choose another file";
+    const std::string what = e.what();
+    ASSERT_GE(what.size(), expected.size()) << what;
+    EXPECT_EQ(what.substr(what.size() - expected.size()), expected);
   }
   size_t entries = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(out)) ++entries;
@@ -190,6 +192,7 @@ TEST(VideoFormats, Mp4ChoicesAreChecked) {
       {{{"file", "a.mp4"}, {"codec", "prores422hq"}}, "actions[0].codec: only .mov files have a codec choice"},
       {{{"file", "a.mov"}, {"codec", "h264"}}, "actions[0].codec: a .mov codec is"},
       {{{"file", "f_%d.png"}, {"size", {32, 24}}}, "actions[0].size: a PNG sequence is drawn at the composition's"},
+      {{{"file", "f_%d.png"}, {"quality", 20}}, "actions[0].quality: only .mp4 files have"},
       {{{"file", "f_%d_%d.png"}}, "actions[0].file: "},
   };
   for (const Case& c : cases) {

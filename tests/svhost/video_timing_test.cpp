@@ -107,20 +107,25 @@ TEST(VideoTiming, RangeRefusalsQuoteWhatWasTyped) {
     SCOPED_TRACE(c.from.dump() + " to " + c.to.dump());
     const auto run =
         RunScenario(CardScene(29.97, 0, {{"do", "video"}, {"from", c.from}, {"to", c.to}, {"file", "range.mkv"}}));
-    EXPECT_EQ(run.error, c.error);
+    ASSERT_GE(run.error.size(), std::string(c.error).size()) << run.error;
+    EXPECT_EQ(run.error.substr(run.error.size() - std::string(c.error).size()), c.error); // after the scenario's name
   }
 }
 
 // The file's pixels are shaped as the composition's, times the squeeze of
-// a size of another shape: 64 x 48 at 2:1 drawn into 64 x 24 pixels gives
-// pixels 4 times as wide as high.
+// a size of another shape. 64 x 48 pixels of 2:1 show as 128 x 48 (8:3):
+// drawn into 32 x 48 pixels, each is 4 times as wide as high; into 64 x 24,
+// square.
 TEST(VideoTiming, PixelAspectIsTheFiles) {
   struct Case {
     json pixelAspect, size;
     int num, den;
   };
-  const Case cases[] = {
-      {nullptr, nullptr, 1, 1}, {{2, 1}, nullptr, 2, 1}, {{10, 11}, nullptr, 10, 11}, {{2, 1}, {64, 24}, 4, 1}};
+  const Case cases[] = {{nullptr, nullptr, 1, 1},
+                        {{2, 1}, nullptr, 2, 1},
+                        {{10, 11}, nullptr, 10, 11},
+                        {{2, 1}, {32, 48}, 4, 1},
+                        {{2, 1}, {64, 24}, 1, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pixelAspect.dump() + " " + c.size.dump());
     json doc = CardScene(30, 0, {{"do", "video"}, {"to", "2f"}, {"file", "shape.mkv"}});
