@@ -3,19 +3,22 @@
 // Renders examples/audio_reactive.json (10 s of the demo's music driving a
 // Ripplefold rig through Wavecrest, 30 frames a second) with the built
 // svhost, and reports in one run:
-// - at 1280 x 720 into an .mp4: the whole process's CPU time, frames a
-//   second (of wall time) and peak resident memory; the encoder's CPU time
-//   alone on the same frames and sound (read back from a lossless render
-//   of the same frames, the reading's own cost taken off), and the ratio;
+// - at 1280 x 720 into an .mp4: the whole process's CPU and wall time,
+//   frames a second (of wall time) and peak resident memory; the encoder's
+//   CPU time alone on the same frames and sound (read back from a lossless
+//   render of the same frames, the reading's own cost taken off), and the
+//   ratios of both to it;
 // - at 640 x 360 the same render against an ffmpeg command line (when the
 //   machine has one) encoding the same frames at the same settings.
 // Goals: whole render <= 1.5 x the encoder alone; at 640 x 360 <= 2 x the
-// command line; peak under 300 MB.
+// command line; peak under 300 MB. BM_VideoMemory (below) sets the peak of
+// a 10 s render beside that of a 600 s one.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -41,6 +44,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 constexpr double kSeconds = 10.0;
+constexpr double kLongSeconds = 600.0;
 
 using Usage = svbench::ChildUsage;
 using svbench::CpuSeconds;
@@ -67,7 +71,8 @@ struct Scratch {
   }
   // The example with this machine's plug-ins and music, its video actions
   // replaced by one render into `file` at `size`.
-  std::string Scenario(const std::string& name, const std::string& file, int width, int height) const {
+  std::string Scenario(const std::string& name, const std::string& file, int width, int height,
+                       double seconds = kSeconds) const {
     std::ifstream in(fs::path(SV_EXAMPLES_DIR) / "audio_reactive.json");
     json doc = json::parse(in);
     doc["items"][0]["audio"] = (dir / "music.wav").string();
@@ -79,14 +84,19 @@ struct Scratch {
     json actions = json::array();
     for (const auto& a : doc["actions"])
       if (a["do"] != "video") actions.push_back(a);
-    actions.push_back({{"do", "video"}, {"to", kSeconds}, {"file", file}, {"size", {width, height}}});
+    doc["comps"][0]["duration"] = std::max(seconds, kSeconds); // past the music: the rig goes on in silence
+    json video = {{"do", "video"}, {"to", seconds}, {"file", file}};
+    if (file.find('%') == std::string::npos) video["size"] = {width, height};
+    actions.push_back(video);
     doc["actions"] = actions;
     const std::string path = (dir / (name + ".json")).string();
     std::ofstream(path) << doc.dump(2);
     return path;
   }
-  Usage Render(const std::string& name, const std::string& file, int width, int height) const {
-    return RunChild({SV_SVHOST_EXE, "run", Scenario(name, file, width, height), "--out", (dir / name).string()});
+  Usage Render(const std::string& name, const std::string& file, int width, int height,
+               double seconds = kSeconds) const {
+    return RunChild(
+        {SV_SVHOST_EXE, "run", Scenario(name, file, width, height, seconds), "--out", (dir / name).string()});
   }
 };
 
@@ -170,6 +180,8 @@ void BM_VideoRender(benchmark::State& state) {
     state.counters["whole_cpu_s"] = whole.cpuSeconds;
     state.counters["encoder_cpu_s"] = encoder;
     state.counters["whole_per_encoder"] = whole.cpuSeconds / encoder;
+    state.counters["whole_wall_s"] = whole.wallSeconds; // drawing and encoding overlap on two cores
+    state.counters["wall_per_encoder"] = whole.wallSeconds / encoder;
     state.counters["frames_per_s"] = frames / whole.wallSeconds;
     state.counters["peak_mb"] = whole.peakMb;
     state.counters["decode_cpu_s"] = decode;
@@ -188,6 +200,27 @@ void BM_VideoRender(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_VideoRender)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Peak memory of a short and a long render side by side: the example's rig
+// (expressions reading the effect's sliders every frame) for 10 s and for
+// 600 s at 320 x 180 into a lossless .mkv. Goal: the long one's peak within
+// a few MB of the short one's (nothing kept per frame).
+void BM_VideoMemory(benchmark::State& state) {
+  const Scratch scratch;
+  for (auto _ : state) {
+    const Usage short_run = scratch.Render("short", "short.mkv", 320, 180, kSeconds);
+    const Usage long_run = scratch.Render("long", "long.mkv", 320, 180, kLongSeconds);
+    if (short_run.status != 0 || long_run.status != 0) {
+      state.SkipWithError("svhost run failed");
+      return;
+    }
+    state.counters["peak10s_mb"] = short_run.peakMb;
+    state.counters["peak600s_mb"] = long_run.peakMb;
+    state.counters["growth_mb"] = long_run.peakMb - short_run.peakMb;
+    state.counters["wall600s_s"] = long_run.wallSeconds;
+  }
+}
+BENCHMARK(BM_VideoMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -10,7 +10,7 @@ namespace {
 
 // Reads "(n/N)" (decimal digits only), as the effect shows its steps; the
 // text arrives once per keyframe, so it is parsed by hand, not scanned.
-bool ParseSteps(const std::string& text, unsigned* n, unsigned* total) {
+bool ParseSteps(const std::string& text, unsigned* n, unsigned* total, std::string* words) {
   const char* p = text.data();
   const char* end = p + text.size();
   if (p == end || *p++ != '(') return false;
@@ -20,7 +20,9 @@ bool ParseSteps(const std::string& text, unsigned* n, unsigned* total) {
     p = next + 1;
     return true;
   };
-  return number(n, '/') && number(total, ')');
+  if (!number(n, '/') || !number(total, ')')) return false;
+  if (p != end && *p == ' ') *words = std::string(p + 1, end);
+  return true;
 }
 
 } // namespace
@@ -29,31 +31,36 @@ ProgressDisplay ProgressDisplay::ForStandardError() { return ProgressDisplay(std
 
 void ProgressDisplay::Show(const std::string& text) {
   unsigned n = 0, total = 0;
-  if (!ParseSteps(text, &n, &total) || total == 0) return;
+  std::string words;
+  if (!ParseSteps(text, &n, &total, &words) || total == 0) return;
   const unsigned shown = std::min(n, total);
   // The last step may report one past the total: the end shows once.
   if (shown == total && lastShown_ == total) return;
   lastShown_ = shown;
+  if (words.empty()) words = std::to_string(shown) + "/" + std::to_string(total);
   if (terminal_)
-    DrawBar(shown, total);
+    DrawBar(shown, total, words);
   else
-    PrintLine(shown, total);
+    PrintLine(shown, total, words);
 }
 
-void ProgressDisplay::DrawBar(unsigned shown, unsigned total) {
+void ProgressDisplay::DrawBar(unsigned shown, unsigned total, const std::string& words) {
   if (shown != total && shown % std::max(1u, total / 100) != 0) return;
   const int width = 40, filled = int(width * double(shown) / total);
-  std::fprintf(out_, "\r[%s%s] %u/%u", std::string(size_t(filled), '#').c_str(),
-               std::string(size_t(width - filled), '.').c_str(), shown, total);
+  // Spaces over what a longer text before left on the line.
+  const std::string clear(drawnWords_ > words.size() ? drawnWords_ - words.size() : 0, ' ');
+  drawnWords_ = words.size();
+  std::fprintf(out_, "\r[%s%s] %s%s", std::string(size_t(filled), '#').c_str(),
+               std::string(size_t(width - filled), '.').c_str(), words.c_str(), clear.c_str());
   if (shown == total) std::fputc('\n', out_);
   std::fflush(out_);
 }
 
-void ProgressDisplay::PrintLine(unsigned shown, unsigned total) {
+void ProgressDisplay::PrintLine(unsigned shown, unsigned total, const std::string& words) {
   const auto now = std::chrono::steady_clock::now();
   const bool due = !printed_ || std::chrono::duration<double>(now - lastLine_).count() >= kLineInterval;
   if (shown != total && !due) return;
-  std::fprintf(out_, "progress: %u/%u\n", shown, total);
+  std::fprintf(out_, "progress: %s\n", words.c_str());
   std::fflush(out_);
   printed_ = true;
   lastLine_ = now;

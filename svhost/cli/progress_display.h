@@ -1,5 +1,6 @@
 // Progress of long actions on standard error, following the Info panel's
-// "(n/N)" texts. On a terminal a bar redraws in place; anywhere else (a file,
+// "(n/N)" texts; words after it ("(n/N) video n/N frames, 41 fps, 2 s
+// left") are shown in place of "n/N". On a terminal a bar redraws in place; anywhere else (a file,
 // a pipe) a plain line is printed at most every few seconds and at the end,
 // so that logs stay readable.
 #pragma once
@@ -24,13 +25,14 @@ class ProgressDisplay {
   void Show(const std::string& info_text);
 
  private:
-  void DrawBar(unsigned shown, unsigned total);
-  void PrintLine(unsigned shown, unsigned total);
+  void DrawBar(unsigned shown, unsigned total, const std::string& words);
+  void PrintLine(unsigned shown, unsigned total, const std::string& words);
 
   std::FILE* out_;
   bool terminal_;
   bool printed_ = false;
   unsigned lastShown_ = 0;
+  size_t drawnWords_ = 0; // the length of the words on the bar's line
   std::chrono::steady_clock::time_point lastLine_{};
 };
 

@@ -1,6 +1,7 @@
 #include "output_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -177,6 +178,17 @@ void OutputFile::OpenTemporary(mode_t mode) {
   temp_ = name;
   tempListed_ = std::make_unique<SignalRemovedFile>(temp_);
 #else
+#ifdef O_TMPFILE
+  // Where the file system allows, the file has no name until it is
+  // complete: no kill, however sudden, can leave it behind.
+  fd_ = open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode); // readable for writers that read back
+  if (fd_ >= 0) {
+    unnamed_ = true;
+    temp_ = name; // the pattern of the name it gets at the end
+    if (fchmod(fd_, mode) != 0) Fail("cannot set the file's mode", errno);
+    return;
+  }
+#endif
   fd_ = mkostemp(name.data(), O_CLOEXEC);
   if (fd_ < 0) Fail("cannot create a temporary file in its folder", errno);
   temp_ = name;
@@ -231,7 +243,7 @@ void OutputFile::CloseDescriptor() {
 }
 
 void OutputFile::RemoveTemporary() {
-  if (!temp_.empty()) unlink(temp_.c_str());
+  if (!temp_.empty() && !unnamed_) unlink(temp_.c_str());
   temp_.clear();
   tempListed_.reset();
 }
@@ -240,6 +252,7 @@ void OutputFile::Commit() {
   stream_.flush();
   if (!buffer_.error.empty()) throw OutputError(buffer_.error);
   if (fd_ < 0) Fail("cannot write: the file is already closed", 0);
+  if (unnamed_) NameUnnamed();
   const int fd = fd_;
   fd_ = -1;
   if (!ownsFd_) return;
@@ -253,6 +266,27 @@ void OutputFile::Commit() {
 #endif
   temp_.clear();
   tempListed_.reset();
+}
+
+void OutputFile::NameUnnamed() {
+#ifndef _WIN32
+  // The unnamed file is linked under a fresh temporary name (a link cannot
+  // replace a file), then renamed over the target as a named one is.
+  const std::string fd_path = "/proc/self/fd/" + std::to_string(fd_);
+  for (int attempt = 0;; ++attempt) {
+    std::string name = temp_;
+    char unique[8];
+    std::snprintf(unique, sizeof unique, "%06x", unsigned((getpid() << 7) + attempt) & 0xFFFFFFu);
+    name.replace(name.size() - 6, 6, unique); // as long as mkostemp's placeholders
+    if (linkat(AT_FDCWD, fd_path.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      temp_ = name;
+      break;
+    }
+    if (errno != EEXIST || attempt == 100) Fail("cannot put the written file in place", errno);
+  }
+  unnamed_ = false;
+  tempListed_ = std::make_unique<SignalRemovedFile>(temp_);
+#endif
 }
 
 OutputFile::Buffer::int_type OutputFile::Buffer::overflow(int_type c) {

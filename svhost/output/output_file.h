@@ -1,9 +1,11 @@
 // Files that svhost writes (project.json, traces, PNGs, keyframe files,
 // plots), written so that bad paths never cost the user a file:
-// - a regular file (or a name not yet taken) is written to a uniquely named
-//   temporary file, created exclusively in the target's folder, and renamed
-//   over the target only once every byte is written; a failure leaves the
-//   old file as it was and no temporary file behind;
+// - a regular file (or a name not yet taken) is written to a temporary file
+//   in the target's folder and renamed over the target only once every byte
+//   is written; a failure leaves the old file as it was and no temporary
+//   file behind. Where the file system allows (O_TMPFILE) the temporary file
+//   has no name until it is complete, so that not even SIGKILL leaves it
+//   behind; elsewhere it is uniquely named, created exclusively;
 // - a symbolic link is followed to its final target, which is then replaced
 //   the same way (the link stays a link);
 // - a device or FIFO (/dev/null, /dev/stdout, a pipe) is written directly,
@@ -98,10 +100,12 @@ class OutputFile {
   void WriteBytes(const char* data, size_t size);
   void CloseDescriptor();
   void RemoveTemporary();
+  void NameUnnamed();
 
   std::string path_;                              // as given
   std::string target_;                            // the file that receives the bytes (links resolved)
   std::string temp_;                              // the temporary file, empty when writing directly
+  bool unnamed_ = false;                          // temp_ is only the pattern of an unnamed file's name
   std::unique_ptr<SignalRemovedFile> tempListed_; // removes temp_ if a signal ends the program
   int fd_ = -1;
   bool ownsFd_ = true; // false for standard output

@@ -89,15 +89,17 @@ std::vector<Shown> Collect(Host& host, Comp& comp, const A_Time& time) {
     s.anchor = {a[0], a[1], s.threeD ? a[2] : 0.0};
     s.alpha = std::clamp(engine.Value(StreamRef::Transform(l, "opacity"), t).at(0) / 100.0, 0.0, 1.0);
     s.color = l.source->color;
+    // Every picture is drawn at this moment, the layer's own time being the
+    // composition's less its offset (a test card shows its frame then).
+    host.SetCurrentTime(time);
     if (!null && !l.effects.empty()) {
-      host.SetCurrentTime(time);
       s.image = RenderEffectFrame(host, *l.effects.back(), PreviewResolution{});
       if (!s.image) {
         host.Warn("preview: layer \"" + ShownNameUtf8(l) + "\" left out, its effect returned an error");
         continue;
       }
     } else if (!null && l.source->kind != Item::Kind::Solid) {
-      s.image = RenderLayerImage(l, A_Time{0, 1}, PreviewResolution{});
+      s.image = RenderPlainFrame(host, l, PreviewResolution{});
     }
     out.push_back(std::move(s));
   }
@@ -289,8 +291,10 @@ CompPicture DrawPreview(Host& host, Comp& comp, const A_Time& comp_time, const P
   Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, comp.width, comp.height), cairo_surface_destroy);
   {
     Context cr(cairo_create(surface.get()), cairo_destroy);
-    cairo_set_source_rgba(cr.get(), 0, 0, 0, 1);
-    cairo_paint(cr.get());
+    if (!options.transparent) { // a new surface is clear
+      cairo_set_source_rgba(cr.get(), 0, 0, 0, 1);
+      cairo_paint(cr.get());
+    }
     const std::string stamp = StampText(SourceFrameAt(comp_time, comp.rate), TimeToSeconds(comp_time));
     std::vector<LabelBox> taken;
     if (options.stamp) taken.push_back(StampBox(cr.get(), stamp, comp.height));

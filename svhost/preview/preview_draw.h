@@ -1,7 +1,8 @@
 // Pictures of the composition at a moment, drawn with Cairo: every layer
 // with video on as its image (a solid its colour, the effect output where the
 // layer has effects), placed by its world matrix and blended by its opacity
-// over the composition's background (opaque black).
+// over the composition's background (opaque black, or none for a picture
+// with alpha).
 //
 // In the camera view 3D layers are in perspective and drawn farthest first
 // within each run of adjacent 3D layers; 2D layers are flat, in stacking
@@ -30,9 +31,11 @@ struct PreviewOptions {
   PreviewView view = PreviewView::Camera;
   bool guides = false;
   bool stamp = true;
+  bool transparent = false; // no background: where no layer covers, the picture is clear
 };
 
-// A drawn picture of the composition: opaque, 32 bits a pixel in Cairo's
+// A drawn picture of the composition: opaque (unless drawn transparent,
+// when its colours are premultiplied by its alpha), 32 bits a pixel in Cairo's
 // ARGB32 (native-endian words 0xAARRGGBB; the bytes B, G, R, A on
 // little-endian machines), rows `stride` bytes apart.
 class CompPicture {

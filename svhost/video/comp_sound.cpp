@@ -7,8 +7,7 @@
 
 namespace svhost {
 
-CompSound::CompSound(const Comp& comp, const A_Time& from, int rate) : rate_(rate) {
-  const double from_seconds = TimeToSeconds(from);
+CompSound::CompSound(const Comp& comp, double from_seconds, int rate) : rate_(rate) {
   for (const auto& layer : comp.layers) {
     const Item* item = layer->source;
     if (!layer->flags.audio || !item || item->kind != Item::Kind::Audio || !item->audio) continue;
@@ -18,18 +17,28 @@ CompSound::CompSound(const Comp& comp, const A_Time& from, int rate) : rate_(rat
 }
 
 void CompSound::Read(int64_t frames, int16_t* out) {
-  std::fill(out, out + 2 * frames, int16_t(0));
-  if (voices_.size() == 1) { // one layer: its frames as they are
+  const int64_t start = read_;
+  read_ += frames;
+  if (voices_.size() == 1) { // one layer: its frames as they are, nothing to clip
     voices_[0].source->ReadStereo16(voices_[0].next, frames, rate_, out);
     voices_[0].next += frames;
     return;
   }
-  block_.resize(size_t(2 * frames));
+  const size_t samples = size_t(2 * frames);
+  sum_.assign(samples, 0);
+  block_.resize(samples);
   for (Voice& voice : voices_) {
     voice.source->ReadStereo16(voice.next, frames, rate_, block_.data());
     voice.next += frames;
-    for (size_t i = 0; i < block_.size(); ++i)
-      out[i] = int16_t(std::clamp(int32_t(out[i]) + int32_t(block_[i]), -32768, 32767));
+    for (size_t i = 0; i < samples; ++i) sum_[i] += block_[i];
+  }
+  for (size_t i = 0; i < samples; ++i) {
+    const int32_t s = sum_[i];
+    out[i] = int16_t(std::clamp(s, -32768, 32767));
+    if (s >= -32768 && s <= 32767) continue;
+    const int64_t frame = start + int64_t(i / 2);
+    if (clipping_.samples++ == 0) clipping_.firstFrame = frame;
+    clipping_.lastFrame = frame;
   }
 }
 

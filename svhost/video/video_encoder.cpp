@@ -1,5 +1,11 @@
 #include "video_encoder.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <new>
 #include <vector>
 
 extern "C" {
@@ -12,6 +18,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "gif_palette.h"
 #include "output/output_file.h"
 
 namespace svhost {
@@ -44,10 +51,18 @@ std::string ErrorText(int error) {
 // formats keep Cairo's 8-bit RGB as it is.
 AVPixelFormat PictureFormat(Container container, const AVCodec& codec) {
   if (container == Container::kMp4) return AV_PIX_FMT_YUV420P;
-  if (container == Container::kGif) return AV_PIX_FMT_RGB8;
+  if (container == Container::kMov4444) return AV_PIX_FMT_YUVA444P10LE;
+  if (container == Container::kMov422Hq) return AV_PIX_FMT_YUV422P10LE;
+  if (container == Container::kGif) return AV_PIX_FMT_PAL8; // a palette made for each picture
   for (const AVPixelFormat* f = codec.pix_fmts; f && *f != AV_PIX_FMT_NONE; ++f)
     if (*f == AV_PIX_FMT_0RGB32) return *f;
   return AV_PIX_FMT_RGB32;
+}
+
+// Whether the pictures are stored as YUV (then converted with BT.709's
+// matrix in video range, and tagged so).
+bool StoresYuv(Container container) {
+  return container == Container::kMp4 || container == Container::kMov4444 || container == Container::kMov422Hq;
 }
 
 AVSampleFormat SoundFormat(const AVCodec& codec) {
@@ -70,6 +85,10 @@ struct VideoEncoder::State {
                          void (*configure)(State&, AVCodecContext&, const AVCodec&));
   void Send(AVCodecContext& codec, AVStream& stream, const AVFrame* frame);
   void EncodeSoundBlock(int frames);
+  const unsigned char* Unpremultiplied(const unsigned char* argb, int stride, int width, int height);
+  void Scale(const unsigned char* argb, int stride, int width, int height, AVPixelFormat to, uint8_t* const* data,
+             const int* linesize);
+  void AddGifPicture(const unsigned char* argb, int stride, int width, int height);
 
   OutputFile& out;
   VideoSettings settings;
@@ -85,7 +104,9 @@ struct VideoEncoder::State {
   SwrContext* converter = nullptr;
   AVAudioFifo* fifo = nullptr;
   std::vector<int16_t> block;
-  int soundBlock = 1024; // frames the sound encoder takes at a time
+  std::vector<uint32_t> straight; // a picture with its alpha unpremultiplied, reused
+  std::vector<uint32_t> sized;    // a GIF picture scaled to the file's size, reused
+  int soundBlock = 1024;          // frames the sound encoder takes at a time
   int64_t pictures = 0, soundFrames = 0;
 };
 
@@ -120,17 +141,76 @@ void ConfigureVideo(VideoEncoder::State& s, AVCodecContext& c, const AVCodec& co
   c.height = s.settings.height;
   c.time_base = AVRational{int(s.settings.rate.den), s.settings.rate.num};
   c.framerate = AVRational{s.settings.rate.num, int(s.settings.rate.den)};
-  c.sample_aspect_ratio = AVRational{1, 1};
+  av_reduce(&c.sample_aspect_ratio.num, &c.sample_aspect_ratio.den, s.settings.pixelWidth, s.settings.pixelHeight,
+            1 << 16);
   c.pix_fmt = PictureFormat(s.settings.container, codec);
-  if (s.settings.container != Container::kMp4) return;
+  if (!StoresYuv(s.settings.container)) return;
   // The pictures are converted with BT.709's matrix in video range, and the
   // stream says so, so that players convert them back with the same one.
   c.colorspace = AVCOL_SPC_BT709;
   c.color_primaries = AVCOL_PRI_BT709;
   c.color_trc = AVCOL_TRC_BT709;
   c.color_range = AVCOL_RANGE_MPEG;
-  av_opt_set(c.priv_data, "preset", "veryfast", 0);
-  av_opt_set(c.priv_data, "crf", std::to_string(s.settings.quality).c_str(), 0);
+  switch (s.settings.container) {
+    case Container::kMov4444: av_opt_set(c.priv_data, "profile", "4444", 0); break;
+    case Container::kMov422Hq: av_opt_set(c.priv_data, "profile", "hq", 0); break;
+    default:
+      av_opt_set(c.priv_data, "preset", s.settings.preset.c_str(), 0);
+      if (s.settings.bitrate > 0)
+        c.bit_rate = s.settings.bitrate;
+      else
+        av_opt_set(c.priv_data, "crf", std::to_string(s.settings.quality).c_str(), 0);
+  }
+}
+
+// Reading the file back, for the second pass that moves an .mp4's index in
+// front of its data: FFmpeg opens the output again for reading, which here
+// reads the OutputFile's descriptor at a position of its own.
+struct ReadBack {
+  int fd;
+  int64_t at = 0;
+};
+
+int ReadBackBytes(void* opaque, uint8_t* data, int size) noexcept {
+  auto* r = static_cast<ReadBack*>(opaque);
+  const ssize_t n = pread(r->fd, data, size_t(size), off_t(r->at));
+  if (n < 0) return AVERROR(errno);
+  if (n == 0) return AVERROR_EOF;
+  r->at += n;
+  return int(n);
+}
+
+int64_t SeekBack(void* opaque, int64_t offset, int whence) noexcept {
+  auto* r = static_cast<ReadBack*>(opaque);
+  struct stat st;
+  if (fstat(r->fd, &st) != 0) return AVERROR(errno);
+  if (whence & AVSEEK_SIZE) return int64_t(st.st_size);
+  switch (whence & ~AVSEEK_FORCE) {
+    case SEEK_SET: r->at = offset; break;
+    case SEEK_CUR: r->at += offset; break;
+    case SEEK_END: r->at = int64_t(st.st_size) + offset; break;
+    default: return AVERROR(EINVAL);
+  }
+  return r->at;
+}
+
+int OpenReadBack(AVFormatContext* format, AVIOContext** pb, const char*, int flags, AVDictionary**) noexcept {
+  if ((flags & AVIO_FLAG_WRITE) || !(flags & AVIO_FLAG_READ)) return AVERROR(ENOSYS);
+  auto* state = static_cast<VideoEncoder::State*>(format->opaque);
+  auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferSize));
+  auto* r = new (std::nothrow) ReadBack{state->out.Descriptor()};
+  *pb = buffer && r ? avio_alloc_context(buffer, kIoBufferSize, 0, r, ReadBackBytes, nullptr, SeekBack) : nullptr;
+  if (*pb) return 0;
+  av_free(buffer);
+  delete r;
+  return AVERROR(ENOMEM);
+}
+
+int CloseReadBack(AVFormatContext*, AVIOContext* pb) noexcept {
+  delete static_cast<ReadBack*>(pb->opaque);
+  av_freep(&pb->buffer);
+  avio_context_free(&pb);
+  return 0;
 }
 
 void ConfigureSound(VideoEncoder::State& s, AVCodecContext& c, const AVCodec& codec) {
@@ -179,6 +259,9 @@ void VideoEncoder::State::OpenContainer() {
   // The same frames give the same bytes, run after run: no random segment ID
   // (Matroska) and no library version in the file's headers.
   format->flags |= AVFMT_FLAG_BITEXACT;
+  format->opaque = this;
+  format->io_open = OpenReadBack;
+  format->io_close2 = CloseReadBack;
 }
 
 CodecContext VideoEncoder::State::OpenCodec(const char* name, AVStream** stream,
@@ -202,6 +285,7 @@ CodecContext VideoEncoder::State::OpenCodec(const char* name, AVStream** stream,
 void VideoEncoder::State::OpenVideo() {
   video = OpenCodec(CodecNamesFor(settings.container).video, &videoStream, ConfigureVideo);
   videoStream->avg_frame_rate = video->framerate;
+  videoStream->sample_aspect_ratio = video->sample_aspect_ratio;
   picture->format = video->pix_fmt;
   picture->width = video->width;
   picture->height = video->height;
@@ -255,15 +339,65 @@ void VideoEncoder::State::EncodeSoundBlock(int frames) {
   Send(*sound, *soundStream, soundFrame.get());
 }
 
+const unsigned char* VideoEncoder::State::Unpremultiplied(const unsigned char* argb, int stride, int width,
+                                                          int height) {
+  straight.resize(size_t(width) * size_t(height));
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(argb + ptrdiff_t(y) * stride);
+    uint32_t* to = &straight[size_t(y) * size_t(width)];
+    for (int x = 0; x < width; ++x) to[x] = StraightArgb(row[x]);
+  }
+  return reinterpret_cast<const unsigned char*>(straight.data());
+}
+
+void VideoEncoder::State::Scale(const unsigned char* argb, int stride, int width, int height, AVPixelFormat to,
+                                uint8_t* const* data, const int* linesize) {
+  scaler = sws_getCachedContext(scaler, width, height, AV_PIX_FMT_RGB32, video->width, video->height, to, SWS_BICUBIC,
+                                nullptr, nullptr, nullptr);
+  if (!scaler) Fail("cannot convert the pictures", 0);
+  if (StoresYuv(settings.container)) {
+    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+    sws_setColorspaceDetails(scaler, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+  }
+  sws_scale(scaler, &argb, &stride, 0, height, data, linesize);
+}
+
+// A GIF picture: scaled to the file's size first where it differs, then
+// given a palette of its own and dithered to it.
+void VideoEncoder::State::AddGifPicture(const unsigned char* argb, int stride, int width, int height) {
+  if (width != video->width || height != video->height) {
+    sized.resize(size_t(video->width) * size_t(video->height));
+    uint8_t* data[4] = {reinterpret_cast<uint8_t*>(sized.data()), nullptr, nullptr, nullptr};
+    const int linesize[4] = {video->width * 4, 0, 0, 0};
+    Scale(argb, stride, width, height, AV_PIX_FMT_RGB32, data, linesize);
+    argb = data[0];
+    stride = linesize[0];
+    width = video->width;
+    height = video->height;
+  }
+  const GifPalette palette = MakeGifPalette(argb, stride, width, height);
+  MapToGifPalette(argb, stride, width, height, palette, picture->data[0], picture->linesize[0]);
+  auto* entries = reinterpret_cast<uint32_t*>(picture->data[1]);
+  for (size_t i = 0; i < 256; ++i) {
+    const auto& c = i < palette.colours.size() ? palette.colours[i] : palette.colours.back();
+    entries[i] = 0xFF000000u | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
+  }
+}
+
 VideoEncoder::VideoEncoder(OutputFile& out, const VideoSettings& settings)
     : state_(std::make_unique<State>(out, settings)) {
   av_log_set_level(AV_LOG_ERROR); // encoders' chatter stays off the progress display
   State& s = *state_;
   if (!s.picture || !s.soundFrame || !s.packet) s.Fail("out of memory", AVERROR(ENOMEM));
   s.OpenContainer();
-  s.OpenVideo();
+  if (CodecNamesFor(settings.container).video) s.OpenVideo();
   if (settings.sound && CodecNamesFor(settings.container).audio) s.OpenSound();
-  const int r = avformat_write_header(s.format, nullptr);
+  AVDictionary* options = nullptr;
+  // An .mp4's index goes in front of its data (a second pass once the
+  // data is written), so that a browser plays it before it has it all.
+  if (settings.container == Container::kMp4 && out.Seekable()) av_dict_set(&options, "movflags", "+faststart", 0);
+  const int r = avformat_write_header(s.format, &options);
+  av_dict_free(&options);
   if (r < 0) s.Fail("cannot start the file", r);
 }
 
@@ -271,16 +405,17 @@ VideoEncoder::~VideoEncoder() = default;
 
 void VideoEncoder::AddPicture(const unsigned char* argb, int stride, int width, int height) {
   State& s = *state_;
-  s.scaler = sws_getCachedContext(s.scaler, width, height, AV_PIX_FMT_RGB32, s.video->width, s.video->height,
-                                  s.video->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
-  if (!s.scaler) s.Fail("cannot convert the pictures", 0);
-  if (s.settings.container == Container::kMp4) {
-    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-    sws_setColorspaceDetails(s.scaler, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
-  }
   int r = av_frame_make_writable(s.picture.get());
   if (r < 0) s.Fail("out of memory", r);
-  sws_scale(s.scaler, &argb, &stride, 0, height, s.picture->data, s.picture->linesize);
+  if (s.settings.container == Container::kGif) {
+    s.AddGifPicture(argb, stride, width, height);
+  } else {
+    if (KeepsAlpha(s.settings.container)) {
+      argb = s.Unpremultiplied(argb, stride, width, height);
+      stride = width * 4;
+    }
+    s.Scale(argb, stride, width, height, s.video->pix_fmt, s.picture->data, s.picture->linesize);
+  }
   s.picture->pts = s.pictures++;
   s.Send(*s.video, *s.videoStream, s.picture.get());
 }
@@ -295,7 +430,7 @@ void VideoEncoder::AddSound(const int16_t* stereo, int64_t frames) {
 
 void VideoEncoder::Finish() {
   State& s = *state_;
-  s.Send(*s.video, *s.videoStream, nullptr);
+  if (s.video) s.Send(*s.video, *s.videoStream, nullptr);
   if (s.sound) {
     if (const int rest = av_audio_fifo_size(s.fifo); rest > 0) s.EncodeSoundBlock(rest);
     s.Send(*s.sound, *s.soundStream, nullptr);

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "frame_sink.h"
 #include "video_format.h"
 
 namespace svhost {
@@ -20,12 +21,12 @@ struct VideoError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class VideoEncoder {
+class VideoEncoder : public FrameSink {
  public:
   // Opens the encoders and writes the container's header into `out`.
   // Throws VideoError (naming the file) or OutputError.
   VideoEncoder(OutputFile& out, const VideoSettings& settings);
-  ~VideoEncoder();
+  ~VideoEncoder() override;
   VideoEncoder(const VideoEncoder&) = delete;
   VideoEncoder& operator=(const VideoEncoder&) = delete;
 
@@ -33,12 +34,14 @@ class VideoEncoder {
   // 0xAARRGGBB words), rows `stride` bytes apart, scaled to the file's size
   // when it differs. Its time is the number of pictures before it, in
   // frames of the settings' rate.
-  void AddPicture(const unsigned char* argb, int stride, int width, int height);
+  // A picture of a file with alpha (ProRes 4444) keeps it, its colours
+  // unpremultiplied first.
+  void AddPicture(const unsigned char* argb, int stride, int width, int height) override;
 
   // The next `frames` frames of sound, interleaved signed 16-bit stereo at
   // kVideoAudioRate, following the sound added before. Ignored for a file
   // without sound track.
-  void AddSound(const int16_t* stereo, int64_t frames);
+  void AddSound(const int16_t* stereo, int64_t frames) override;
 
   // Drains the encoders and writes the container's trailer. The file is
   // complete once the caller commits `out`.

@@ -1,6 +1,7 @@
 #include "video_format.h"
 
 #include <algorithm>
+#include <numeric>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -42,10 +43,15 @@ CodecNames CodecNamesFor(Container container) {
   switch (container) {
     case Container::kMp4: return {"mp4", "libx264", "aac"};
     case Container::kMkv: return {"matroska", "ffv1", "flac"};
+    case Container::kMov4444:
+    case Container::kMov422Hq: return {"mov", "prores_ks", "pcm_s16le"};
+    case Container::kWav: return {"wav", nullptr, "pcm_s16le"};
     case Container::kGif: break;
   }
   return {"gif", "gif", nullptr};
 }
+
+bool KeepsAlpha(Container container) { return container == Container::kMov4444; }
 
 bool HasEncoder(const char* name) { return avcodec_find_encoder_by_name(name) != nullptr; }
 
@@ -55,7 +61,18 @@ std::optional<Container> ContainerForPath(const std::string& path) {
   if (ext == ".mp4") return Container::kMp4;
   if (ext == ".mkv") return Container::kMkv;
   if (ext == ".gif") return Container::kGif;
+  if (ext == ".mov") return Container::kMov4444;
+  if (ext == ".wav") return Container::kWav;
   return std::nullopt;
+}
+
+void FilePixelAspect(int64_t num, int64_t den, int comp_width, int comp_height, VideoSettings* settings) {
+  // A comp pixel is num/den as wide as high; the file's pixel covers
+  // comp_width/width of them across and comp_height/height down.
+  int64_t w = num * comp_width * int64_t(settings->height), h = den * comp_height * int64_t(settings->width);
+  const int64_t g = std::gcd(w, h);
+  settings->pixelWidth = w / g;
+  settings->pixelHeight = h / g;
 }
 
 std::string VideoSettingsProblem(const VideoSettings& settings) {
@@ -65,8 +82,9 @@ std::string VideoSettingsProblem(const VideoSettings& settings) {
   } else if (settings.container == Container::kGif && (settings.width > 65535 || settings.height > 65535)) {
     return "a GIF is at most 65535 pixels a side, not " + SizeText(settings.width, settings.height);
   }
-  if (std::string missing = MissingEncoder(names.video, "video"); !missing.empty()) return missing;
-  if (settings.sound && names.audio)
+  if (names.video)
+    if (std::string missing = MissingEncoder(names.video, "video"); !missing.empty()) return missing;
+  if (names.audio) // whether the file gets sound is decided when it is made
     if (std::string missing = MissingEncoder(names.audio, "audio"); !missing.empty()) return missing;
   return "";
 }

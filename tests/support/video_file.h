@@ -14,6 +14,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -25,8 +26,10 @@ struct DecodedVideo {
     double seconds = 0;
     std::vector<uint8_t> rgba; // width x height x 4
   };
-  std::string videoCodec, soundCodec; // FFmpeg's names; soundCodec empty without sound
+  std::string videoCodec, soundCodec;    // FFmpeg's names; each empty without its stream
+  std::string pixelFormat, sampleFormat; // FFmpeg's names of what the streams store
   int width = 0, height = 0;
+  int aspectNum = 1, aspectDen = 1; // the shape of a pixel as the container says
   std::vector<Picture> pictures;
   int sampleRate = 0;
   double soundStart = 0;      // seconds of the first sound frame
@@ -57,6 +60,10 @@ inline double Seconds(const AVFrame& f, const AVStream& s) {
 inline void TakePicture(DecodedVideo& out, const AVFrame& f, const AVStream& s) {
   SwsContext* sws = sws_getContext(f.width, f.height, AVPixelFormat(f.format), f.width, f.height, AV_PIX_FMT_RGBA,
                                    SWS_BICUBIC, nullptr, nullptr, nullptr);
+  // As a player does: YUV converted back with the matrix the stream names.
+  const int* matrix = sws_getCoefficients(f.colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
+  sws_setColorspaceDetails(sws, matrix, f.color_range == AVCOL_RANGE_JPEG, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
+                           1 << 16, 1 << 16);
   DecodedVideo::Picture p;
   p.seconds = Seconds(f, s);
   p.rgba.resize(size_t(f.width) * size_t(f.height) * 4);
@@ -96,13 +103,24 @@ inline DecodedVideo DecodeVideoFile(const std::string& path) {
     if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !video.codec) video.Open(s);
     if (s->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && !sound.codec) sound.Open(s);
   }
-  if (!video.codec) throw std::runtime_error(path + " has no video stream");
-  out.videoCodec = video.codec->codec->name;
-  out.width = video.codec->width;
-  out.height = video.codec->height;
+  if (video.codec) {
+    out.videoCodec = video.codec->codec->name;
+    out.width = video.codec->width;
+    out.height = video.codec->height;
+    // Containers keep the pixel shape on the stream or the codec; unsaid is
+    // square.
+    AVRational shape = video.stream->sample_aspect_ratio;
+    if (shape.num == 0) shape = video.stream->codecpar->sample_aspect_ratio;
+    if (shape.num == 0) shape = AVRational{1, 1};
+    out.aspectNum = shape.num;
+    out.aspectDen = shape.den;
+    if (const char* name = av_get_pix_fmt_name(AVPixelFormat(video.stream->codecpar->format))) out.pixelFormat = name;
+  }
   if (sound.codec) {
     out.soundCodec = sound.codec->codec->name;
     out.sampleRate = sound.codec->sample_rate;
+    if (const char* name = av_get_sample_fmt_name(AVSampleFormat(sound.stream->codecpar->format)))
+      out.sampleFormat = name;
   }
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
@@ -116,7 +134,7 @@ inline DecodedVideo DecodeVideoFile(const std::string& path) {
     }
   };
   while (av_read_frame(format, packet) >= 0) {
-    Decoder* d = packet->stream_index == video.stream->index                  ? &video
+    Decoder* d = video.codec && packet->stream_index == video.stream->index   ? &video
                  : sound.codec && packet->stream_index == sound.stream->index ? &sound
                                                                               : nullptr;
     if (d) {

@@ -323,3 +323,31 @@ TEST(RunFiles, RefusesOutputsOnInputsAndOnEachOther) {
     EXPECT_EQ(std::string(e.what()), dir + "/song.wav: the plot would overwrite the audio; choose another file");
   }
 }
+
+// Where the file system allows, the file being written has no name in its
+// folder until it is committed, so that no kill can leave it behind; once
+// committed it replaces the old file with the old file's mode.
+TEST(OutputFile, TheFileBeingWrittenHasNoName) {
+  const std::string dir = svtest::ScratchDir();
+  WriteText(dir + "/clip", "old");
+  chmod((dir + "/clip").c_str(), 0640);
+  {
+    OutputFile out(dir + "/clip");
+    out.Write("new");
+    EXPECT_EQ(out.Seek(0, SEEK_SET), 0);
+    out.Write("N");
+    EXPECT_EQ(Leftovers(dir, {"clip"}), std::vector<std::string>{}) << "a named temporary file";
+    out.Commit();
+  }
+  EXPECT_EQ(ReadAll(dir + "/clip"), "New");
+  struct stat st;
+  ASSERT_EQ(stat((dir + "/clip").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(Leftovers(dir, {"clip"}), std::vector<std::string>{});
+  {
+    OutputFile dropped(dir + "/clip");
+    dropped.Write("never");
+  }
+  EXPECT_EQ(ReadAll(dir + "/clip"), "New");
+  EXPECT_EQ(Leftovers(dir, {"clip"}), std::vector<std::string>{});
+}

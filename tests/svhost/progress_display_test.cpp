@@ -65,6 +65,8 @@ TEST(ProgressDisplay, ReadsOnlyStepCounts) {
   } cases[] = {
       {"(3/10)", "progress: 3/10\n"},
       {"(12/10)", "progress: 10/10\n"},
+      {"(3/10) video 3/10 frames, 41 fps, 1 s left", "progress: video 3/10 frames, 41 fps, 1 s left\n"},
+      {"(3/10)words", "progress: 3/10\n"},
       {"(0/0)", ""},
       {"(3/)", ""},
       {"(/10)", ""},

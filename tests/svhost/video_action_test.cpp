@@ -250,7 +250,7 @@ TEST(VideoAction, RefusedBeforeAnyFrame) {
     const char* error;
   };
   const Case cases[] = {
-      {{{"file", "clip.avi"}}, "actions[0].file: a video file ends in .mp4, .mkv or .gif"},
+      {{{"file", "clip.avi"}}, "actions[0].file: a video file ends in .mp4, .mkv, .mov, .gif or .wav"},
       {{{"file", "../clip.mp4"}}, "actions[0].file: "},
       {{{"file", "clip.mp4"}, {"size", {161, 90}}},
        "actions[0].file: H.264 in yuv420p needs an even width and height, not 161 x 90"},
@@ -312,8 +312,8 @@ TEST(VideoAction, InterruptedRenderLeavesNoFileAtTheTarget) {
   svhost::ActionContext ctx{host, scenario.Directory(), out.string(), nullptr, &stop};
   EXPECT_THROW(scenario.Run(ctx), svhost::InterruptedError);
   ASSERT_EQ(progress.size(), 10u);
-  EXPECT_EQ(progress.front(), "(1/30)");
-  EXPECT_EQ(progress.back(), "(10/30)");
+  EXPECT_EQ(progress.front().rfind("(1/30) video 1/30 frames, ", 0), 0u) << progress.front();
+  EXPECT_EQ(progress.back().rfind("(10/30) video 10/30 frames, ", 0), 0u) << progress.back();
   EXPECT_EQ(ReadAll((out / "clip.mp4").string()), "the clip of an earlier run");
   size_t files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(out)) ++files;
