@@ -123,6 +123,7 @@ ActionRun ParseVideoAction(const ActionSource& src) {
     };
     progress.stopRequested = [&ctx] { return ctx.interrupted && *ctx.interrupted; };
     if (!RenderVideo(ctx.host, action->job, file.string(), progress)) throw InterruptedError();
+    ctx.Wrote(file.string());
   };
 }
 
