@@ -137,9 +137,10 @@ void FfmpegDecoder::Restart() {
   s->format->flags |= AVFMT_FLAG_CUSTOM_IO;
   s->format->io_open = RefuseOtherFiles;
   // Only a container of the list is taken: anything else is not a file read
-  // here, even where FFmpeg would read it.
+  // here, even where FFmpeg would read it. The probe looks at the content
+  // alone: a name ending in .m4a does not make a text an MP4.
   const AVInputFormat* container = nullptr;
-  if (av_probe_input_buffer2(s->io, &container, path_.c_str(), nullptr, 0, 0) < 0 || container == nullptr ||
+  if (av_probe_input_buffer2(s->io, &container, "", nullptr, 0, 0) < 0 || container == nullptr ||
       av_match_list(container->name, kContainers, ',') <= 0)
     return;
   AVDictionary* options = nullptr;
