@@ -148,8 +148,9 @@ void FfmpegDecoder::Restart() {
   const int opened = avformat_open_input(&s->format, path_.c_str(), container, &options);
   av_dict_free(&options);
   if (opened < 0) // the context is freed by FFmpeg on failure
-    Fail(std::string("damaged or truncated: it starts as ") + (container->long_name ? container->long_name : container->name) +
-         " but cannot be read as one (" + ErrorText(opened) + ")");
+    Fail(std::string("damaged or truncated: it starts as ") +
+         (container->long_name ? container->long_name : container->name) + " but cannot be read as one (" +
+         ErrorText(opened) + ")");
   if (int e = avformat_find_stream_info(s->format, nullptr); e < 0)
     Fail("damaged: its streams cannot be read (" + ErrorText(e) + ")");
   const AVCodec* codec = nullptr;
@@ -180,8 +181,9 @@ void FfmpegDecoder::Restart() {
       length_ = std::max<int64_t>(1, av_rescale(s->format->duration, rate_, AV_TIME_BASE));
     }
     const AVCodecDescriptor* what = avcodec_descriptor_get(stream.codecpar->codec_id);
-    format_name_ = std::string(s->format->iformat->long_name ? s->format->iformat->long_name : s->format->iformat->name) +
-                   ", " + (what && what->long_name ? what->long_name : avcodec_get_name(stream.codecpar->codec_id));
+    format_name_ =
+        std::string(s->format->iformat->long_name ? s->format->iformat->long_name : s->format->iformat->name) + ", " +
+        (what && what->long_name ? what->long_name : avcodec_get_name(stream.codecpar->codec_id));
   }
   state_ = std::move(s);
 }
@@ -198,7 +200,8 @@ bool FfmpegDecoder::DecodeMore() {
       }
       pending_.resize(size_t(f.nb_samples) * size_t(channels_));
       for (int i = 0; i < f.nb_samples; ++i)
-        for (int c = 0; c < channels_; ++c) pending_[size_t(i) * size_t(channels_) + size_t(c)] = SampleAt(f, c, i, channels_);
+        for (int c = 0; c < channels_; ++c)
+          pending_[size_t(i) * size_t(channels_) + size_t(c)] = SampleAt(f, c, i, channels_);
       pending_at_ = 0;
       av_frame_unref(s.frame);
       if (!pending_.empty()) return true;

@@ -29,8 +29,9 @@ ActionRun ParseButtonPress(const ActionSource& src, const char* fallback) {
     const std::string names = CommandButtonNames(match_name);
     const Member effect = FindMember(src.spec, src.path, "effect");
     const std::string path = button_key ? button_key.path : effect ? effect.path : KeyPath(src.path, "layer");
-    throw ScenarioError(path, names.empty() ? "the effect (" + match_name + ") has no command row of named buttons"
-                                            : "the effect's buttons are " + names,
+    throw ScenarioError(path,
+                        names.empty() ? "the effect (" + match_name + ") has no command row of named buttons"
+                                      : "the effect's buttons are " + names,
                         name);
   }
   const A_Time time = ActionTime(src, *fx);

@@ -51,11 +51,12 @@ double Rank(std::vector<double> v, double q) {
 TEST(KeysLevels, ReportsTheLevelBeforeMapping) {
   const std::string dir = svtest::ScratchDir();
   const std::string audio = Music(dir);
-  ASSERT_EQ(svtest::RunCommand(Keys(audio, "--range bands=2-2,levels=0-1,out=0..1 -o " + dir + "/raw.json 2>/dev/null")),
-            0);
-  ASSERT_EQ(svtest::RunCommand(Keys(audio, "--range bands=2-2,levels=0.3-0.4,falloff=linear:0.5,out=-5..5 "
-                                           "--range bands=20-31,type=peak -o " +
-                                           dir + "/mapped.json 2>" + dir + "/err.txt")),
+  ASSERT_EQ(
+      svtest::RunCommand(Keys(audio, "--range bands=2-2,levels=0-1,out=0..1 -o " + dir + "/raw.json 2>/dev/null")), 0);
+  ASSERT_EQ(svtest::RunCommand(Keys(audio,
+                                    "--range bands=2-2,levels=0.3-0.4,falloff=linear:0.5,out=-5..5 "
+                                    "--range bands=20-31,type=peak -o " +
+                                        dir + "/mapped.json 2>" + dir + "/err.txt")),
             0);
   const std::vector<double> raw = Values(json::parse(svtest::ReadAll(dir + "/raw.json"))["ranges"][0]);
   ASSERT_EQ(raw.size(), 120u);
@@ -78,9 +79,10 @@ TEST(KeysLevels, ReportsTheLevelBeforeMapping) {
 TEST(KeysLevels, AutoLevelsSpanTheOutput) {
   const std::string dir = svtest::ScratchDir();
   const std::string audio = Music(dir);
-  ASSERT_EQ(svtest::RunCommand(Keys(audio, "--range bands=2-2,levels=auto,out=0..1 --range hz=1000-3000,levels=auto "
-                                           "-o " +
-                                           dir + "/auto.json 2>" + dir + "/err.txt")),
+  ASSERT_EQ(svtest::RunCommand(Keys(audio,
+                                    "--range bands=2-2,levels=auto,out=0..1 --range hz=1000-3000,levels=auto "
+                                    "-o " +
+                                        dir + "/auto.json 2>" + dir + "/err.txt")),
             0);
   const json doc = json::parse(svtest::ReadAll(dir + "/auto.json"));
   const json& kick = doc["ranges"][0];
@@ -117,7 +119,8 @@ TEST(KeysLevels, PercentRWritesOneFilePerRange) {
     EXPECT_EQ(blocks, 1u);
     EXPECT_NE(one.find("Slider Control #" + std::to_string(r)), std::string::npos);
     // The range's keyframe lines are those of the file holding both.
-    const std::string lines = r == 1 ? block1.substr(block1.find("\r\nEffects")) : block2.substr(0, block2.find("\r\n\r\n\r\nEnd"));
+    const std::string lines =
+        r == 1 ? block1.substr(block1.find("\r\nEffects")) : block2.substr(0, block2.find("\r\n\r\n\r\nEnd"));
     EXPECT_NE(one.find(lines), std::string::npos);
   }
   EXPECT_FALSE(std::filesystem::exists(dir + "/song_3.txt"));
@@ -146,8 +149,8 @@ TEST(KeysLevels, ShiftMovesEveryKeyframe) {
 TEST(KeysLevels, ProgressLinesNameTheirWork) {
   const std::string dir = svtest::ScratchDir();
   const std::string audio = Music(dir);
-  ASSERT_EQ(svtest::RunCommand(Keys(audio, "--range bands=0-6 --range bands=7-9 -o " + dir + "/k.json 2>" + dir +
-                                               "/err.txt")),
+  ASSERT_EQ(svtest::RunCommand(
+                Keys(audio, "--range bands=0-6 --range bands=7-9 -o " + dir + "/k.json 2>" + dir + "/err.txt")),
             0);
   const std::string err = svtest::ReadAll(dir + "/err.txt");
   EXPECT_NE(err.find("keys (measuring levels) 120/120 keyframes\n"), std::string::npos) << err;

@@ -61,10 +61,21 @@ TEST(RangeText, SetsTheCornersAndWhatTheTextNames) {
     int index;
     json value;
   } cases[] = {
-      {12, 1},           {14, {236, 129.6}}, {15, {332, 532.8}}, {13, 1}, // type left as it was: average
-      {16, 1},           {24, 1},            {25, 2},            {26, {332, 302.4}},
-      {27, {572, 590.4}}, {28, 2},           {29, 0.3},          {30, 6},
-      {31, -2},          {32, 5},            {36, 0},
+      {12, 1},
+      {14, {236, 129.6}},
+      {15, {332, 532.8}},
+      {13, 1}, // type left as it was: average
+      {16, 1},
+      {24, 1},
+      {25, 2},
+      {26, {332, 302.4}},
+      {27, {572, 590.4}},
+      {28, 2},
+      {29, 0.3},
+      {30, 6},
+      {31, -2},
+      {32, 5},
+      {36, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.index);
@@ -102,8 +113,12 @@ TEST(RangeText, RefusalsNameTheKey) {
 // clicked at (175, 7): the same Output keyframes, value for value.
 TEST(RangeText, TextAndApplyByNameGiveTheKeyframesOfNumbersAndTheClick) {
   const std::string dir = svtest::ScratchDir();
-  const json by_numbers = {{"range1Active", 1},       {"range1CornerA", {236, 129.6}}, {"range1CornerB", {332, 532.8}},
-                           {"range1Type", 2},         {"range1Falloff", 3},            {"range1FalloffTime", 0.3},
+  const json by_numbers = {{"range1Active", 1},
+                           {"range1CornerA", {236, 129.6}},
+                           {"range1CornerB", {332, 532.8}},
+                           {"range1Type", 2},
+                           {"range1Falloff", 3},
+                           {"range1FalloffTime", 0.3},
                            {"range1Preset", 2}};
   const json by_text = {{"range1", "hz=40-120,levels=0.2-0.9,type=peak,falloff=exponential:0.3,out=0..1"}};
   const json click = {{{"do", "click"}, {"layer", "Viz"}, {"x", 175}, {"y", 7}}};
@@ -128,7 +143,8 @@ TEST(ButtonAction, PressesButtonsByNameAndRefusesOthers) {
     json action;
     const char* problem;
   } cases[] = {
-      {{{"do", "apply"}, {"layer", "Viz"}, {"button", "repeat"}}, "actions[0].button: the effect's buttons are \"apply\""},
+      {{{"do", "apply"}, {"layer", "Viz"}, {"button", "repeat"}},
+       "actions[0].button: the effect's buttons are \"apply\""},
       {{{"do", "button"}, {"layer", "Viz"}}, "actions[0].button: missing key"},
       {{{"do", "apply"}, {"layer", "Music"}}, "the layer has 0 effect(s)"},
   };
