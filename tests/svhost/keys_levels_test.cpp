@@ -75,12 +75,12 @@ TEST(KeysLevels, ReportsTheLevelBeforeMapping) {
 
 // levels=auto: the window runs from the median to the 99th percentile, so
 // half the keyframes or more sit at the bottom of the output and the loudest
-// reach its top.
+// reach its top (for a peak, the loudest band's level is the range's).
 TEST(KeysLevels, AutoLevelsSpanTheOutput) {
   const std::string dir = svtest::ScratchDir();
   const std::string audio = Music(dir);
   ASSERT_EQ(svtest::RunCommand(Keys(audio,
-                                    "--range bands=2-2,levels=auto,out=0..1 --range hz=1000-3000,levels=auto "
+                                    "--range bands=2-2,levels=auto,out=0..1 --range hz=1000-3000,levels=auto,type=peak "
                                     "-o " +
                                         dir + "/auto.json 2>" + dir + "/err.txt")),
             0);
@@ -90,7 +90,9 @@ TEST(KeysLevels, AutoLevelsSpanTheOutput) {
   EXPECT_NEAR(kick["levels"]["low"].get<double>(), median, 1e-4);
   EXPECT_NEAR(kick["levels"]["high"].get<double>(), p99, 1e-4);
   const std::vector<double> out = Values(kick);
-  EXPECT_GE(std::count(out.begin(), out.end(), 0.0), 60) << "the median and below map to 0";
+  // The median maps to a hair above 0 (the window's low end is rounded down
+  // to four decimals), everything below it to 0.
+  EXPECT_GE(std::count_if(out.begin(), out.end(), [](double v) { return v < 1e-3; }), 60);
   EXPECT_EQ(*std::max_element(out.begin(), out.end()), 1.0);
   const std::vector<double> snare = Values(doc["ranges"][1]);
   EXPECT_EQ(*std::max_element(snare.begin(), snare.end()), 100.0) << "the snare range moves too";
