@@ -4,17 +4,25 @@
 #include <fstream>
 
 #include "audio/audio_error.h"
+#include "audio/ffmpeg_decoder.h"
 #include "audio/mpeg_decoder.h"
 #include "audio/mpeg_length_tag.h"
 #include "audio/sample_convert.h"
 
 namespace svhost {
+
+const char* const kFormatsRead =
+    "WAV, AIFF, FLAC, Ogg Vorbis and Opus, MP3 and more through libsndfile and libmpg123; AAC (M4A, MP4, ADTS), "
+    "WebM and Matroska, WMA, AC-3 and the sound track of a video file (MP4, MOV, MKV, WebM, AVI, FLV, MPEG-TS) "
+    "through FFmpeg";
+
 namespace {
 
 std::string OpenProblem(int code) {
   const std::string detail = sf_error_number(code);
   switch (code) {
-    case SF_ERR_UNRECOGNISED_FORMAT: return "not an audio file in a format this host reads (" + detail + ")";
+    case SF_ERR_UNRECOGNISED_FORMAT:
+      return "not an audio file in a format this host reads (" + detail + "; it reads " + kFormatsRead + ")";
     case SF_ERR_SYSTEM: return "cannot be read (" + detail + ")";
     case SF_ERR_UNSUPPORTED_ENCODING: return "uses an unsupported encoding (" + detail + ")";
     default: return "damaged or truncated (" + detail + ")";
@@ -53,7 +61,17 @@ SndfileReader::SndfileReader(const std::string& path) : path_(path) {
     // probe (a single frame); the MPEG decoder reads any that starts as one.
     const int code = sf_error(nullptr);
     const int layer = code == SF_ERR_SYSTEM ? 0 : MpegLayerAtStart(path);
-    if (layer == 0) Fail(OpenProblem(code));
+    if (layer == 0) {
+      if (code == SF_ERR_UNRECOGNISED_FORMAT || code == SF_ERR_UNSUPPORTED_ENCODING)
+        ffmpeg_ = FfmpegDecoder::Open(path);
+      if (!ffmpeg_) Fail(OpenProblem(code));
+      info_ = SF_INFO{};
+      info_.samplerate = ffmpeg_->Rate();
+      info_.channels = ffmpeg_->Channels();
+      info_.frames = ffmpeg_->Length();
+      length_declared_ = ffmpeg_->LengthDeclared();
+      return;
+    }
     info_ = SF_INFO{};
     info_.format = SF_FORMAT_MPEG | layer;
   }
@@ -74,6 +92,7 @@ SndfileReader::~SndfileReader() {
 void SndfileReader::Fail(const std::string& what) const { throw AudioError("audio file \"" + path_ + "\": " + what); }
 
 std::string SndfileReader::FormatName() const {
+  if (ffmpeg_) return ffmpeg_->FormatName();
   return FormatCodeName(info_.format & SF_FORMAT_TYPEMASK) + ", " + FormatCodeName(info_.format & SF_FORMAT_SUBMASK);
 }
 
@@ -91,6 +110,11 @@ bool SndfileReader::IsUncompressed() const {
 }
 
 void SndfileReader::Seek(int64_t frame) {
+  if (ffmpeg_) {
+    ffmpeg_->Seek(frame);
+    position_ = frame;
+    return;
+  }
   if (mpeg_) {
     mpeg_->Seek(frame);
     position_ = frame;
@@ -124,6 +148,7 @@ int64_t SndfileReader::ReadBlocks(std::vector<Sample>& scratch, int64_t frames, 
 }
 
 sf_count_t SndfileReader::ReadDoubles(double* samples, sf_count_t frames) {
+  if (ffmpeg_) return ffmpeg_->Read(samples, frames);
   return mpeg_ ? mpeg_->Read(samples, frames) : sf_readf_double(file_, samples, frames);
 }
 

@@ -1,6 +1,8 @@
 // A libsndfile decoder that delivers any source as normalised stereo frames.
 // MPEG audio is decoded by libmpg123 itself (MpegDecoder): libsndfile would
-// end a stream without a length tag at its estimated length.
+// end a stream without a length tag at its estimated length. What neither
+// reads (AAC, Opus in WebM, the sound of a video file...) goes to FFmpeg's
+// libraries (FfmpegDecoder).
 #pragma once
 
 #include <sndfile.h>
@@ -15,7 +17,11 @@
 
 namespace svhost {
 
+class FfmpegDecoder;
 class MpegDecoder;
+
+// What this host reads, as a refusal lists it.
+extern const char* const kFormatsRead;
 
 class SndfileReader {
  public:
@@ -70,6 +76,7 @@ class SndfileReader {
   SNDFILE* file_ = nullptr;
   SF_INFO info_{};
   std::unique_ptr<MpegDecoder> mpeg_;
+  std::unique_ptr<FfmpegDecoder> ffmpeg_;
   bool length_declared_ = true;
   std::optional<MpegLengthTag> length_tag_;
   int64_t position_ = 0;

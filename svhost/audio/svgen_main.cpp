@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   Signal& sweep = AddSignal(app, signals, "sweep", "a sine sweeping up over the whole length");
   sweep.command->add_option("--from", sweep.request.from_hz, "start frequency in Hz")->capture_default_str();
   sweep.command->add_option("--to", sweep.request.to_hz, "end frequency in Hz")->capture_default_str();
-  Signal& music = AddSignal(app, signals, "music", "a kick, hi-hat and bass loop");
+  Signal& music = AddSignal(app, signals, "music", "a kick, snare, hi-hat and bass loop");
   music.command->add_option("--bpm", music.request.bpm, "tempo in beats per minute")->capture_default_str();
   CLI11_PARSE(app, argc, argv);
 

@@ -108,8 +108,12 @@ class MusicGenerator : public Generator {
       const double kick = Kick(std::fmod(t, beat_));
       const double hat = HiHat(std::fmod(t + beat_ / 2, beat_), local);
       const double bass = Bass(t);
-      const double left = amplitude_ * (0.5 * kick + 0.12 * hat + 0.3 * bass);
-      const double right = amplitude_ * (0.5 * kick + 0.2 * hat + 0.22 * bass);
+      // Beats 2 and 4 of each bar (the second and fourth of every four).
+      const int beat = static_cast<int>(t / beat_) % 4;
+      const double snare = beat == 1 || beat == 3 ? Snare(std::fmod(t, beat_), local) : 0.0;
+      // Each part's weights add up to 1 on each side: peaks stay below the amplitude.
+      const double left = amplitude_ * (0.45 * kick + 0.12 * hat + 0.18 * bass + 0.25 * snare);
+      const double right = amplitude_ * (0.45 * kick + 0.2 * hat + 0.1 * bass + 0.25 * snare);
       float* frame = out + i * format.channels;
       if (format.channels == 1) {
         frame[0] = static_cast<float>(0.5 * (left + right));
@@ -132,6 +136,16 @@ class MusicGenerator : public Generator {
     const double hiss =
         UnitNoise(Mix64(static_cast<uint64_t>(frame))) - UnitNoise(Mix64(static_cast<uint64_t>(frame - 1)));
     return 0.5 * hiss * std::exp(-60.0 * t);
+  }
+  // A drum's body at 180 Hz, its crack (three inharmonic partials from 1.3
+  // to 3.4 kHz, where the other parts are quiet) and a burst of white noise
+  // (its wires), all short.
+  double Snare(double t, int64_t frame) const {
+    const double body = std::sin(kTwoPi * 180.0 * t) * std::exp(-30.0 * t);
+    const double crack =
+        (std::sin(kTwoPi * 1330.0 * t) + std::sin(kTwoPi * 2110.0 * t) + std::sin(kTwoPi * 3370.0 * t)) / 3.0;
+    const double wires = UnitNoise(Mix64(static_cast<uint64_t>(frame) ^ 0x5eed5eed5eed5eedull));
+    return (0.3 * body + 0.45 * crack + 0.25 * wires) * std::exp(-20.0 * t);
   }
   // Sixteen eighth notes, a few harmonics of each, plucked.
   double Bass(double t) const {

@@ -38,8 +38,9 @@ std::unique_ptr<Generator> Silence();
 // `period_seconds`, then starts again.
 std::unique_ptr<Generator> Sweep(double from_hz, double to_hz, double period_seconds, double amplitude);
 // Two bars of 4/4 at `bpm`, repeated exactly every 8 beats (rounded to
-// whole frames): a kick drum on every beat, a hi-hat on the off-beats and a
-// bass line in eighth notes; the hi-hat leans right and the bass left, mono
+// whole frames): a kick drum on every beat, a snare on beats 2 and 4 of each
+// bar, a hi-hat on the off-beats and a bass line in eighth notes; the hi-hat
+// leans right and the bass left, the snare sits in the middle, mono
 // is the mix of both sides and channels past two carry it too. Peaks stay
 // below `amplitude`.
 std::unique_ptr<Generator> MusicLoop(double bpm, double amplitude);

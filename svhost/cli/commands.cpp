@@ -119,11 +119,17 @@ int RunScenario(const std::string& scenario_path, const std::string& out_dir, co
     return 2;
   }
   std::optional<size_t> actions_done;
+  std::vector<std::string> written; // by the actions, listed at the end
   try {
     if (!scenario) throw std::runtime_error(error);
     scenario->Build(*host);
     ActionContext ctx{*host, scenario->Directory(), out_dir, &files, &g_signal};
     ProgressDisplay progress = ProgressDisplay::ForStandardError();
+    // Progress lines name the action: "video 23/300 frames", "apply 23/300
+    // keyframes" (Wavecrest's Apply counts its keyframes).
+    ctx.onAction = [&progress](const std::string& kind) {
+      progress.SetWork(kind, kind == "video" ? "frames" : "keyframes");
+    };
     host->project().info.onText = [&progress](const std::string& text) { progress.Show(text); };
     try {
       scenario->Run(ctx);
@@ -135,6 +141,7 @@ int RunScenario(const std::string& scenario_path, const std::string& out_dir, co
       error = e.what();
       code = 1;
     }
+    written = ctx.written;
     host->project().info.onText = nullptr;
   } catch (const std::exception& e) {
     error = e.what();
@@ -156,6 +163,9 @@ int RunScenario(const std::string& scenario_path, const std::string& out_dir, co
   }
   if (!error.empty()) std::cerr << "svhost: " << error << "\n";
   for (const auto& m : host->messages().List()) std::cerr << "svhost: message: " << m << "\n";
+  // Every file the run wrote, one a line, project.json last.
+  if (!common.trace.empty() && common.trace != "-") written.push_back(common.trace);
+  for (const auto& file : written) std::cout << file << "\n";
   std::cout << project_path << "\n";
   return code;
 }

@@ -108,11 +108,27 @@ void CheckOutputs(const KeysCli& cli, const std::vector<std::pair<std::string, s
   }
 }
 
-// The outputs of one file's run: the keyframes (standard output when no -o)
-// and the plot.
+// An output name with "%r" stands for one file per range, "%r" replaced by
+// the range's number (kick_%r.txt: kick_1.txt, kick_2.txt ...).
+bool PerRange(const std::string& output) { return output.find("%r") != std::string::npos; }
+
+std::string RangeFileName(std::string output, int range) {
+  for (size_t at = output.find("%r"); at != std::string::npos; at = output.find("%r", at))
+    output.replace(at, 2, std::to_string(range));
+  return output;
+}
+
+// The outputs of one file's run: the keyframes (standard output when no -o;
+// one file per range for a name with %r) and the plot.
 std::vector<std::pair<std::string, std::string>> SingleOutputs(const KeysCli& cli) {
-  std::vector<std::pair<std::string, std::string>> outputs = {
-      {cli.output.empty() ? kStandardOutput : cli.output, "the keyframe output"}};
+  std::vector<std::pair<std::string, std::string>> outputs;
+  if (PerRange(cli.output)) {
+    const size_t ranges = std::max<size_t>(1, cli.ranges.size());
+    for (size_t r = 1; r <= ranges; ++r)
+      outputs.emplace_back(RangeFileName(cli.output, int(r)), "the keyframe output of range " + std::to_string(r));
+  } else {
+    outputs.emplace_back(cli.output.empty() ? kStandardOutput : cli.output, "the keyframe output");
+  }
   if (cli.plotGiven) outputs.emplace_back(cli.plot, "the plot");
   return outputs;
 }
@@ -125,7 +141,8 @@ void CheckFinite(const KeysCli& cli) {
                                                                    {"--scale", cli.options.scale},
                                                                    {"--q", cli.options.q},
                                                                    {"--plot-from", cli.plotSpan.from},
-                                                                   {"--plot-to", cli.plotSpan.to}};
+                                                                   {"--plot-to", cli.plotSpan.to},
+                                                                   {"--shift", cli.options.shift}};
   for (const auto& [name, value] : numbers)
     if (value && !std::isfinite(*value)) throw KeysError(std::string(name) + ": a finite number is needed");
   for (const auto& [name, value] :
@@ -212,18 +229,28 @@ void RefuseWithListBands(const KeysCli& cli) {
 // its plot to `plot` (none when empty). Returns the number of keyframes of
 // each range.
 size_t RunOneFile(const KeysCli& cli, const std::string& audio, const std::string& output, const std::string& plot,
-                  const std::function<void(const std::string&)>& progress, const std::string& message_prefix) {
+                  const std::function<void(const std::string&, const std::string&)>& progress,
+                  const std::string& message_prefix) {
   KeysOptions o = cli.options;
   o.audio = audio;
   std::vector<std::string> messages;
   const KeysResult result = RunKeys(o, progress, &messages);
   for (const auto& m : messages) std::cerr << "svhost: message: " << message_prefix << m << "\n";
+  for (const auto& rk : result.ranges) std::cerr << "svhost keys: " << message_prefix << LevelReport(rk) << "\n";
   CheckSomethingWritten(result, messages);
   // Everything that can refuse the command is checked before the first
   // output is written.
   std::shared_ptr<AudioSource> plotted = plot.empty() ? nullptr : AudioSource::Open(o.audio);
   if (plotted) CheckPlotSpan(*plotted, result, cli.plotSpan);
-  WriteKeysOutput(output.empty() ? kStandardOutput : output, cli.format, result);
+  if (PerRange(output)) {
+    for (const auto& rk : result.ranges) {
+      KeysResult one = result;
+      one.ranges = {rk};
+      WriteKeysOutput(RangeFileName(output, rk.range), cli.format, one);
+    }
+  } else {
+    WriteKeysOutput(output.empty() ? kStandardOutput : output, cli.format, result);
+  }
   if (plotted) WriteKeysPlot(plot, *plotted, result, cli.plotSpan);
   return result.ranges.empty() ? 0 : result.ranges[0].keys.size();
 }
@@ -287,7 +314,11 @@ int RunKeysCommand(KeysCli& cli) {
     CheckOutputs(cli, SingleOutputs(cli));
     ProgressDisplay progress = ProgressDisplay::ForStandardError();
     RunOneFile(
-        cli, cli.audio.front(), cli.output, cli.plot, [&progress](const std::string& text) { progress.Show(text); },
+        cli, cli.audio.front(), cli.output, cli.plot,
+        [&progress](const std::string& work, const std::string& text) {
+          progress.SetWork(work, "keyframes");
+          progress.Show(text);
+        },
         "");
     return 0;
   } catch (const OutputError& e) {
@@ -322,8 +353,10 @@ CLI::App* DefineKeysCommand(CLI::App& app, KeysCli* cli) {
   auto* keys = app.add_subcommand("keys", "audio in, keyframes out: Wavecrest's Apply on an audio file");
   keys->add_option("audio", cli->audio, "the audio file; several with --out-dir");
   keys->add_option("--range", cli->ranges,
-                   "up to three: bands=0-10 (or hz=40-120),levels=0.3-0.75,type=average|peak|trigger,"
-                   "falloff=instant|linear:0.5|exponential:0.5|none,out=0..100");
+                   "up to three: bands=0-10 (or hz=40-120),levels=0.3-0.75 (or auto: from the song's median to its "
+                   "99th percentile),type=average|peak|trigger,falloff=instant|linear:0.5|exponential:0.5|none "
+                   "(none adds each step's value to the last, so the output keeps rising: a counter, not a level),"
+                   "out=0..100 (or 0-100)");
   keys->add_flag("--list-bands", cli->listBands, "print each band's number and centre frequency, and stop");
   keys->add_option("--fps", cli->fps, "composition frame rate (29.97 is 30000/1001)")->capture_default_str();
   keys->add_option("--kps", cli->kps, "keyframes per second (turns Use Comp FPS off)")->check(CLI::Range(1.0, 200.0));
@@ -335,8 +368,13 @@ CLI::App* DefineKeysCommand(CLI::App& app, KeysCli* cli) {
   // as a 300-digit number.
   keys->add_option("--from", cli->from, "work area start, seconds (0 or more)");
   keys->add_option("--to", cli->to, "work area end, seconds");
+  keys->add_option("--shift", cli->options.shift,
+                   "move every keyframe by SECONDS (negative: earlier), e.g. -0.07 to meet kicks' onsets")
+      ->check(CLI::Range(-60.0, 60.0));
   keys->add_option("--format", cli->format, "json, csv or ae")->check(CLI::IsMember({"json", "csv", "ae"}));
-  keys->add_option("-o,--output", cli->output, "write to FILE instead of standard output (- is standard output)");
+  keys->add_option("-o,--output", cli->output,
+                   "write to FILE instead of standard output (- is standard output); %r in FILE writes one file per "
+                   "range, %r its number (kick_%r.txt: kick_1.txt, kick_2.txt...)");
   keys->add_option("--out-dir", cli->outDir, "write each audio file's keyframes to DIR/NAME.json|csv|txt");
   keys->add_flag("--keep-ext", cli->keepExtension, "with --out-dir: name outputs NAME.EXT.json (song.wav.json)");
   keys->add_option("--jobs", cli->jobs, "with --out-dir: files processed side by side")->check(CLI::Range(1, 64));

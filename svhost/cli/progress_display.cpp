@@ -29,6 +29,14 @@ bool ParseSteps(const std::string& text, unsigned* n, unsigned* total, std::stri
 
 ProgressDisplay ProgressDisplay::ForStandardError() { return ProgressDisplay(stderr, isatty(STDERR_FILENO) == 1); }
 
+void ProgressDisplay::SetWork(const std::string& work, const std::string& unit) {
+  if (work == work_ && unit == unit_) return;
+  work_ = work;
+  unit_ = unit;
+  printed_ = false;
+  lastShown_ = 0;
+}
+
 void ProgressDisplay::Show(const std::string& text) {
   unsigned n = 0, total = 0;
   std::string words;
@@ -37,7 +45,12 @@ void ProgressDisplay::Show(const std::string& text) {
   // The last step may report one past the total: the end shows once.
   if (shown == total && lastShown_ == total) return;
   lastShown_ = shown;
-  if (words.empty()) words = std::to_string(shown) + "/" + std::to_string(total);
+  // The text's own words after "(n/N) " (a video's frames, rate and time
+  // left) name the work themselves; otherwise "WORK n/N UNIT" as set.
+  if (words.empty()) {
+    words = std::to_string(shown) + "/" + std::to_string(total);
+    if (!work_.empty()) words = work_ + " " + words + (unit_.empty() ? "" : " " + unit_);
+  }
   if (terminal_)
     DrawBar(shown, total, words);
   else
@@ -60,7 +73,7 @@ void ProgressDisplay::PrintLine(unsigned shown, unsigned total, const std::strin
   const auto now = std::chrono::steady_clock::now();
   const bool due = !printed_ || std::chrono::duration<double>(now - lastLine_).count() >= kLineInterval;
   if (shown != total && !due) return;
-  std::fprintf(out_, "progress: %s\n", words.c_str());
+  std::fprintf(out_, "%s%s\n", work_.empty() ? "progress: " : "", words.c_str());
   std::fflush(out_);
   printed_ = true;
   lastLine_ = now;

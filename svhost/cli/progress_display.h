@@ -21,6 +21,11 @@ class ProgressDisplay {
   // Seconds between plain lines.
   static constexpr double kLineInterval = 5.0;
 
+  // Names what the steps are: lines and bars read "WORK n/N UNIT" ("keys
+  // 23/100 keyframes") instead of "progress: n/N". A new work starts its
+  // count afresh.
+  void SetWork(const std::string& work, const std::string& unit);
+
   // Hears one Info panel text; other texts are ignored.
   void Show(const std::string& info_text);
 
@@ -30,6 +35,7 @@ class ProgressDisplay {
 
   std::FILE* out_;
   bool terminal_;
+  std::string work_, unit_;
   bool printed_ = false;
   unsigned lastShown_ = 0;
   size_t drawnWords_ = 0; // the length of the words on the bar's line

@@ -14,6 +14,7 @@
 
 #include "engine_impl.h"
 #include "plugin/plugin.h"
+#include "project/param_names.h"
 #include "project/param_numbers.h"
 #include "world/world_transform.h"
 
@@ -291,7 +292,8 @@ duk_ret_t NativeLayerSpace(duk_context* c) {
   });
 }
 
-// The number of a parameter of the effect group being called (by label or 1-based index).
+// The number of a parameter of the effect group being called (by label,
+// English name or 1-based index).
 duk_ret_t NativeGroupParam(duk_context* c) {
   return Native(c, [](Impl& e, duk_context* c) {
     duk_push_current_function(c);
@@ -308,6 +310,10 @@ duk_ret_t NativeGroupParam(duk_context* c) {
       const std::string label = ArgText(c, 0);
       for (size_t i = 1; i < params.size() && index == 0; ++i)
         if (params[i].nameBytes == label) index = i;
+      // Or its English name, as scenarios write it ("range2Output").
+      const LoadedPlugin* plugin = layer.effects[fx]->plugin;
+      const int named = index == 0 && plugin ? ParamIndexNamed(plugin->MatchName(), label) : 0;
+      if (named > 0 && size_t(named) < params.size()) index = size_t(named);
       if (index == 0) throw std::runtime_error("no parameter named \"" + label + "\" on the effect");
     }
     if (index >= size_t(kParamsPerEffect)) throw std::runtime_error("the effect has too many parameters");

@@ -124,11 +124,19 @@ void KeyframesJson(std::ostream& out, const std::vector<Keyframe>& keys) {
   out << "      ]";
 }
 
-// A range object (level 2): keyframes, output, range, spec.
+// A range object (level 2): keyframes, level and levels when measured,
+// output, range, spec.
 void RangeJson(std::ostream& out, const RangeKeys& rk) {
   out << "    {\n";
   KeyframesJson(out, rk.keys);
   out << ",\n";
+  if (rk.level) {
+    const LevelStats& l = *rk.level;
+    Member(out, 3, "level", {{"min", l.min}, {"median", l.median}, {"p90", l.p90}, {"p99", l.p99}, {"max", l.max}});
+    out << ",\n";
+    Member(out, 3, "levels", {{"low", rk.spec.levelLo}, {"high", rk.spec.levelHi}});
+    out << ",\n";
+  }
   Member(out, 3, "output", {{"min", rk.minimum}, {"max", rk.maximum}});
   out << ",\n";
   Member(out, 3, "range", rk.range);
@@ -146,7 +154,28 @@ struct CsvCursor {
   double NextSeconds() const { return Seconds((*keys)[next]); }
 };
 
+// A level to three decimals, as a person reads it.
+std::string Level(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", v);
+  return text;
+}
+
 } // namespace
+
+void ShiftKeyframes(KeysResult& result, double seconds) {
+  for (auto& rk : result.ranges)
+    for (auto& k : rk.keys) k.time.value += A_long(std::llround(seconds * double(k.time.scale)));
+}
+
+std::string LevelReport(const RangeKeys& rk) {
+  if (!rk.level) return "";
+  const LevelStats& l = *rk.level;
+  return "range " + std::to_string(rk.range) + " level before mapping: min " + Level(l.min) + ", median " +
+         Level(l.median) + ", 90th percentile " + Level(l.p90) + ", 99th percentile " + Level(l.p99) + ", max " +
+         Level(l.max) + " (levels " + Level(rk.spec.levelLo) + "-" + Level(rk.spec.levelHi) +
+         (rk.spec.levelsAuto ? ", chosen from the song" : "") + ")";
+}
 
 void WriteKeysJson(std::ostream& out, const KeysResult& r) {
   out << "{\n";

@@ -14,11 +14,19 @@
 
 namespace svhost {
 
+// A range's level as the effect measures it before mapping (0 to 1), over
+// the keyframe steps: nearest-rank percentiles.
+struct LevelStats {
+  double min = 0, median = 0, p90 = 0, p99 = 0, max = 0;
+  size_t count = 0;
+};
+
 struct RangeKeys {
   int range; // 1, 2 or 3
   RangeSpec spec;
   double minimum, maximum; // the output interval
   std::vector<Keyframe> keys;
+  std::optional<LevelStats> level; // when measured
 };
 
 struct KeysResult {
@@ -30,7 +38,17 @@ struct KeysResult {
   std::vector<RangeKeys> ranges;
 };
 
-// The document nlohmann::json's dump(2) gives, with a final newline.
+// Moves every keyframe by `seconds` (rounded to its time's units); times may
+// fall before 0.
+void ShiftKeyframes(KeysResult& result, double seconds);
+
+// "range 1 level: min 0.012, median 0.2, 90% 0.41, max 0.77 (levels 0.2-0.9)":
+// one line a range, for standard error.
+std::string LevelReport(const RangeKeys& range);
+
+// The document nlohmann::json's dump(2) gives, with a final newline. A range
+// with a measured level gains "level" (min, median, p90, p99, max) and
+// "levels" (the window used, low and high).
 void WriteKeysJson(std::ostream& out, const KeysResult& result);
 // One row per keyframe time, one column per range.
 void WriteKeysCsv(std::ostream& out, const KeysResult& result);

@@ -89,10 +89,12 @@ void DrawWaveform(cairo_t* cr, const PlotArea& area, AudioSource& audio, const T
   cairo_stroke(cr);
 }
 
-// The curve, clipped to the row's area up to `to`.
+// The curve, clipped to the row's frame up to `to`: a value outside the
+// output interval (an accumulating falloff passes it) runs along the frame's
+// edge, never over the legend or the next row.
 void DrawCurve(cairo_t* cr, const PlotArea& area, const RangeKeys& rk, const TimeScale& scale, double to) {
   cairo_save(cr);
-  cairo_rectangle(cr, area.left, area.top - 0.05 * area.Height(), scale.X(area, to) - area.left, 1.1 * area.Height());
+  cairo_rectangle(cr, area.left, area.top, scale.X(area, to) - area.left, area.Height());
   cairo_clip(cr);
   const Rgb& c = RangeColour(rk);
   cairo_set_source_rgb(cr, c.r, c.g, c.b);
@@ -104,7 +106,7 @@ void DrawCurve(cairo_t* cr, const PlotArea& area, const RangeKeys& rk, const Tim
     const double v = k.value.empty() ? 0.0 : k.value[0];
     const double unit = span != 0 ? (v - rk.minimum) / span : 0.0;
     const double x = scale.X(area, t);
-    const double y = area.bottom - std::clamp(unit, -0.05, 1.05) * area.Height();
+    const double y = area.bottom - std::clamp(unit, 0.0, 1.0) * area.Height();
     if (first)
       cairo_move_to(cr, x, y);
     else
@@ -196,14 +198,25 @@ const char* TypeName(int type) {
   return type >= 1 && type <= 3 ? kNames[type - 1] : "?";
 }
 
-// "range 1: bands 0-6, levels 0-1, peak; output 0..100"
+// "falloff instant", "falloff linear 0.5 s", "falloff none (adds up)".
+std::string FalloffName(const RangeSpec& s) {
+  switch (s.falloff) {
+    case 2: return "falloff linear " + Short(s.falloffTime) + " s";
+    case 3: return "falloff exponential " + Short(s.falloffTime) + " s";
+    case 4: return "falloff none (adds each step's value up)";
+    default: return "falloff instant";
+  }
+}
+
+// "range 1: bands 0-6 (20-73 Hz), levels 0-1, peak, falloff instant;
+// output 0..100"
 std::string LegendText(const RangeKeys& rk) {
   const RangeSpec& s = rk.spec;
   const std::string levels =
       s.type == 3 ? "threshold " + Short(s.levelLo) : "levels " + Short(s.levelLo) + "-" + Short(s.levelHi);
   return "range " + std::to_string(rk.range) + ": bands " + std::to_string(s.bandLo) + "-" + std::to_string(s.bandHi) +
          " (" + Hz(BandCentreHz(s.bandLo)) + "-" + Hz(BandCentreHz(s.bandHi)) + " Hz), " + levels + ", " +
-         TypeName(s.type) + "; output " + Short(rk.minimum) + ".." + Short(rk.maximum);
+         TypeName(s.type) + ", " + FalloffName(s) + "; output " + Short(rk.minimum) + ".." + Short(rk.maximum);
 }
 
 // The audio file's name as the title, and one legend line per range.
@@ -239,6 +252,8 @@ cairo_status_t WriteToOutput(void* closure, const unsigned char* data, unsigned 
 }
 
 } // namespace
+
+std::string PlotLegendText(const RangeKeys& range) { return LegendText(range); }
 
 int PlotRows(double seconds) {
   const double row = RowSeconds(seconds);

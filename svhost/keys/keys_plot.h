@@ -16,6 +16,10 @@ struct PlotSpan {
   std::optional<double> from, to;
 };
 
+// A range's legend line: "range 1: bands 0-6 (20-73 Hz), levels 0-1, peak,
+// falloff none (adds each step's value up); output 0..100".
+std::string PlotLegendText(const RangeKeys& range);
+
 // How a plot of `seconds` is cut into rows: one a minute, the last one as
 // long as the others so that one second is as wide in every row.
 int PlotRows(double seconds);

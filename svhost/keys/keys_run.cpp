@@ -7,8 +7,8 @@
 #include "audio/audio_source.h"
 #include "host/callbacks.h"
 #include "host/host.h"
+#include "keys/command_row.h"
 #include "scenario/param_json.h"
-#include "ui/control_events.h"
 
 namespace svhost {
 
@@ -64,13 +64,13 @@ void SetRange(Host& host, EffectInstance& fx, int r, const RangeSpec* spec) {
   set(kMax, spec->customMax);
 }
 
-void SetParams(Host& host, EffectInstance& fx, const KeysOptions& o) {
+void SetParams(Host& host, EffectInstance& fx, const KeysOptions& o, const std::vector<RangeSpec>& ranges) {
   SetInitial(host, fx, kAudioLayer, "Audio");
   SetInitial(host, fx, kChannel, o.channel);
   SetInitial(host, fx, kScale, o.scale);
   SetInitial(host, fx, kQ, o.q);
   for (int g = 0; g < 4; ++g) SetInitial(host, fx, kSubBase + g, o.gains[g]);
-  for (int r = 0; r < 3; ++r) SetRange(host, fx, r, r < int(o.ranges.size()) ? &o.ranges[size_t(r)] : nullptr);
+  for (int r = 0; r < 3; ++r) SetRange(host, fx, r, r < int(ranges.size()) ? &ranges[size_t(r)] : nullptr);
   SetInitial(host, fx, kUseCompFps, o.keyframesPerSecond ? 0 : 1);
   if (o.keyframesPerSecond) SetInitial(host, fx, kKeyframesPerSecond, *o.keyframesPerSecond);
 }
@@ -119,19 +119,7 @@ bool IsAudioEffect(const LoadedPlugin& plugin) {
          params[kKeyframesPerSecond].def.param_type == PF_Param_FIX_SLIDER;
 }
 
-// A click in the middle of the "Apply" button, whose left edge is half the
-// control frame's width from the window's origin.
-void PressApply(Host& host, EffectInstance& fx) {
-  const PanelFrame& frame = host.project().panel;
-  const A_long half = (frame.right - frame.left) / 2;
-  ClickControl(host, fx, PF_Point{half + 25, frame.top + 7});
-}
-
-} // namespace
-
-KeysResult RunKeys(const KeysOptions& o, const std::function<void(const std::string&)>& progress,
-                   std::vector<std::string>* messages) {
-  if (o.ranges.empty() || o.ranges.size() > 3) throw KeysError("--range: give one to three ranges");
+std::shared_ptr<AudioSource> OpenAudio(const KeysOptions& o) {
   std::shared_ptr<AudioSource> audio;
   try {
     audio = AudioSource::Open(o.audio);
@@ -145,6 +133,13 @@ KeysResult RunKeys(const KeysOptions& o, const std::function<void(const std::str
   } catch (const AudioError& e) {
     throw KeysError(e.what());
   }
+  return audio;
+}
+
+// One press of Apply with `ranges` (one to three) set up on the layer.
+KeysResult ApplyRanges(const KeysOptions& o, const std::shared_ptr<AudioSource>& audio,
+                       const std::vector<RangeSpec>& ranges, const std::function<void(const std::string&)>& progress,
+                       std::vector<std::string>* messages) {
   Host host;
   if (!audio->LengthNote().empty()) host.messages().Add(audio->LengthNote());
   host.project().info.onText = progress;
@@ -175,9 +170,9 @@ KeysResult RunKeys(const KeysOptions& o, const std::function<void(const std::str
                     ": not an audio effect of the kind svhost keys drives (its first parameter is not a "
                     "layer and it has too few parameters): give the Wavecrest library");
   EffectInstance& fx = host.AddEffect(*viz, *plugin);
-  SetParams(host, fx, o);
+  SetParams(host, fx, o, ranges);
   host.SetUpInstance(fx);
-  PressApply(host, fx);
+  PressCommandButton(host, fx, *FindCommandButton("sv Wavecrest", "apply"));
 
   KeysResult result;
   result.audio = o.audio;
@@ -188,13 +183,110 @@ KeysResult RunKeys(const KeysOptions& o, const std::function<void(const std::str
   result.width = kWidth;
   result.height = kHeight;
   // The keyframes move out of the project, which ends with this run.
-  for (size_t r = 0; r < o.ranges.size(); ++r) {
-    const Interval interval = IntervalOf(o.ranges[r]);
-    result.ranges.push_back(RangeKeys{int(r) + 1, o.ranges[r], interval.minimum, interval.maximum,
-                                      std::move(fx.params[size_t(kOutput + int(r) * kRangeStride)].keyframes)});
+  for (size_t r = 0; r < ranges.size(); ++r) {
+    const Interval interval = IntervalOf(ranges[r]);
+    result.ranges.push_back(RangeKeys{int(r) + 1,
+                                      ranges[r],
+                                      interval.minimum,
+                                      interval.maximum,
+                                      std::move(fx.params[size_t(kOutput + int(r) * kRangeStride)].keyframes),
+                                      {}});
   }
   host.Shutdown();
-  if (messages) *messages = host.messages().List();
+  if (messages) {
+    const auto list = host.messages().List();
+    messages->insert(messages->end(), list.begin(), list.end());
+  }
+  return result;
+}
+
+// The range as the effect measures it, unmapped: its bands and type (a
+// trigger compares the loudest band with its threshold, so it is measured as
+// a peak), levels 0-1, no falloff, output 0..1. Its keyframes are the
+// range's level at each step.
+RangeSpec MeasuringSpec(const RangeSpec& spec) {
+  RangeSpec m = spec;
+  if (m.type == 3) m.type = 2;
+  m.levelLo = 0.0;
+  m.levelHi = 1.0;
+  m.levelsAuto = false;
+  m.falloff = 1;
+  m.preset = 2;
+  return m;
+}
+
+// The value at fraction `q` (0 to 1) of sorted `values`, by the nearest rank.
+double Quantile(const std::vector<double>& sorted, double q) {
+  if (sorted.empty()) return 0.0;
+  const size_t rank = size_t(std::ceil(q * double(sorted.size())));
+  return sorted[std::min(sorted.size() - 1, rank == 0 ? 0 : rank - 1)];
+}
+
+LevelStats StatsOf(const std::vector<Keyframe>& keys) {
+  std::vector<double> values;
+  values.reserve(keys.size());
+  for (const auto& k : keys) values.push_back(k.value.empty() ? 0.0 : k.value[0]);
+  std::sort(values.begin(), values.end());
+  LevelStats stats;
+  stats.count = values.size();
+  if (values.empty()) return stats;
+  stats.min = values.front();
+  stats.max = values.back();
+  stats.median = Quantile(values, 0.5);
+  stats.p90 = Quantile(values, 0.9);
+  stats.p99 = Quantile(values, 0.99);
+  return stats;
+}
+
+// levels=auto: from the median to the 99th percentile, so that the usual
+// level sits at the bottom of the output and the loudest moments at its top;
+// a range whose level hardly moves gets a window of at least 0.01.
+void ChooseLevels(RangeSpec& spec, const LevelStats& stats) {
+  double lo = std::clamp(stats.median, 0.0, 1.0), hi = std::clamp(stats.p99, 0.0, 1.0);
+  if (hi - lo < 0.01) {
+    hi = std::min(1.0, lo + 0.01);
+    lo = hi - 0.01;
+  }
+  // Levels as the text would give them, to four decimals.
+  spec.levelLo = std::floor(lo * 10000.0) / 10000.0;
+  spec.levelHi = std::ceil(hi * 10000.0) / 10000.0;
+  if (spec.type == 3) spec.levelHi = spec.levelLo;
+}
+
+std::function<void(const std::string&)> Labelled(
+    const std::function<void(const std::string&, const std::string&)>& progress, const std::string& work) {
+  if (!progress) return nullptr;
+  return [progress, work](const std::string& text) { progress(work, text); };
+}
+
+} // namespace
+
+KeysResult RunKeys(const KeysOptions& o, const std::function<void(const std::string&, const std::string&)>& progress,
+                   std::vector<std::string>* messages) {
+  if (o.ranges.empty() || o.ranges.size() > 3) throw KeysError("--range: give one to three ranges");
+  const std::shared_ptr<AudioSource> audio = OpenAudio(o);
+  std::vector<RangeSpec> measuring;
+  for (const auto& r : o.ranges) measuring.push_back(MeasuringSpec(r));
+  std::vector<RangeSpec> ranges = o.ranges;
+  KeysResult result;
+  std::vector<LevelStats> stats;
+  if (ranges.size() == 1 && !ranges[0].levelsAuto) {
+    // One range and its measurement fit in one run: the effect's three
+    // ranges are measured independently of each other.
+    KeysResult both = ApplyRanges(o, audio, {ranges[0], measuring[0]}, Labelled(progress, "keys"), messages);
+    stats.push_back(StatsOf(both.ranges[1].keys));
+    both.ranges.pop_back();
+    result = std::move(both);
+  } else {
+    const KeysResult measured =
+        ApplyRanges(o, audio, measuring, Labelled(progress, "keys (measuring levels)"), messages);
+    for (const auto& rk : measured.ranges) stats.push_back(StatsOf(rk.keys));
+    for (size_t r = 0; r < ranges.size(); ++r)
+      if (ranges[r].levelsAuto) ChooseLevels(ranges[r], stats[r]);
+    result = ApplyRanges(o, audio, ranges, Labelled(progress, "keys"), messages);
+  }
+  for (size_t r = 0; r < result.ranges.size(); ++r) result.ranges[r].level = stats[r];
+  if (o.shift != 0.0) ShiftKeyframes(result, o.shift);
   return result;
 }
 

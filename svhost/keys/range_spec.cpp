@@ -55,8 +55,24 @@ void ReadBands(RangeSpec& spec, const std::string& value, const std::string& whe
 }
 
 // The bands whose centre lies in [low, high] Hz.
+// "40-120", "40-120Hz" and "40Hz-120Hz" alike: a unit after a number is
+// dropped, in any case.
+std::string WithoutHz(const std::string& value) {
+  std::string out;
+  for (size_t i = 0; i < value.size(); ++i) {
+    const bool unit = i + 1 < value.size() && (value[i] == 'h' || value[i] == 'H') &&
+                      (value[i + 1] == 'z' || value[i + 1] == 'Z') && (i + 2 == value.size() || value[i + 2] == '-');
+    if (unit) {
+      ++i;
+      continue;
+    }
+    out += value[i];
+  }
+  return out;
+}
+
 void ReadHz(RangeSpec& spec, const std::string& value, const std::string& where) {
-  auto [lo, hi] = Pair(value, "-", where, false);
+  auto [lo, hi] = Pair(WithoutHz(value), "-", where, false);
   if (lo < 0 || lo > hi) throw KeysError(where + ": frequencies are Hz from 0, low first");
   int first = -1, last = -1;
   for (int band = 0; band < kBandCount; ++band) {
@@ -84,6 +100,10 @@ void ReadHz(RangeSpec& spec, const std::string& value, const std::string& where)
 }
 
 void ReadLevels(RangeSpec& spec, const std::string& value, const std::string& where) {
+  if (value == "auto") {
+    spec.levelsAuto = true;
+    return;
+  }
   auto [lo, hi] = Pair(value, "-", where, true);
   if (lo < 0 || hi > 1 || lo > hi) throw KeysError(where + ": levels lie from 0 to 1, low first");
   spec.levelLo = lo;
@@ -127,7 +147,8 @@ void ReadOut(RangeSpec& spec, const std::string& value, const std::string& where
       spec.preset = preset;
       return;
     }
-  auto [lo, hi] = Pair(value, "..", where, false);
+  // A..B, or A-B as hz= and levels= write their pairs.
+  auto [lo, hi] = Pair(value, value.find("..") != std::string::npos ? ".." : "-", where, false);
   if (std::fabs(lo) > 10000 || std::fabs(hi) > 10000)
     throw KeysError(where + ": custom outputs lie from -10000 to 10000");
   spec.preset = 6;
@@ -151,7 +172,14 @@ std::string Trimmed(double v) {
 
 } // namespace
 
-RangeSpec ParseRangeSpec(const std::string& text) {
+bool RangeSpec::Gives(const std::string& key) const {
+  for (const auto& k : keys)
+    if (k == key) return true;
+  return false;
+}
+
+RangeSpec ParseRangeSpec(const std::string& text, const std::string& label_given) {
+  const std::string label = label_given.empty() ? "--range '" + text + "'" : label_given;
   RangeSpec spec;
   spec.text = text;
   int band_keys = 0;
@@ -164,19 +192,19 @@ RangeSpec ParseRangeSpec(const std::string& text) {
   for (const std::string& part : Split(text, ',')) {
     const size_t eq = part.find('=');
     const std::string key = part.substr(0, eq);
-    const std::string where = "--range '" + text + "': " + key;
+    const std::string where = label + ": " + key;
     const Key* found = nullptr;
     for (const auto& k : kKeys)
       if (key == k.name) found = &k;
     if (!found || eq == std::string::npos)
-      throw KeysError("--range '" + text + "': '" + part +
-                      "' is not one of bands=, hz=, levels=, type=, falloff=, out=");
+      throw KeysError(label + ": '" + part + "' is not one of bands=, hz=, levels=, type=, falloff=, out=");
     found->read(spec, part.substr(eq + 1), where);
+    spec.keys.push_back(key);
     band_keys += found->read == ReadBands || found->read == ReadHz;
   }
-  if (band_keys > 1) throw KeysError("--range '" + text + "': give the bands once, by bands= or by hz=");
+  if (band_keys > 1) throw KeysError(label + ": give the bands once, by bands= or by hz=");
   if (spec.type == 3 && spec.levelHi != spec.levelLo && text.find("levels=") != std::string::npos)
-    spec.warning = "--range '" + text + "': a trigger has one threshold, the lower level " + Trimmed(spec.levelLo) +
+    spec.warning = label + ": a trigger has one threshold, the lower level " + Trimmed(spec.levelLo) +
                    "; the upper level " + Trimmed(spec.levelHi) + " is not used";
   if (spec.type == 3) spec.levelHi = spec.levelLo; // one threshold
   return spec;

@@ -103,14 +103,22 @@ void DrawLines(cairo_t* cr, const std::vector<std::string>& lines, const LabelBo
   for (size_t i = 0; i < lines.size(); ++i) TextAt(cr, lines[i], box.left + kPad, box.top + kPad + h * double(i));
 }
 
+constexpr double kCrossArm = 8.0;
+
 void Cross(cairo_t* cr, const ScreenPoint& p) {
   GuideColor(cr);
   cairo_set_line_width(cr, 1.5);
-  cairo_move_to(cr, p.x - 8, p.y);
-  cairo_line_to(cr, p.x + 8, p.y);
-  cairo_move_to(cr, p.x, p.y - 8);
-  cairo_line_to(cr, p.x, p.y + 8);
+  cairo_move_to(cr, p.x - kCrossArm, p.y);
+  cairo_line_to(cr, p.x + kCrossArm, p.y);
+  cairo_move_to(cr, p.x, p.y - kCrossArm);
+  cairo_line_to(cr, p.x, p.y + kCrossArm);
   cairo_stroke(cr);
+}
+
+// The square a cross covers, its strokes' width included.
+LabelBox CrossBox(const ScreenPoint& p) {
+  const double reach = kCrossArm + 1.0;
+  return {p.x - reach, p.y - reach, 2 * reach, 2 * reach};
 }
 
 // The x and the depth (z) that a column and a row of the top view show.
@@ -150,8 +158,12 @@ void DrawGuides(cairo_t* cr, const std::vector<Guide>& guides, const std::vector
     for (size_t i : left_out) names.push_back(guides[i].name);
     return LegendLines(cr, names, picture_width - 2 * (kMargin + kPad), most_lines);
   };
+  // A name never lies over a cross, its own or another guide's: the crosses
+  // are drawn first and the names must stay readable beside them.
+  std::vector<LabelBox> kept_clear = reserved;
+  for (const Guide& g : guides) kept_clear.push_back(CrossBox(g.point));
   const LabelLayout layout = PlaceLabels(
-      requests, reserved, picture_width, picture_height,
+      requests, kept_clear, picture_width, picture_height,
       [&](const std::vector<size_t>& left_out) { return LinesBox(cr, legend_lines(left_out), kMargin, kMargin); });
   for (const Guide& g : guides) Cross(cr, g.point);
   GuideColor(cr);

@@ -22,7 +22,8 @@ std::string OutputFileProblem(const std::string& text) {
   return "";
 }
 
-std::optional<ImageNamePattern> ImageNamePattern::Parse(const std::string& text, std::string* problem) {
+std::optional<ImageNamePattern> ImageNamePattern::Parse(const std::string& text, std::string* problem,
+                                                        bool single_time) {
   ImageNamePattern pattern;
   int conversions = 0;
   std::string* part = &pattern.prefix_;
@@ -56,10 +57,13 @@ std::optional<ImageNamePattern> ImageNamePattern::Parse(const std::string& text,
     part = &pattern.suffix_;
     i = j;
   }
-  if (conversions == 0) {
-    *problem = "the pattern needs one %d for the time's position or %f for its frame number";
+  if (conversions == 0 && !single_time) {
+    *problem =
+        "the pattern needs one %d for the time's position or %f for its frame number (a single time may "
+        "leave it out)";
     return std::nullopt;
   }
+  pattern.fixed_ = conversions == 0;
   std::string where = OutputFileProblem(pattern.Name(0));
   if (!where.empty()) {
     *problem = where;
@@ -69,6 +73,7 @@ std::optional<ImageNamePattern> ImageNamePattern::Parse(const std::string& text,
 }
 
 std::string ImageNamePattern::Name(long long index) const {
+  if (fixed_) return prefix_;
   const std::string digits = std::to_string(index);
   const size_t pad = size_t(width_) > digits.size() ? size_t(width_) - digits.size() : 0;
   return prefix_ + std::string(pad, zeroPad_ ? '0' : ' ') + digits + suffix_;

@@ -3,8 +3,9 @@
 // zero-padded when the width starts with 0, as printf does), replaced by a
 // time's position in the action's list, or one %f (same widths), replaced by
 // the time's frame number in the composition; "%%" stands for a percent
-// sign. The name is relative to
-// the output folder and cannot leave it.
+// sign. A pattern for a single time may leave the conversion out: it is then
+// that one file's name. The name is relative to the output folder and cannot
+// leave it.
 #pragma once
 
 #include <optional>
@@ -18,8 +19,9 @@ std::string OutputFileProblem(const std::string& name);
 
 class ImageNamePattern {
  public:
-  // The pattern, or nothing with the reason in `problem`.
-  static std::optional<ImageNamePattern> Parse(const std::string& text, std::string* problem);
+  // The pattern, or nothing with the reason in `problem`. `single_time`: the
+  // list holds one time, so a name without %d or %f is taken as it is.
+  static std::optional<ImageNamePattern> Parse(const std::string& text, std::string* problem, bool single_time = false);
 
   // The file name for position `index` (0 or more).
   std::string Name(long long index) const;
@@ -32,6 +34,7 @@ class ImageNamePattern {
 
  private:
   bool byFrame_ = false;        // %f rather than %d
+  bool fixed_ = false;          // no conversion: one name for the one time
   std::string prefix_, suffix_; // "%%" already turned into "%"
   int width_ = 0;
   bool zeroPad_ = false;

@@ -39,6 +39,7 @@ ActionRun ParseDrawControlAction(const ActionSource& src) {
     ctx.CheckImage(file.string());
     std::filesystem::create_directories(file.parent_path());
     WriteOutputFile(file.string(), EncodePng(drawn->Canvas().ToRgba(zoom)));
+    ctx.Wrote(file.string());
   };
 }
 

@@ -88,15 +88,16 @@ ActionRun ParsePreviewAction(const ActionSource& src) {
   CheckKeys(src.spec, src.path, {"do", "times", "png", "view", "guides", "stamp", "comp"}, {"times", "png"});
   Comp& comp = ActionComp(src);
   if (const std::string problem = PreviewSizeProblem(comp); !problem.empty()) throw ScenarioError(src.path, problem);
+  const Member times = RequireMember(src.spec, src.path, "times");
+  std::vector<A_Time> at = ReadActionTimes(*times, times.path, comp.rate);
   const Member png = RequireMember(src.spec, src.path, "png");
   const std::string png_text = ReadString(*png, png.path);
   std::string problem;
-  std::optional<ImageNamePattern> pattern = ImageNamePattern::Parse(png_text, &problem);
+  // A name without %d is taken for a single time.
+  std::optional<ImageNamePattern> pattern = ImageNamePattern::Parse(png_text, &problem, at.size() == 1);
   if (!pattern) throw ScenarioError(png.path, problem, png_text);
   const PreviewOptions options = ReadPreviewOptions(src, true);
-  const Member times = RequireMember(src.spec, src.path, "times");
-  auto job = std::make_shared<PreviewJob>(
-      PreviewJob{&comp, ReadActionTimes(*times, times.path, comp.rate), *pattern, options});
+  auto job = std::make_shared<PreviewJob>(PreviewJob{&comp, std::move(at), *pattern, options});
   for (size_t i = 0; i < job->times.size(); ++i) PlanOutput(src, job->FileName(i));
   return [job](ActionContext& ctx) {
     ctx.host.expressions().ForgetValues(); // earlier actions may have changed the project
@@ -107,6 +108,7 @@ ActionRun ParsePreviewAction(const ActionSource& src) {
       ctx.CheckImage(file.string());
       std::filesystem::create_directories(file.parent_path());
       WritePreview(ctx.host, *job->comp, job->times[i], job->options, file.string());
+      ctx.Wrote(file.string());
     }
   };
 }

@@ -61,11 +61,12 @@ PreviewResolution ReadResolution(const ActionSource& src) {
   return res;
 }
 
-ImageNamePattern ReadPattern(const ActionSource& src) {
+// A name without %d is taken for a single time.
+ImageNamePattern ReadPattern(const ActionSource& src, size_t times) {
   const Member png = RequireMember(src.spec, src.path, "png");
   const std::string text = ReadString(*png, png.path);
   std::string problem;
-  std::optional<ImageNamePattern> pattern = ImageNamePattern::Parse(text, &problem);
+  std::optional<ImageNamePattern> pattern = ImageNamePattern::Parse(text, &problem, times == 1);
   if (!pattern) throw ScenarioError(png.path, problem, text);
   return *pattern;
 }
@@ -90,6 +91,7 @@ void RenderOne(ActionContext& ctx, const RenderJob& job, size_t index) {
   }
   fs::create_directories(file.parent_path());
   WritePng(frame->world(), file.string());
+  ctx.Wrote(file.string());
 }
 
 } // namespace
@@ -106,8 +108,9 @@ ActionRun ParseRenderAction(const ActionSource& src) {
   std::string too_large = ImageSizeProblem(width, height);
   if (too_large.empty()) too_large = ImageSizeProblem(layer.comp->width, layer.comp->height);
   if (!too_large.empty()) throw ScenarioError(KeyPath(src.path, "layer"), too_large, layer.DisplayName());
-  auto job = std::make_shared<RenderJob>(
-      RenderJob{&layer, effect, ReadRenderTimes(src, layer.comp->rate), ReadPattern(src), ReadResolution(src)});
+  std::vector<A_Time> times = ReadRenderTimes(src, layer.comp->rate);
+  const ImageNamePattern pattern = ReadPattern(src, times.size());
+  auto job = std::make_shared<RenderJob>(RenderJob{&layer, effect, std::move(times), pattern, ReadResolution(src)});
   for (size_t i = 0; i < job->times.size(); ++i) PlanOutput(src, job->FileName(i));
   return [job](ActionContext& ctx) {
     for (size_t i = 0; i < job->times.size(); ++i) RenderOne(ctx, *job, i);

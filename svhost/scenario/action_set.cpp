@@ -4,6 +4,7 @@
 #include "json_check.h"
 #include "project/param_names.h"
 #include "scenario/param_json.h"
+#include "scenario/range_param.h"
 
 namespace svhost {
 
@@ -25,20 +26,39 @@ long long ReadParamIndex(const ActionSource& src, const EffectInstance& fx) {
   return index;
 }
 
+struct ParamChange {
+  int index;
+  PF_ParamDef def;
+  A_long layerId;
+};
+
+ParamChange ChangeOf(const ActionSource& src, const EffectInstance& fx, size_t index, const nlohmann::json& value,
+                     const std::string& path) {
+  ParamChange change{int(index), {}, 0};
+  std::string problem = ParamFromJson(value, fx.params[index], src.host.project(), &change.def, &change.layerId);
+  if (!problem.empty()) throw ScenarioError(path, problem, value);
+  return change;
+}
+
 } // namespace
 
+// A parameter by its index or name, or a Wavecrest range by its text
+// ("param": "range1", "value": "hz=40-120,levels=0.2-0.9"), which changes
+// each parameter the text sets, one after another, as a user would.
 ActionRun ParseSetAction(const ActionSource& src) {
   CheckKeys(src.spec, src.path, {"do", "layer", "effect", "param", "value"}, {"layer", "param", "value"});
   EffectInstance& fx = ActionEffect(src);
-  const long long index = ReadParamIndex(src, fx);
+  const Member param = RequireMember(src.spec, src.path, "param");
   const Member value = RequireMember(src.spec, src.path, "value");
-  PF_ParamDef def;
-  A_long layer_id = 0;
-  std::string problem = ParamFromJson(*value, fx.params[size_t(index)], src.host.project(), &def, &layer_id);
-  if (!problem.empty()) throw ScenarioError(value.path, problem, *value);
+  std::vector<ParamChange> changes;
+  if (param->is_string())
+    for (const auto& [index, v] : RangeTextValues(fx, param->get<std::string>(), *value, value.path))
+      changes.push_back(ChangeOf(src, fx, index, v, value.path));
+  if (changes.empty()) changes.push_back(ChangeOf(src, fx, size_t(ReadParamIndex(src, fx)), *value, value.path));
   EffectInstance* target = &fx;
-  return
-      [target, index, def, layer_id](ActionContext& ctx) { ctx.host.ChangeParam(*target, int(index), def, layer_id); };
+  return [target, changes](ActionContext& ctx) {
+    for (const ParamChange& c : changes) ctx.host.ChangeParam(*target, c.index, c.def, c.layerId);
+  };
 }
 
 ActionRun ParseReloadAction(const ActionSource& src) {

@@ -232,6 +232,7 @@ ActionRun ParseVideoAction(const ActionSource& src) {
     const VideoResult result = RenderVideo(ctx.host, action->job, file.string(), progress);
     if (!result.finished) throw InterruptedError();
     if (result.clipping.samples > 0) ctx.host.Warn(ClippingText(action->file, result));
+    ctx.Wrote(file.string());
   };
 }
 

@@ -13,6 +13,7 @@ const std::vector<ActionKind>& ActionKinds() {
       {"release", ParseReleaseAction},   {"click", ParseClickAction},     {"drawControl", ParseDrawControlAction},
       {"sample", ParseSampleAction},     {"preview", ParsePreviewAction}, {"select", ParseSelectAction},
       {"activate", ParseActivateAction}, {"setFlag", ParseSetFlagAction}, {"video", ParseVideoAction},
+      {"apply", ParseApplyAction},       {"button", ParseButtonAction},
   };
   return kinds;
 }

@@ -48,6 +48,8 @@ ActionRun ParsePressAction(const ActionSource& src);
 ActionRun ParseDragAction(const ActionSource& src);
 ActionRun ParseReleaseAction(const ActionSource& src);
 ActionRun ParseClickAction(const ActionSource& src);
+ActionRun ParseApplyAction(const ActionSource& src);
+ActionRun ParseButtonAction(const ActionSource& src);
 ActionRun ParseDrawControlAction(const ActionSource& src);
 ActionRun ParseSampleAction(const ActionSource& src);
 ActionRun ParsePreviewAction(const ActionSource& src);

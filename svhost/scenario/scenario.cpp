@@ -1,9 +1,11 @@
 #include "scenario.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "actions.h"
@@ -18,6 +20,7 @@
 #include "project/param_names.h"
 #include "project/param_value.h"
 #include "scenario/param_json.h"
+#include "scenario/range_param.h"
 #include "stream_loader.h"
 #include "strict_json.h"
 
@@ -189,16 +192,16 @@ size_t ParamIndexOfKey(const EffectInstance& fx, const std::string& key, const s
 void ApplyInitialParams(Host& host, EffectInstance& fx, const json& params, const std::string& path) {
   RequireObject(params, path);
   std::map<size_t, std::string> given; // index -> the key that set it
-  for (const auto& [key, value] : params.items()) {
-    const std::string p = KeyPath(path, key);
-    const size_t index = ParamIndexOfKey(fx, key, p);
-    if (const auto [it, fresh] = given.emplace(index, key); !fresh)
-      throw ScenarioError(p, "parameter " + std::to_string(index) + " is already set by \"" + it->second +
-                                 "\": give its name or its number, not both");
-    if (value.is_object()) {
-      LoadParamStream(value, p, fx.params[index], host.project(), fx.layer->comp->rate);
-      continue;
-    }
+  std::set<std::string> range_texts;   // keys whose value is a range's text
+  auto claim = [&](size_t index, const std::string& key, const std::string& p) {
+    const auto [it, fresh] = given.emplace(index, key);
+    if (fresh) return;
+    const bool text = range_texts.count(key) || range_texts.count(it->second);
+    throw ScenarioError(p, "parameter " + std::to_string(index) + " is already set by \"" + it->second + "\": " +
+                               (text ? "a range's text sets its corners, type, falloff and output; give each once"
+                                     : "give its name or its number, not both"));
+  };
+  auto set = [&](size_t index, const json& value, const std::string& p) {
     PF_ParamDef def;
     A_long layer_id = 0;
     std::string problem = ParamFromJson(value, fx.params[index], host.project(), &def, &layer_id);
@@ -206,6 +209,23 @@ void ApplyInitialParams(Host& host, EffectInstance& fx, const json& params, cons
     fx.params[index].def.u = def.u;
     fx.params[index].layerId = layer_id;
     RepointParamTexts(fx.params[index]);
+  };
+  for (const auto& [key, value] : params.items()) {
+    const std::string p = KeyPath(path, key);
+    const auto range_values = RangeTextValues(fx, key, value, p);
+    if (!range_values.empty()) range_texts.insert(key);
+    for (const auto& [index, v] : range_values) {
+      claim(index, key, p);
+      set(index, v, p);
+    }
+    if (!range_values.empty()) continue;
+    const size_t index = ParamIndexOfKey(fx, key, p);
+    claim(index, key, p);
+    if (value.is_object()) {
+      LoadParamStream(value, p, fx.params[index], host.project(), fx.layer->comp->rate);
+      continue;
+    }
+    set(index, value, p);
   }
 }
 
@@ -321,8 +341,14 @@ ActionRun ParseAction(const json& spec, size_t i, Host& host, const std::string&
   RequireObject(spec, path);
   const Member do_key = RequireMember(spec, path, "do");
   const std::string kind = ReadString(*do_key, do_key.path);
-  for (const auto& k : ActionKinds())
-    if (kind == k.name) return k.parse(ActionSource{spec, path, host, dir, &outputs});
+  for (const auto& k : ActionKinds()) {
+    if (kind != k.name) continue;
+    ActionRun run = k.parse(ActionSource{spec, path, host, dir, &outputs});
+    return [kind, run = std::move(run)](ActionContext& ctx) {
+      if (ctx.onAction) ctx.onAction(kind);
+      run(ctx);
+    };
+  }
   throw ScenarioError(do_key.path, "unknown action", kind);
 }
 
@@ -393,6 +419,10 @@ std::vector<std::pair<std::string, std::string>> Scenario::InputFiles() const {
 
 void ActionContext::CheckImage(const std::string& path) const {
   if (files) files->CheckOutput(path, "the image");
+}
+
+void ActionContext::Wrote(const std::string& path) {
+  if (std::find(written.begin(), written.end(), path) == written.end()) written.push_back(path);
 }
 
 void Scenario::Build(Host& host) {

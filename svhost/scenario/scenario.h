@@ -33,8 +33,15 @@ struct ActionContext {
   const volatile std::sig_atomic_t* interrupted = nullptr;
   size_t actionsDone = 0; // counted by Scenario::Run
 
+  // Told the kind of each action ("apply", "video") as it starts.
+  std::function<void(const std::string& kind)> onAction = nullptr;
+  // The files the actions wrote, in the order first written.
+  std::vector<std::string> written = {};
+
   // Refuses an image path that is one of the run's inputs or outputs.
   void CheckImage(const std::string& path) const;
+  // Notes a file an action has written (once, however often it is written).
+  void Wrote(const std::string& path);
 };
 
 // Thrown by Scenario::Run when `interrupted` was set.

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "audio/synth.h"
+#include "keys/keys_plot.h"
 #include "audio/wav_writer.h"
 #include "render/png_file.h"
 #include "scenario_files.h"
@@ -93,6 +94,42 @@ TEST(KeysPlot, ALongSongIsDrawnAMinuteARow) {
     EXPECT_EQ(LoudColumns(image, kLeft, kLeft + sounding - 1, mid - 40, mid + 40).size(), size_t(sounding - 1));
     EXPECT_TRUE(LoudColumns(image, kLeft + sounding + 1, kRight, mid - 40, mid + 40).empty());
   }
+}
+
+// The accumulating falloff says so in the legend, and its curve, far past
+// the top of its interval, runs along the frame's top edge: nothing of the
+// range's colour above the frame right of the legend's text.
+TEST(KeysPlot, TheLegendNamesTheFalloffAndCurvesStayInTheirFrame) {
+  svhost::RangeKeys rk{1, svhost::ParseRangeSpec("bands=0-6,falloff=none,out=0..1"), 0, 1, {}, {}};
+  EXPECT_EQ(svhost::PlotLegendText(rk),
+            "range 1: bands 0-6 (20-73 Hz), levels 0-1, average, falloff none (adds each step's value up); "
+            "output 0..1");
+  rk.spec = svhost::ParseRangeSpec("bands=0-6,falloff=linear:0.25,type=peak");
+  EXPECT_EQ(svhost::PlotLegendText(rk),
+            "range 1: bands 0-6 (20-73 Hz), levels 0-1, peak, falloff linear 0.25 s; output 0..1");
+
+  const std::string dir = svtest::ScratchDir();
+  const std::string audio = dir + "/loop.wav";
+  svhost::synth::WriteWav(audio, *svhost::synth::MusicLoop(120, 0.8), {44100, 2}, 44100 * 3,
+                          svhost::synth::SampleType::kPcm16);
+  ASSERT_EQ(svtest::RunCommand(svtest::SvhostExe() + " keys " + audio + " --plugin " + svtest::WavecrestPlugin() +
+                               " --range bands=0-6,falloff=none,out=0..1 -o " + dir + "/k.json --plot " + dir +
+                               "/none.png 2>/dev/null"),
+            0);
+  const json keys = json::parse(ReadAll(dir + "/k.json"))["ranges"][0]["keyframes"];
+  ASSERT_GT(keys.back()["value"].get<double>(), 2.0) << "the values add up past the interval";
+  const svhost::RgbaImage image = svhost::ReadAnyPng(dir + "/none.png");
+  int above = 0, on_top = 0;
+  for (int x = 900; x < kRight; ++x) {
+    for (int y = 0; y < kTop; ++y) {
+      const uint8_t* p = &image.rgba[size_t(4 * (y * image.width + x))];
+      above += p[0] > 200 && p[1] < 120 ? 1 : 0; // range 1's red
+    }
+    const uint8_t* p = &image.rgba[size_t(4 * (kTop * image.width + x))];
+    on_top += p[0] > 200 && p[1] < 120 ? 1 : 0;
+  }
+  EXPECT_EQ(above, 0);
+  EXPECT_GT(on_top, 200) << "the curve runs along the top edge";
 }
 
 } // namespace

@@ -163,7 +163,7 @@ TEST(RenderAction, InvalidActionsStopBeforeAnythingRuns) {
   } cases[] = {
       {{{"times", json::array()}}, "actions[0].times: at least one time is needed"},
       {{{"times", {0, "x"}}}, "actions[0].times[1]: a time is seconds or frames"},
-      {{{"png", "f.png"}}, "actions[0].png: the pattern needs one %d"},
+      {{{"png", "f.png"}, {"times", {0, 1}}}, "actions[0].png: the pattern needs one %d"},
       {{{"png", "f_%d_%d.png"}}, "actions[0].png: the pattern has more than one %d"},
       {{{"png", "f_%s.png"}}, "actions[0].png: only %d"},
       {{{"png", "../f_%d.png"}}, "actions[0].png: the file name must not leave the output folder"},

@@ -122,3 +122,40 @@ TEST(KeysRangeSpec, CornersSelectExactlyTheBandsAndLevels) {
     EXPECT_NEAR(g.levelHi, spec.levelHi, 1e-7);
   }
 }
+
+// out= takes A-B as hz= and levels= do, beside A..B and the presets; hz=
+// takes its numbers with "Hz"; levels=auto leaves the window to the song.
+TEST(KeysRangeSpec, DashedOutputsHertzUnitsAndAutoLevels) {
+  const struct {
+    const char* spec;
+    int preset;
+    double lo, hi;
+  } outs[] = {
+      {"out=0-100", 6, 0, 100},      {"out=-1-1", 6, -1, 1},    {"out=-180--90", 6, -180, -90},
+      {"out=2.5-1e3", 6, 2.5, 1000}, {"out=0..100", 1, 0, 100}, {"out=-20..35.5", 6, -20, 35.5},
+  };
+  for (const auto& c : outs) {
+    SCOPED_TRACE(c.spec);
+    const RangeSpec s = ParseRangeSpec(c.spec);
+    EXPECT_EQ(s.preset, c.preset);
+    if (c.preset == 6) {
+      EXPECT_EQ(s.customMin, c.lo);
+      EXPECT_EQ(s.customMax, c.hi);
+    }
+  }
+  for (const char* text : {"hz=40-120Hz", "hz=40Hz-120Hz", "hz=40hz-120HZ"}) {
+    SCOPED_TRACE(text);
+    const RangeSpec s = ParseRangeSpec(text);
+    EXPECT_EQ(s.bandLo, 4);
+    EXPECT_EQ(s.bandHi, 8);
+  }
+  const RangeSpec automatic = ParseRangeSpec("hz=40-120,levels=auto,type=peak");
+  EXPECT_TRUE(automatic.levelsAuto);
+  EXPECT_TRUE(automatic.Gives("type"));
+  EXPECT_FALSE(automatic.Gives("out"));
+  EXPECT_FALSE(ParseRangeSpec("levels=0.2-0.3").levelsAuto);
+  for (const char* bad : {"out=5", "hz=40-120kHz", "levels=automatic"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(ParseRangeSpec(bad), KeysError);
+  }
+}
