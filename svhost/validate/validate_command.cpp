@@ -53,7 +53,7 @@ std::vector<const CheckDef*> ChosenChecks(const std::vector<std::string>& only) 
 }
 
 int Validate(const ValidateOptions& options) {
-  ValidationRun run{options.plugin, options.seed, options.strictness, {}};
+  ValidationRun run{options.plugin, options.seed, options.strictness, {}, 0, {}};
   std::vector<const CheckDef*> checks;
   try {
     checks = ChosenChecks(options.only);
