@@ -6,7 +6,6 @@
 // 16-bit worlds, whose render must be the 8-bit render within rounding.
 // The layer is a picture of flat blocks with sharp edges (the test card's
 // gradients look the same blurred or not).
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -87,24 +86,33 @@ std::string At(const Difference& d) {
 // A downsampled render stands for every `factor`th pixel of the full one. A
 // blur, a shift or a size that ignores the factor moves many edges by
 // several pixels; an effect that scales its distances differs only where
-// the sampling falls between. kMeanLevels is far above the latter.
+// the sampling falls between and where a scaled distance rounds (a radius
+// of 6 is 1.5 at 1/4, which an effect may draw as 1 or 2). Measured on the
+// block picture: a box blur of radius 6 scaled by the factor differs by
+// about 11 levels at 1/4 and under 6 at 1/2; the same blur ignoring the
+// factor by 20 at 1/2.
 void ExpectDownsampledLikeFull(ValidationSession& session, EffectInstance& fx, int64_t frame,
                                const RenderedFrame& full) {
-  constexpr double kMeanLevels = 6.0;
-  for (const A_long factor : {2, 4}) {
-    const RenderedFrame part = session.Render(fx, frame, PreviewResolution{factor, factor});
-    const Difference d = Compare(part, full, 0, 0, factor, 0);
-    if (d.mean > kMeanLevels)
-      Fail(session.RenderName(fx, frame, PreviewResolution{factor, factor}) + " is not the full render scaled to 1/" +
-           std::to_string(factor) + ": its channels differ by " + Levels(d.mean) + " levels on average (" + At(d) +
-           "; at most " + Levels(kMeanLevels) +
-           " allowed): distances in pixels must be scaled by "
-           "in_data->downsample_x and downsample_y");
+  static const struct {
+    A_long factor;
+    double meanLevels; // the most a channel may differ on average
+  } kFactors[] = {{2, 6.0}, {4, 16.0}};
+  for (const auto& f : kFactors) {
+    const PreviewResolution res{f.factor, f.factor};
+    const RenderedFrame part = session.Render(fx, frame, res);
+    const Difference d = Compare(part, full, 0, 0, f.factor, 0);
+    if (d.mean > f.meanLevels)
+      Fail(session.RenderName(fx, frame, res) + " is not the full render scaled to 1/" + std::to_string(f.factor) +
+           ": its channels differ by " + Levels(d.mean) + " levels on average (" + At(d) + "; at most " +
+           Levels(f.meanLevels) +
+           " allowed): distances in pixels must be scaled by in_data->downsample_x and downsample_y");
   }
 }
 
-// The layer's middle part, a block and a half in from each side.
-constexpr A_long kPartX = kBlock + kBlock / 2, kPartY = kBlock + kBlock / 2;
+// The layer's middle part, from two pixels past a block's edge: an effect
+// whose pixels depend on their neighbours sees other blocks beside the
+// whole's pixels there than beside the part's.
+constexpr A_long kPartX = kBlock + 2, kPartY = kBlock + 2;
 constexpr A_long kPartWidth = kWidth - 2 * kPartX, kPartHeight = kHeight - 2 * kPartY;
 
 void ExpectPartLikeWhole(ValidationSession& session, EffectInstance& fx, int64_t frame, const RenderedFrame& whole,

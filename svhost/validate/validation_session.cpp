@@ -4,6 +4,7 @@
 
 #include "pipl/platform_names.h"
 #include "project/param_value.h"
+#include "report/plugin_info.h"
 #include "image/pixels.h"
 #include "pf_suites.h"
 #include "render/effect_frame.h"
@@ -70,7 +71,7 @@ std::vector<std::string> ValuesInForce(const EffectInstance& fx) {
   std::vector<std::string> values;
   for (size_t i = 1; i < fx.params.size(); ++i) {
     const ParamState& p = fx.params[i];
-    values.push_back("parameter " + std::to_string(i) + " (\"" + p.nameBytes + "\") = " +
+    values.push_back("parameter " + std::to_string(i) + " (\"" + GbkToUtf8(p.nameBytes) + "\") = " +
                      ParamValueToJson(p.def, p.layerId).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   }
   return values;
