@@ -15,6 +15,7 @@
 #endif
 #include "output/run_files.h"
 #include "output/temporary_files.h"
+#include "pipl/pipl.h"
 #include "plugin/library.h"
 #ifndef _WIN32
 #include "process/child_start.h"
@@ -189,7 +190,13 @@ std::optional<nlohmann::json> UnloadableInfo(const std::string& plugin_path) {
   } catch (const std::exception&) {
     return std::nullopt;
   }
-  const std::string problem = EntryPointProblem(info);
+  std::vector<std::string> defined;
+  try {
+    defined = ReadLibraryFunctions(plugin_path);
+  } catch (const std::exception&) {
+    // A symbol table that cannot be read only leaves out the hint.
+  }
+  const std::string problem = EntryPointProblem(info, defined);
   if (problem.empty()) return std::nullopt;
   info["problem"] = problem;
   return info;
@@ -236,8 +243,14 @@ int ShowInfo(const std::string& plugin_path, bool as_json, const CommonOptions& 
       throw std::runtime_error(plugin_path + ": the plug-in " + e.what() +
                                " while it was loaded and asked for its information");
     }
-    PrintInfo(nlohmann::json::from_cbor(cbor), as_json);
-    return 0;
+    const nlohmann::json info = nlohmann::json::from_cbor(cbor);
+    PrintInfo(info, as_json);
+    // The host goes by global setup's answers, the PiPL is what is read
+    // before loading: where they differ, the effect misbehaves somewhere.
+    const std::vector<std::string> disagreements = SetupDisagreements(info);
+    for (const std::string& line : disagreements)
+      std::cerr << "svhost: warning: " << plugin_path << ": " << line << "\n";
+    return disagreements.empty() ? 0 : 1;
   } catch (const std::exception& e) {
     std::cerr << "svhost: " << e.what() << "\n";
     return 2;

@@ -391,8 +391,7 @@ void Host::FinishCommand(CommandContext& ctx, PF_Err result) {
   ctx.checkedOutLayers.clear();
   handles_.CheckUnlocked(who, ctx.locksAtStart);
   objects_.ReleaseOwned(&ctx, who);
-  for (const std::string& image : DamagedGuardedBlocks())
-    Warn(who + ": wrote outside " + image + " (its guard bytes were overwritten)");
+  for (const std::string& damage : DamagedGuardedBlocks()) Warn(who + ": " + damage);
 }
 
 void Host::ApplyChangedParams(CommandContext& ctx) {

@@ -25,8 +25,9 @@ PF_Err WorldStore::Allocate(A_long width, A_long height, A_long format, PF_Effec
 
   std::memset(world, 0, sizeof *world);
   if (bytes > 0) {
-    std::unique_ptr<GuardedBlock> pixels = GuardedBlock::New(
-        size_t(bytes), "a " + std::to_string(width) + " x " + std::to_string(height) + " image the host allocated");
+    std::unique_ptr<GuardedBlock> pixels = GuardedBlock::NewImage(
+        ImageRows{size_t(height), size_t(rowBytes), size_t(width) * size_t(bpp), size_t(bpp)},
+        "a " + std::to_string(width) + " x " + std::to_string(height) + " image the host allocated");
     if (!pixels) return PF_Err_OUT_OF_MEMORY;
     unsigned char* data = pixels->data();
     blocks_[data] = Block{std::move(pixels), format};

@@ -13,7 +13,7 @@ namespace {
 constexpr uint64_t kClassAt = 4, kClass64 = 2;
 constexpr uint64_t kShOffAt = 0x28, kShEntSizeAt = 0x3A, kShNumAt = 0x3C, kShStrNdxAt = 0x3E;
 constexpr uint64_t kHeaderSize = 0x40, kSectionHeaderSize = 0x40;
-constexpr uint32_t kSectionDynSym = 11;
+constexpr uint32_t kSectionSymTab = 2, kSectionDynSym = 11;
 constexpr uint64_t kSymbolSize = 24;
 constexpr unsigned kBindGlobal = 1, kBindWeak = 2;
 constexpr unsigned kTypeObject = 1, kTypeFunc = 2;
@@ -149,27 +149,46 @@ std::string ElfMachineProblem(const uint8_t* data, uint64_t size) {
          MachineName(kThisMachine) + "): this host cannot load it";
 }
 
-std::vector<std::string> ElfExportNames(const std::vector<uint8_t>& bytes, const std::string& file) {
+namespace {
+
+// The names of the defined symbols of the symbol tables of `table_type`:
+// global and weak functions and data (exported_only), or functions of any
+// binding.
+std::vector<std::string> DefinedSymbolNames(const std::vector<uint8_t>& bytes, const std::string& file,
+                                            uint32_t table_type, bool exported_only) {
   ElfFile elf(bytes.data(), bytes.size(), file);
+  const char* what = table_type == kSectionDynSym ? "dynamic symbol" : "symbol";
   ExportNameList names;
   for (unsigned i = 0; i < elf.Count(); ++i) {
     const Section symbols = elf.At(i);
-    if (symbols.type != kSectionDynSym) continue;
-    if (symbols.link >= elf.Count()) elf.Reader().Fail("dynamic symbol table names no string table");
+    if (symbols.type != table_type) continue;
+    if (symbols.link >= elf.Count()) elf.Reader().Fail(std::string(what) + " table names no string table");
     const Section strings = elf.At(symbols.link);
     const ByteReader& r = elf.Reader();
     for (uint64_t at = symbols.offset; at + kSymbolSize <= symbols.offset + symbols.size; at += kSymbolSize) {
-      const uint32_t name = r.U32(at, "dynamic symbol");
-      const uint8_t info = r.U8(at + 4, "dynamic symbol");
-      const uint16_t section_index = r.U16(at + 6, "dynamic symbol");
+      const uint32_t name = r.U32(at, what);
+      const uint8_t info = r.U8(at + 4, what);
+      const uint16_t section_index = r.U16(at + 6, what);
       const unsigned bind = info >> 4, type = info & 15;
-      if (section_index == 0 || (bind != kBindGlobal && bind != kBindWeak)) continue;
-      if (type != kTypeFunc && type != kTypeObject) continue;
-      if (name >= strings.size) r.Fail("dynamic symbol name lies outside its string table");
-      names.Add(r, strings.offset + name, "dynamic symbol name");
+      if (section_index == 0) continue;
+      if (exported_only ? (bind != kBindGlobal && bind != kBindWeak) || (type != kTypeFunc && type != kTypeObject)
+                        : type != kTypeFunc)
+        continue;
+      if (name >= strings.size) r.Fail(std::string(what) + " name lies outside its string table");
+      names.Add(r, strings.offset + name, (std::string(what) + " name").c_str());
     }
   }
   return names.Take();
+}
+
+} // namespace
+
+std::vector<std::string> ElfExportNames(const std::vector<uint8_t>& bytes, const std::string& file) {
+  return DefinedSymbolNames(bytes, file, kSectionDynSym, true);
+}
+
+std::vector<std::string> ElfFunctionNames(const std::vector<uint8_t>& bytes, const std::string& file) {
+  return DefinedSymbolNames(bytes, file, kSectionSymTab, false);
 }
 
 } // namespace svhost

@@ -30,4 +30,8 @@ std::optional<std::vector<uint8_t>> ElfSection(const uint8_t* data, uint64_t siz
 // weak symbols of its dynamic symbol table), in table order.
 std::vector<std::string> ElfExportNames(const std::vector<uint8_t>& bytes, const std::string& file);
 
+// The names of every function the library defines, exported or not, from
+// its full symbol table (".symtab"); none when the library was stripped.
+std::vector<std::string> ElfFunctionNames(const std::vector<uint8_t>& bytes, const std::string& file);
+
 } // namespace svhost

@@ -1,7 +1,8 @@
 #include "pipl.h"
 
-#include <cstring>
+#include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #ifndef _WIN32
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 
 #include "elf_file.h"
 #include "pe_file.h"
+#include "platform_names.h"
 
 namespace svhost {
 
@@ -61,6 +63,35 @@ uint32_t ParseVersion(const std::string& value, const std::string& where) {
   uint32_t minor = ParseNumber(value.substr(dot + 1), where);
   if (major > 0xFFFF || minor > 0xFFFF) throw PiplError(where + ": version part out of range");
   return (major << 16) | minor;
+}
+
+// eVER: a 32-bit number or a version "1.1.0" as PF_VERSION packs a release.
+uint32_t ParseEffectVersion(const std::string& value, const std::string& where) {
+  if (value.find('.') == std::string::npos) return ParseNumber(value, where);
+  if (const std::optional<uint32_t> packed = ParseVersionText(value)) return *packed;
+  throw PiplError(where + ": '" + value +
+                  "' is not a version MAJOR.MINOR.BUG (major 0 to 127, minor and bug 0 to 15) or a 32-bit number");
+}
+
+// eGLO: a 32-bit number, or flags by name joined by '|' ("PIX_INDEPENDENT |
+// DEEP_COLOR_AWARE", with or without the PF_OutFlag_ prefix), numbers among them.
+uint32_t ParseOutFlags(const std::string& value, const std::string& where) {
+  uint32_t flags = 0;
+  std::istringstream in(value);
+  std::string part;
+  while (std::getline(in, part, '|')) {
+    part = Trim(part);
+    if (part.empty()) throw PiplError(where + ": '" + value + "' has an empty flag between '|'");
+    if (std::isdigit(static_cast<unsigned char>(part[0]))) {
+      flags |= ParseNumber(part, where);
+    } else if (const std::optional<uint32_t> bit = OutFlagBit(part)) {
+      flags |= *bit;
+    } else {
+      throw PiplError(where + ": '" + part + "' is not an out flag (such as PIX_INDEPENDENT or DEEP_COLOR_AWARE)");
+    }
+  }
+  if (!value.empty() && value.back() == '|') throw PiplError(where + ": '" + value + "' ends with '|'");
+  return flags;
 }
 
 } // namespace
@@ -114,12 +145,33 @@ Pipl ParsePiplTable(const std::string& text, const std::string& source_name) {
       if (IsPascalKey(prop.key) && prop.text.size() > 255) throw PiplError(where + ": text longer than 255 bytes");
     } else if (PiplKeyIsVersion(prop.key)) {
       prop.number = ParseVersion(value, where);
+    } else if (prop.key == "eVER") {
+      prop.number = ParseEffectVersion(value, where);
+    } else if (prop.key == "eGLO") {
+      prop.number = ParseOutFlags(value, where);
     } else {
       prop.number = ParseNumber(value, where);
     }
     pipl.properties.push_back(prop);
   }
   return pipl;
+}
+
+std::string EffectTableProblem(const Pipl& pipl) {
+  static const struct {
+    const char* key;
+    const char* why;
+  } kNeeded[] = {{"kind", "what the library is (eFKT for an effect)"},
+                 {"name", "the name the host lists the effect under"},
+                 {"eMNA", "the match name, by which the host finds the effect in a saved project"},
+                 {"8664", "the entry point's name"},
+                 {"eVER", "the effect's version, which global setup must answer"},
+                 {"eGLO", "the out flags, which global setup must answer"}};
+  for (const auto& n : kNeeded)
+    if (!pipl.Find(n.key)) return std::string("the table has no ") + n.key + ": " + n.why;
+  if (pipl.Text("kind") != "eFKT") return "the kind is '" + pipl.Text("kind") + "', not an effect's eFKT";
+  if (pipl.Text("eMNA").empty()) return "the match name (eMNA) is empty";
+  return "";
 }
 
 std::vector<uint8_t> EncodePipl(const Pipl& pipl) {
@@ -297,6 +349,11 @@ Pipl ReadPluginPipl(const std::string& library_path) {
 std::vector<std::string> ReadLibraryExports(const std::string& library_path) {
   const std::vector<uint8_t> file = ReadLibraryFile(library_path);
   return LooksLikePe(file) ? PeExportNames(file, library_path) : ElfExportNames(file, library_path);
+}
+
+std::vector<std::string> ReadLibraryFunctions(const std::string& library_path) {
+  const std::vector<uint8_t> file = ReadLibraryFile(library_path);
+  return LooksLikePe(file) ? std::vector<std::string>{} : ElfFunctionNames(file, library_path);
 }
 
 } // namespace svhost

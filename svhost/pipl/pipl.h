@@ -12,7 +12,10 @@
 //
 // The source form is a text table in the plug-in's folder, one property a
 // line: KEY VALUE, where VALUE is "text", a four-character code, MAJOR.MINOR,
-// or an integer (decimal or 0x hexadecimal); '#' starts a comment.
+// or an integer (decimal or 0x hexadecimal); eVER also takes a version
+// MAJOR.MINOR.BUG ("1.1.0", a release as PF_VERSION packs it) and eGLO out
+// flags by name joined by '|' ("PIX_INDEPENDENT | DEEP_COLOR_AWARE"); '#'
+// starts a comment.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +55,9 @@ bool PiplKeyIsText(const std::string& key);
 bool PiplKeyIsVersion(const std::string& key); // ePVR, eSVR
 
 Pipl ParsePiplTable(const std::string& text, const std::string& source_name);
+// What an effect's table lacks that the host needs (kind eFKT, name, eMNA,
+// 8664, eVER, eGLO), as a sentence; "" when it has them all.
+std::string EffectTableProblem(const Pipl& pipl);
 std::vector<uint8_t> EncodePipl(const Pipl& pipl);
 Pipl DecodePipl(const std::vector<uint8_t>& bytes);
 
@@ -68,5 +74,8 @@ Pipl ReadPluginPipl(const std::string& library_path);
 
 // The names a plug-in library exports (ELF dynamic symbols or PE exports).
 std::vector<std::string> ReadLibraryExports(const std::string& library_path);
+// Every function an ELF library defines, exported or not (its ".symtab");
+// none for a stripped or a Windows library.
+std::vector<std::string> ReadLibraryFunctions(const std::string& library_path);
 
 } // namespace svhost

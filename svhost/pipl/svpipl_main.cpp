@@ -1,4 +1,5 @@
-// svpipl [--rc] TABLE OUT: compiles a plug-in's PiPL table.
+// svpipl [--rc] TABLE OUT: compiles an effect's PiPL table, refusing one
+// that lacks what the host needs to load the effect (see EffectTableProblem).
 //   svpipl TABLE OUT.cpp       a C++ source that places the binary PiPL into
 //                              the library's ".pipl" section (ELF builds);
 //   svpipl --rc TABLE OUT.rc   a resource script with the same bytes as a
@@ -69,7 +70,10 @@ int main(int argc, char** argv) {
     if (!in) throw svhost::PiplError(table + ": cannot open");
     std::stringstream text;
     text << in.rdbuf();
-    auto bytes = svhost::EncodePipl(svhost::ParsePiplTable(text.str(), table));
+    const svhost::Pipl pipl = svhost::ParsePiplTable(text.str(), table);
+    if (const std::string problem = svhost::EffectTableProblem(pipl); !problem.empty())
+      throw svhost::PiplError(table + ": " + problem);
+    auto bytes = svhost::EncodePipl(pipl);
     WriteFileAtomically(out, rc ? ResourceScript(bytes) : ElfSectionSource(bytes));
   } catch (const std::exception& e) {
     std::cerr << "svpipl: " << e.what() << "\n";

@@ -1,5 +1,8 @@
 #include "param_names.h"
 
+#include <algorithm>
+#include <map>
+
 namespace svhost {
 
 namespace {
@@ -49,6 +52,47 @@ int ParamIndexNamed(const std::string& match_name, const std::string& key) {
 
 std::string ParamNameAt(const std::string& match_name, int index) {
   for (const ParamName& n : ParamNamesOf(match_name))
+    if (n.index == index) return n.key;
+  return "";
+}
+
+namespace {
+
+bool HoldsValue(PF_ParamType type) {
+  return type != PF_Param_GROUP_START && type != PF_Param_GROUP_END && type != PF_Param_NO_DATA;
+}
+
+// A label that can stand as a name as it is: printable ASCII, and not a
+// whole number (which would read as an index).
+bool UsableAsName(const std::string& label) {
+  if (label.empty() || std::all_of(label.begin(), label.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  return std::all_of(label.begin(), label.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+}
+
+} // namespace
+
+std::vector<ParamName> ParamNamesOf(const std::string& match_name, const std::vector<ParamState>& params) {
+  if (!ParamNamesOf(match_name).empty()) return ParamNamesOf(match_name);
+  std::map<std::string, int> uses;
+  for (size_t i = 1; i < params.size(); ++i) ++uses[params[i].nameBytes];
+  std::vector<ParamName> names;
+  for (size_t i = 1; i < params.size(); ++i) {
+    const ParamState& p = params[i];
+    if (HoldsValue(p.def.param_type) && uses[p.nameBytes] == 1 && UsableAsName(p.nameBytes))
+      names.push_back({int(i), p.nameBytes});
+  }
+  return names;
+}
+
+int ParamIndexNamed(const std::string& match_name, const std::vector<ParamState>& params, const std::string& key) {
+  for (const ParamName& n : ParamNamesOf(match_name, params))
+    if (n.key == key) return n.index;
+  return 0;
+}
+
+std::string ParamNameAt(const std::string& match_name, const std::vector<ParamState>& params, int index) {
+  for (const ParamName& n : ParamNamesOf(match_name, params))
     if (n.index == index) return n.key;
   return "";
 }

@@ -22,7 +22,7 @@ std::optional<HostWorld> RenderEffectFrame(Host& host, EffectInstance& target, P
   Layer& layer = *target.layer;
   std::optional<HostWorld> image = RenderPlainFrame(host, layer, resolution);
   for (auto& effect : layer.effects) {
-    HostWorld output(image->width(), image->height());
+    HostWorld output(image->width(), image->height(), "output");
     FrameWorlds frame{&image->world(), &output.world(), resolution.x, resolution.y};
     if (host.RenderFrame(*effect, frame) != PF_Err_NONE) return std::nullopt;
     image = std::move(output);

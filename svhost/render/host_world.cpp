@@ -11,15 +11,16 @@
 
 namespace svhost {
 
-HostWorld::HostWorld(A_long width, A_long height) {
+HostWorld::HostWorld(A_long width, A_long height, const std::string& role) {
   if (width < 1 || height < 1) throw std::invalid_argument("a world needs a width and a height of at least 1");
   // Every picture svhost makes passes here: none larger than it draws.
   if (const std::string too_large = ImageSizeProblem(width, height); !too_large.empty())
     throw std::length_error(too_large);
   const A_long rowbytes = width * A_long(sizeof(PF_Pixel)) + kRowPadding;
-  bytes_ =
-      GuardedBlock::New(size_t(rowbytes) * size_t(height),
-                        "a " + std::to_string(width) + " x " + std::to_string(height) + " image the host allocated");
+  const std::string size = std::to_string(width) + " x " + std::to_string(height);
+  bytes_ = GuardedBlock::NewImage(
+      ImageRows{size_t(height), size_t(rowbytes), size_t(width) * sizeof(PF_Pixel), sizeof(PF_Pixel)},
+      role.empty() ? "a " + size + " image the host allocated" : "the " + size + " " + role);
   if (!bytes_) throw std::bad_alloc();
   world_.world_flags = PF_WorldFlag_WRITEABLE;
   world_.data = reinterpret_cast<PF_Pixel*>(bytes_->data());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "image/guarded_block.h"
 #include "pf_effect.h"
@@ -13,11 +14,15 @@ class HostWorld {
  public:
   // Every row carries this many spare bytes after its pixels, as the worlds
   // of a real host often do: an effect that steps from row to row by width
-  // instead of by rowbytes draws visibly wrong.
+  // instead of by rowbytes draws visibly wrong. The padding holds guard
+  // bytes: a write one pixel past a row's end is caught.
   static constexpr A_long kRowPadding = 16;
 
-  // A transparent black world (every byte 0), writable, 8 bits per channel.
-  HostWorld(A_long width, A_long height);
+  // A transparent black world (every pixel 0), writable, 8 bits per channel.
+  // `role` names it in the report of a write outside it ("output" gives
+  // "the 96 x 64 output"); without one it is "a 96 x 64 image the host
+  // allocated".
+  HostWorld(A_long width, A_long height, const std::string& role = "");
   HostWorld(HostWorld&& other) noexcept;
   HostWorld& operator=(HostWorld&& other) noexcept;
   HostWorld(const HostWorld&) = delete;

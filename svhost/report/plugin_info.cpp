@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 #ifdef _WIN32
@@ -11,6 +12,7 @@
 #endif
 
 #include "host/host.h"
+#include "pipl/platform_names.h"
 #include "plugin/plugin.h"
 
 namespace svhost {
@@ -266,7 +268,7 @@ bool IsMangledFormOf(const std::string& symbol, const std::string& name) {
 
 } // namespace
 
-std::string EntryPointProblem(const json& file_info) {
+std::string EntryPointProblem(const json& file_info, const std::vector<std::string>& defined) {
   const std::string entry = file_info["pipl"].value("entryPoint", "");
   if (entry.empty()) return ""; // the loader refuses it with its own reason
   std::string mangled;
@@ -276,17 +278,89 @@ std::string EntryPointProblem(const json& file_info) {
     if (mangled.empty() && IsMangledFormOf(name, entry)) mangled = name;
   }
   std::string problem = "the entry point '" + entry + "' named by its PiPL is not exported";
-  if (!mangled.empty()) problem += "; '" + mangled + "', its C++ (mangled) form, is: declare the function extern \"C\"";
+  if (!mangled.empty())
+    return problem + "; '" + mangled + "', its C++ (mangled) form, is: declare the function extern \"C\"";
+  // An export map that lets out only the C name keeps the mangled one in.
+  for (const std::string& name : defined)
+    if (IsMangledFormOf(name, entry))
+      return problem + "; the library defines '" + name +
+             "', its C++ (mangled) form, which is not exported: declare the function extern \"C\"";
   return problem;
 }
+
+std::vector<std::string> SetupDisagreements(const json& info) {
+  std::vector<std::string> lines;
+  if (!info.contains("globalSetup") || info["globalSetup"].value("result", -1) != 0) return lines;
+  const json& p = info["pipl"];
+  const json& g = info["globalSetup"];
+  auto hex = [](uint32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", unsigned(v));
+    return std::string(text);
+  };
+  if (p.contains("outFlags") && p["outFlags"] != g["outFlags"]) {
+    const uint32_t in_pipl = p["outFlags"].get<uint32_t>(), answered = uint32_t(g["outFlags"].get<int64_t>());
+    std::string which;
+    if (const uint32_t only = in_pipl & ~answered) which += "only the PiPL has " + OutFlagsText(only);
+    if (const uint32_t only = answered & ~in_pipl)
+      which += (which.empty() ? "" : ", ") + std::string("only global setup has ") + OutFlagsText(only);
+    lines.push_back("out flags differ: the PiPL says " + hex(in_pipl) + ", global setup answered " + hex(answered) +
+                    "; " + which);
+  }
+  if (p.contains("outFlags2") && g.contains("outFlags2") && p["outFlags2"] != g["outFlags2"])
+    lines.push_back("out flags 2 differ: the PiPL says " + hex(p["outFlags2"].get<uint32_t>()) +
+                    ", global setup answered " + hex(uint32_t(g["outFlags2"].get<int64_t>())));
+  if (p.contains("version") && p["version"] != g["version"])
+    lines.push_back("versions differ: the PiPL says " + VersionText(p["version"].get<uint32_t>()) +
+                    ", global setup answered " + VersionText(g["version"].get<uint32_t>()));
+  return lines;
+}
+
+namespace {
+
+// A number of a parameter's record as a user reads it: 16.16 fixed values
+// (fixed sliders, points) as decimals.
+std::string ParamNumber(const json& value, bool fixed) {
+  if (!value.is_number()) return value.dump();
+  if (!fixed) return value.dump();
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", double(value.get<int64_t>()) / 65536.0);
+  return text;
+}
+
+std::string ParamValueText(const json& value, bool fixed) {
+  if (!value.is_array()) return ParamNumber(value, fixed);
+  std::string text = "(";
+  for (size_t i = 0; i < value.size(); ++i) text += (i ? ", " : "") + ParamNumber(value[i], fixed);
+  return text + ")";
+}
+
+// "value 50 default 100 range 0 to 100, slider 0 to 100" with what the
+// parameter's kind has.
+std::string ParamValuesText(const json& param) {
+  const std::string type = param["type"].get<std::string>();
+  const bool fixed = type == "FIX_SLIDER" || type == "POINT";
+  std::string text;
+  if (param.contains("value") && !param["value"].is_null()) text += " value " + ParamValueText(param["value"], fixed);
+  if (param.contains("default") && !param["default"].is_null())
+    text += " default " + ParamValueText(param["default"], fixed);
+  if (param.contains("validMin"))
+    text += " range " + ParamNumber(param["validMin"], fixed) + " to " + ParamNumber(param["validMax"], fixed) +
+            ", slider " + ParamNumber(param["sliderMin"], fixed) + " to " + ParamNumber(param["sliderMax"], fixed);
+  if (param.contains("precision")) text += ", " + param["precision"].dump() + " decimals";
+  if (param.contains("items")) text += " items " + param["items"].dump();
+  return text;
+}
+
+} // namespace
 
 std::string PluginInfoText(const json& info) {
   std::ostringstream o;
   const json& p = info["pipl"];
   auto text = [&](const char* key) { return EscapeControlBytes(p.value(key, "")); };
   o << text("name") << " (" << text("matchName") << "), category " << text("category") << "\n";
-  o << "PiPL: kind " << text("kind") << ", entry point " << text("entryPoint") << ", version " << p.value("version", 0u)
-    << ", out flags 0x" << std::hex << p.value("outFlags", 0u) << std::dec << "\n";
+  o << "PiPL: kind " << text("kind") << ", entry point " << text("entryPoint") << ", version "
+    << VersionText(p.value("version", 0u)) << ", out flags " << OutFlagsText(p.value("outFlags", 0u)) << "\n";
   if (info.contains("exports")) {
     o << "Exports:";
     for (const auto& name : info["exports"]) o << " " << EscapeControlBytes(name.get<std::string>());
@@ -295,8 +369,10 @@ std::string PluginInfoText(const json& info) {
   if (info.contains("problem")) o << "Problem: " << EscapeControlBytes(info["problem"].get<std::string>()) << "\n";
   if (!info.contains("globalSetup")) return o.str(); // read from the file only
   const json& g = info["globalSetup"];
-  o << "Global setup: result " << g["result"] << ", out flags 0x" << std::hex << g["outFlags"].get<long long>()
-    << std::dec << ", version " << g["version"] << "\n";
+  o << "Global setup: " << ErrorText(g["result"].get<int32_t>()) << ", out flags "
+    << OutFlagsText(uint32_t(g["outFlags"].get<int64_t>())) << ", version " << VersionText(g["version"].get<uint32_t>())
+    << "\n";
+  for (const std::string& line : SetupDisagreements(info)) o << "Warning: " << line << "\n";
   // The host's about texts break lines with a carriage return; a terminal
   // would draw the next line over the first.
   std::string about = info.value("about", "");
@@ -308,10 +384,7 @@ std::string PluginInfoText(const json& info) {
     for (const auto& param : info["params"]) {
       o << "  " << param["index"] << "  " << param["type"].get<std::string>() << "  \""
         << param["name"].get<std::string>() << "\" [" << param["nameHex"].get<std::string>() << "] flags "
-        << param["flags"] << " ui " << param["uiFlags"];
-      if (param.contains("value") && !param["value"].is_null()) o << " value " << param["value"].dump();
-      if (param.contains("items")) o << " items " << param["items"].dump();
-      o << "\n";
+        << param["flags"] << " ui " << param["uiFlags"] << ParamValuesText(param) << "\n";
     }
     if (!info["customUI"].is_null()) o << "Custom UI: " << info["customUI"].dump() << "\n";
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -16,11 +17,18 @@ nlohmann::json PluginInfoJson(Host& host, LoadedPlugin& plugin);
 nlohmann::json LibraryFileInfoJson(const std::string& path);
 std::string PluginInfoText(const nlohmann::json& info);
 
+// Where the PiPL and a successful global setup disagree (out flags, out
+// flags 2, version), one sentence each; none when they agree or global
+// setup failed.
+std::vector<std::string> SetupDisagreements(const nlohmann::json& info);
+
 // Why the host could not call the plug-in whose file info (PiPL and
 // exports, as LibraryFileInfoJson gives them) this is: its PiPL's entry
 // point is not among the exports, and, when a C++ (mangled) form of the
-// name is, which one. Empty when the entry point is exported.
-std::string EntryPointProblem(const nlohmann::json& file_info);
+// name is, which one; else when `defined` (the library's functions, from
+// ReadLibraryFunctions) holds a mangled form kept in by an export map, that
+// one. Empty when the entry point is exported.
+std::string EntryPointProblem(const nlohmann::json& file_info, const std::vector<std::string>& defined = {});
 
 // Bytes as a terminal may show them: control bytes and DEL as \xHH and the
 // backslash doubled, so that a name cannot move the cursor or change colours.

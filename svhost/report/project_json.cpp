@@ -44,7 +44,7 @@ json StreamJson(const Stream& s) {
 }
 
 json EffectJson(const EffectInstance& fx) {
-  const std::string match_name = fx.plugin->MatchName();
+  const bool own_names = ParamNamesOf(fx.plugin->MatchName()).empty();
   json params = json::array();
   for (size_t i = 1; i < fx.params.size(); ++i) {
     const ParamState& p = fx.params[i];
@@ -54,8 +54,11 @@ json EffectJson(const EffectInstance& fx) {
                       {"value", ParamValueToJson(p.def, p.layerId)},
                       {"uiFlags", p.uiFlags},
                       {"keyframes", KeyframesToJson(p.keyframes, &p.def)}});
-    const std::string name = ParamNameAt(match_name, int(i));
+    const std::string name = ParamNameAt(fx.plugin->MatchName(), fx.params, int(i));
     if (!name.empty()) params.back()["name"] = name;
+    // An effect named by its own labels: a parameter left to its number
+    // shows the label it has.
+    if (name.empty() && own_names && !p.nameBytes.empty()) params.back()["label"] = GbkToUtf8(p.nameBytes);
     if (p.expression) params.back()["expression"] = GbkToUtf8(*p.expression);
     AddExpressionError(params.back(), p.expressionError);
   }

@@ -15,7 +15,7 @@ long long ReadParamIndex(const ActionSource& src, const EffectInstance& fx) {
   const Member param = RequireMember(src.spec, src.path, "param");
   if (param->is_string()) {
     const std::string name = param->get<std::string>();
-    const size_t named = size_t(ParamIndexNamed(fx.plugin->MatchName(), name));
+    const size_t named = size_t(ParamIndexNamed(fx.plugin->MatchName(), fx.params, name));
     if (named == 0 || named >= fx.params.size())
       throw ScenarioError(param.path, "no parameter of this effect has this name", name);
     return (long long)named;

@@ -169,10 +169,9 @@ void BuildComp(const json& spec, const std::string& path, Project& project, std:
 
 // The parameter a key of "params" stands for: its index in the plain decimal
 // form (" 2", "+2" or "02" would be a second spelling of one parameter) or
-// its English name. Throws naming the key.
+// its name (see param_names.h). Throws naming the key.
 size_t ParamIndexOfKey(const EffectInstance& fx, const std::string& key, const std::string& path) {
-  const std::string match_name = fx.plugin->MatchName();
-  const size_t named = size_t(ParamIndexNamed(match_name, key));
+  const size_t named = size_t(ParamIndexNamed(fx.plugin->MatchName(), fx.params, key));
   if (named > 0 && named < fx.params.size()) return named;
   size_t used = 0;
   long index = -1;
@@ -182,7 +181,7 @@ size_t ParamIndexOfKey(const EffectInstance& fx, const std::string& key, const s
     used = 0;
   }
   if (used != key.size() || key != std::to_string(index) || index < 1 || size_t(index) >= fx.params.size()) {
-    const bool has_names = !ParamNamesOf(match_name).empty();
+    const bool has_names = !ParamNamesOf(fx.plugin->MatchName(), fx.params).empty();
     throw ScenarioError(path, "not a parameter index of this effect (1 to " + std::to_string(fx.params.size() - 1) +
                                   ")" + (has_names ? " nor one of its parameter names" : ""));
   }

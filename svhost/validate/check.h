@@ -39,6 +39,12 @@ struct CheckDef {
 void NoteStep(const std::string& what);
 void SetStepListener(void (*listener)(const std::string& what));
 
+// Tells whoever runs the check the value of each parameter of the instance
+// it is working on (`"Amount" = 100`), so that a failure is reported with
+// the values in force. Without a listener nothing happens.
+void NoteValues(const std::vector<std::string>& values);
+void SetValuesListener(void (*listener)(const std::vector<std::string>& values));
+
 // Every check, in the order they run.
 const std::vector<CheckDef>& ValidationChecks();
 
@@ -53,6 +59,7 @@ int CasesFor(int strictness, int per_level);
 std::string ScanCheck(const CheckInput& input);
 std::string ParametersCheck(const CheckInput& input);
 std::string RenderCheck(const CheckInput& input);
+std::string DeclaredCheck(const CheckInput& input);
 std::string ResourcesCheck(const CheckInput& input);
 std::string LifecycleCheck(const CheckInput& input);
 std::string StateCheck(const CheckInput& input);

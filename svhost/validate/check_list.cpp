@@ -9,6 +9,8 @@ const std::vector<CheckDef>& ValidationChecks() {
        ParametersCheck},
       {"render", "output only inside the output world, same bytes twice, empty, 1 x 1 and oversized layers",
        RenderCheck},
+      {"declared", "downsampled renders like the full one; PIX_INDEPENDENT and DEEP_COLOR_AWARE as declared",
+       DeclaredCheck},
       {"resources", "nothing left behind by any command: suites, handles, worlds, audio, drawing objects",
        ResourcesCheck},
       {"lifecycle", "setup and set-down repeated and in the orders the host allows, many instances", LifecycleCheck},
@@ -20,6 +22,7 @@ const std::vector<CheckDef>& ValidationChecks() {
 
 namespace {
 void (*g_stepListener)(const std::string&) = nullptr;
+void (*g_valuesListener)(const std::vector<std::string>&) = nullptr;
 } // namespace
 
 void NoteStep(const std::string& what) {
@@ -27,6 +30,12 @@ void NoteStep(const std::string& what) {
 }
 
 void SetStepListener(void (*listener)(const std::string& what)) { g_stepListener = listener; }
+
+void NoteValues(const std::vector<std::string>& values) {
+  if (g_valuesListener) g_valuesListener(values);
+}
+
+void SetValuesListener(void (*listener)(const std::vector<std::string>& values)) { g_valuesListener = listener; }
 
 uint64_t CheckSeed(uint64_t run_seed, const std::string& name) {
   // FNV-1a over the name, then one splitmix64 step over both.

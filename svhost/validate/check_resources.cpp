@@ -3,8 +3,15 @@
 // left locked, audio left checked out, host objects and drawing objects not
 // released (the session fails at the first warning); this check adds what
 // only shows between commands: worlds the plug-in allocated and never
-// disposed, handles a render left behind, and, at the end, any handle at all.
+// disposed, handles a render left behind, memory a render allocates and
+// keeps (the heap grows at every render of the same frame), and, at the
+// end, any handle at all.
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
 #include "check.h"
+#include "heap_usage.h"
 #include "random_params.h"
 #include "ui/control_events.h"
 #include "validation_session.h"
@@ -16,6 +23,43 @@ namespace {
 void ExpectNoWorldLeft(ValidationSession& session, const std::string& after) {
   const size_t left = session.host().worlds().LiveCount();
   if (left != 0) Fail("after " + after + ": " + std::to_string(left) + " world(s) allocated and never disposed");
+}
+
+// "1052672 bytes (1.0 MiB)".
+std::string Bytes(uint64_t bytes) {
+  char size[32];
+  if (bytes >= (uint64_t(1) << 20))
+    std::snprintf(size, sizeof size, " (%.1f MiB)", double(bytes) / double(uint64_t(1) << 20));
+  else if (bytes >= 1024)
+    std::snprintf(size, sizeof size, " (%.1f KiB)", double(bytes) / 1024.0);
+  else
+    size[0] = 0;
+  return std::to_string(bytes) + " bytes" + size;
+}
+
+// Renders one frame again and again: the same work each time, so memory a
+// render allocates and frees, or a cache that fills once, leaves the heap as
+// it was, and a heap that grows at every render is memory the effect keeps.
+// The first renders let caches fill; growth below kLeastGrowth a render is
+// the allocator's own noise.
+void ExpectHeapSteady(ValidationSession& session, EffectInstance& fx, int64_t frame) {
+  constexpr int kWarmUp = 2, kMeasured = 5;
+  constexpr uint64_t kLeastGrowth = 1024;
+  for (int i = 0; i < kWarmUp; ++i) session.Render(fx, frame);
+  uint64_t before = HeapBytesInUse();
+  uint64_t grown = 0, least = std::numeric_limits<uint64_t>::max();
+  for (int i = 0; i < kMeasured; ++i) {
+    NoteStep("a render of frame " + std::to_string(frame) + " again, counting the heap");
+    session.Render(fx, frame);
+    const uint64_t after = HeapBytesInUse();
+    if (after <= before) return;
+    least = std::min(least, after - before);
+    grown += after - before;
+    before = after;
+  }
+  if (least < kLeastGrowth) return;
+  Fail("the heap grew at each of " + std::to_string(kMeasured) + " renders of frame " + std::to_string(frame) +
+       ", by " + Bytes(grown / kMeasured) + " a render on average: memory the effect allocates at a render and keeps");
 }
 
 } // namespace
@@ -45,6 +89,7 @@ std::string ResourcesCheck(const CheckInput& input) {
       ExpectNoWorldLeft(session, "a draw event");
     }
   }
+  ExpectHeapSteady(session, fx, session.Uniform(0, last_frame));
   NoteStep("a reload");
   session.host().Reload();
   session.ExpectClean("a reload");
@@ -54,7 +99,8 @@ std::string ResourcesCheck(const CheckInput& input) {
   if (handles.LiveCount() != 0)
     Fail("after every set-down " + std::to_string(handles.LiveCount()) + " handle(s) are still allocated");
   return std::to_string(rounds) + " rounds of parameter changes, renders" +
-         std::string(fx.plugin->customUI ? " and draw events" : "") + ", then reload and set-down: nothing left";
+         std::string(fx.plugin->customUI ? " and draw events" : "") +
+         ", the heap steady over renders of one frame, then reload and set-down: nothing left";
 }
 
 } // namespace svhost

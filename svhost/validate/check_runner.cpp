@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <poll.h>
 #include <sys/random.h>
 #include <sys/wait.h>
@@ -32,8 +34,8 @@ using Clock = std::chrono::steady_clock;
 
 // The child's report travels on a pipe as frames: the check's secret, a kind
 // letter, the text's length as eight hex digits and the text. 'S' for each
-// step the check notes, then 'P' (passed, with the note) or 'F' (failed,
-// with the reason). The secret is made fresh for each check by the
+// step the check notes, 'V' for the parameter values in force (one a line),
+// then 'P' (passed, with the note) or 'F' (failed, with the reason). The secret is made fresh for each check by the
 // validator, so bytes a plug-in writes to the descriptors it inherited
 // cannot pass for a report: any frame without it makes the report invalid.
 constexpr size_t kSecretBytes = 16;
@@ -72,6 +74,22 @@ void WriteFrame(char kind, const std::string& text) {
 
 void WriteStep(const std::string& what) { WriteFrame('S', what); }
 
+void WriteValues(const std::vector<std::string>& values) {
+  std::string lines;
+  for (const std::string& v : values) lines += v + "\n";
+  WriteFrame('V', lines);
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
 // Whether memory allocated during the check is no longer reachable once the
 // check has set everything down and unloaded the plug-in. Only the sanitizer
 // build can tell (its leak checker prints the blocks on standard error).
@@ -91,6 +109,7 @@ void RunChild(const CheckDef& check, const CheckInput& input, int out_fd, const 
   g_childPipe = out_fd;
   g_secret = secret;
   SetStepListener(WriteStep);
+  SetValuesListener(WriteValues);
   char kind = 'P';
   std::string text;
   try {
@@ -127,7 +146,8 @@ const CheckDef& CheckNamed(const std::string& name) {
 struct ChildReport {
   bool valid = true; // false when some bytes were not the check's frames
   std::string lastStep;
-  char outcome = 0; // 'P', 'F' or 0 for none
+  std::string values; // the last 'V' frame
+  char outcome = 0;   // 'P', 'F' or 0 for none
   std::string text;
 };
 
@@ -153,7 +173,7 @@ ChildReport ParseFrames(const std::string& bytes, const std::string& secret) {
                         bytes.size() - at - header >= length;
     const char kind = framed ? bytes[at + secret.size()] : 0;
     // Nothing may follow the outcome.
-    if (!framed || report.outcome || (kind != 'S' && kind != 'P' && kind != 'F')) {
+    if (!framed || report.outcome || (kind != 'S' && kind != 'V' && kind != 'P' && kind != 'F')) {
       report = ChildReport{};
       report.valid = false;
       return report;
@@ -161,6 +181,8 @@ ChildReport ParseFrames(const std::string& bytes, const std::string& secret) {
     std::string text = bytes.substr(at + header, length);
     if (kind == 'S') {
       report.lastStep = std::move(text);
+    } else if (kind == 'V') {
+      report.values = std::move(text);
     } else {
       report.outcome = kind;
       report.text = std::move(text);
@@ -194,11 +216,20 @@ bool HasEnded(pid_t pid) {
 
 // Reads the child's report until the child ends or the deadline passes
 // (false). The end of the child, not of the pipe, ends the report: a process
-// the plug-in started may hold the pipe open long after.
-bool CollectReport(pid_t pid, int fd, Clock::time_point deadline, std::string* text) {
+// the plug-in started may hold the pipe open long after. `tick` is called
+// every `every` seconds of waiting.
+bool CollectReport(pid_t pid, int fd, Clock::time_point deadline, std::string* text, double every,
+                   const std::function<void(double seconds)>& tick) {
   char buffer[4096];
   bool open = true;
+  const auto start = Clock::now();
+  double next_tick = every;
   for (;;) {
+    const double waited = std::chrono::duration<double>(Clock::now() - start).count();
+    if (tick && every > 0 && waited >= next_tick) {
+      tick(waited);
+      next_tick += every;
+    }
     if (HasEnded(pid)) {
       ReadAvailable(fd, text);
       return true;
@@ -232,6 +263,13 @@ std::vector<std::string> LastLines(const std::string& path, size_t count) {
     if (lines.size() > count) lines.pop_front();
   }
   return {lines.begin(), lines.end()};
+}
+
+// "120 s", "2.5 s".
+std::string SecondsText(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g s", seconds);
+  return text;
 }
 
 std::string TemporaryTracePath(const std::string& check_name) {
@@ -291,10 +329,13 @@ CheckResult RunCheckIsolated(const CheckDef& check, const CheckInput& input, con
   const StartedChild child = StartChild(kCheckWork, CheckJob(check, child_input, secret), how);
   const pid_t pid = child.pid;
   std::string text;
+  const auto tick = [&](double seconds) {
+    if (limits.waiting) limits.waiting(seconds, ParseFrames(text, secret).lastStep);
+  };
   const bool finished = CollectReport(
       pid, child.answer,
-      start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits.secondsPerCheck)),
-      &text);
+      start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limits.secondsPerCheck)), &text,
+      limits.waitingEvery, tick);
   if (!finished) kill(pid, SIGKILL);
   // The child is reaped last: until then no other process can take its ID,
   // which is also its group's.
@@ -308,7 +349,7 @@ CheckResult RunCheckIsolated(const CheckDef& check, const CheckInput& input, con
   const ChildReport report = ParseFrames(text, secret);
   const std::string during = report.lastStep.empty() ? "" : " during " + report.lastStep;
   if (!finished) {
-    result.reason = "did not finish within " + std::to_string(int(limits.secondsPerCheck)) + " s" + during;
+    result.reason = "did not finish within " + SecondsText(limits.secondsPerCheck) + during;
   } else if (WIFSIGNALED(status)) {
     result.reason = "crashed with " + SignalName(WTERMSIG(status)) + during;
   } else if (!report.valid) {
@@ -326,6 +367,7 @@ CheckResult RunCheckIsolated(const CheckDef& check, const CheckInput& input, con
     result.reason = result.passed ? left : result.reason + "; " + left;
     result.passed = false;
   }
+  if (!result.passed) result.values = SplitLines(report.values);
   // Without an outcome from the child, the trace tells where it stopped.
   if (!report.outcome) result.lastCalls = LastLines(child_input.tracePath, limits.lastCallLines);
   return result;

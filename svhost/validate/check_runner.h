@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,16 @@ struct CheckResult {
   std::string reason;                 // the note of a pass, the reason of a failure
   double seconds = 0.0;               // wall time of the child
   std::vector<std::string> lastCalls; // after a crash or hang: the trace's last lines
+  std::vector<std::string> values;    // after a failure: each parameter's value in force, as a user reads it
 };
 
 struct RunLimits {
   double secondsPerCheck = 120.0;
   size_t lastCallLines = 10;
+  // Called every `waitingEvery` seconds while the check runs, with the time
+  // so far and the step the check is in ("" before its first).
+  std::function<void(double seconds, const std::string& step)> waiting;
+  double waitingEvery = 5.0;
 };
 
 CheckResult RunCheckIsolated(const CheckDef& check, const CheckInput& input, const RunLimits& limits);

@@ -9,6 +9,7 @@
 
 #include "check.h"
 #include "pipl/pipl.h"
+#include "pipl/platform_names.h"
 #include "validation_session.h"
 
 namespace svhost {
@@ -27,9 +28,25 @@ std::string Hex(uint32_t v) {
   return text;
 }
 
-void ExpectSame(const char* what, std::optional<uint32_t> in_pipl, uint32_t from_setup) {
+// Flags by name with their number: "PIX_INDEPENDENT (0x400)".
+std::string FlagsText(uint32_t v) { return OutFlagsText(v) + " (" + Hex(v) + ")"; }
+
+// `names` names a set of bits (OutFlagsText, or Hex for flags without names).
+void ExpectSameFlags(const char* what, std::optional<uint32_t> in_pipl, uint32_t from_setup,
+                     std::string (*names)(uint32_t)) {
+  if (!in_pipl || *in_pipl == from_setup) return;
+  std::string which;
+  if (const uint32_t only = *in_pipl & ~from_setup) which += "only the PiPL has " + names(only);
+  if (const uint32_t only = from_setup & ~*in_pipl)
+    which += (which.empty() ? "" : ", ") + std::string("only global setup has ") + names(only);
+  Fail(std::string(what) + " differ: the PiPL says " + Hex(*in_pipl) + ", global setup answered " + Hex(from_setup) +
+       "; " + which);
+}
+
+void ExpectSameVersion(std::optional<uint32_t> in_pipl, uint32_t from_setup) {
   if (in_pipl && *in_pipl != from_setup)
-    Fail(std::string(what) + " differ: the PiPL says " + Hex(*in_pipl) + ", global setup answered " + Hex(from_setup));
+    Fail("versions differ: the PiPL says " + VersionText(*in_pipl) + " (" + Hex(*in_pipl) +
+         "), global setup answered " + VersionText(from_setup) + " (" + Hex(from_setup) + ")");
 }
 
 } // namespace
@@ -57,16 +74,15 @@ std::string ScanCheck(const CheckInput& input) {
   ValidationSession session(input, false);
   const double scan_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   LoadedPlugin& plugin = session.plugin();
-  ExpectSame("out flags", pipl.Number("eGLO"), uint32_t(plugin.outFlags));
-  ExpectSame("out flags 2", pipl.Number("eGL2"), uint32_t(plugin.outFlags2));
-  ExpectSame("versions", pipl.Number("eVER"), plugin.version);
+  ExpectSameFlags("out flags", pipl.Number("eGLO"), uint32_t(plugin.outFlags), OutFlagsText);
+  ExpectSameFlags("out flags 2", pipl.Number("eGL2"), uint32_t(plugin.outFlags2), Hex);
+  ExpectSameVersion(pipl.Number("eVER"), plugin.version);
   session.ExpectClean("loading");
   session.Finish();
-  char note[160];
-  std::snprintf(note, sizeof note, "entry point %s, out flags %s, version %s, %zu parameters, scan %.1f ms",
-                entry.c_str(), Hex(uint32_t(plugin.outFlags)).c_str(), Hex(plugin.version).c_str(),
-                plugin.params.size() - 1, scan_ms);
-  return note;
+  char scan[32];
+  std::snprintf(scan, sizeof scan, "%.1f ms", scan_ms);
+  return "entry point " + entry + ", out flags " + FlagsText(uint32_t(plugin.outFlags)) + ", version " +
+         VersionText(plugin.version) + ", " + std::to_string(plugin.params.size() - 1) + " parameters, scan " + scan;
 }
 
 } // namespace svhost

@@ -6,6 +6,8 @@
 
 #include "check.h"
 #include "check_runner.h"
+#include "coverage.h"
+#include "pipl/pipl.h"
 #include "output/output_file.h"
 #include "output/run_files.h"
 #include "validation_report.h"
@@ -20,7 +22,16 @@ struct ValidateOptions {
   int strictness = 5;
   std::vector<std::string> only;
   std::string json;
+  double timeout = RunLimits{}.secondsPerCheck;
+  bool failFast = false;
 };
+
+// The line shown every few seconds while a check runs, on standard error
+// (standard output holds the report).
+void ShowWaiting(const std::string& check, double seconds, const std::string& step) {
+  std::cerr << "  " << check << ": still running after " << int(seconds) << " s" << (step.empty() ? "" : ", " + step)
+            << "\n";
+}
 
 std::string CheckNames() {
   std::string names;
@@ -42,7 +53,7 @@ std::vector<const CheckDef*> ChosenChecks(const std::vector<std::string>& only) 
 }
 
 int Validate(const ValidateOptions& options) {
-  ValidationRun run{options.plugin, options.seed, options.strictness, {}};
+  ValidationRun run{options.plugin, options.seed, options.strictness, {}, 0, {}};
   std::vector<const CheckDef*> checks;
   try {
     checks = ChosenChecks(options.only);
@@ -53,18 +64,33 @@ int Validate(const ValidateOptions& options) {
     std::cerr << "svhost: " << e.what() << "\n";
     return 2;
   }
+  // Read here from the file alone; no plug-in code runs in this process.
+  try {
+    run.notTried = DeclaredNotTried(ReadPluginPipl(options.plugin).Number("eGLO").value_or(0));
+  } catch (const std::exception&) {
+    // The scan check reports an unreadable PiPL.
+  }
+  for (const std::string& line : NeverTried()) run.notTried.push_back(line);
   std::cout << "validating " << options.plugin << " (seed " << options.seed << ", strictness " << options.strictness
             << ")\n";
   for (const CheckDef* check : checks) {
     const CheckInput input{options.plugin, CheckSeed(options.seed, check->name), options.strictness, ""};
+    RunLimits limits;
+    limits.secondsPerCheck = options.timeout;
+    const std::string name = check->name;
+    limits.waiting = [name](double seconds, const std::string& step) { ShowWaiting(name, seconds, step); };
     try {
-      run.results.push_back(RunCheckIsolated(*check, input, RunLimits{}));
+      run.results.push_back(RunCheckIsolated(*check, input, limits));
     } catch (const std::exception& e) {
       std::cerr << "svhost: " << check->name << ": " << e.what() << "\n";
       return 2;
     }
     PrintCheckResult(std::cout, run, run.results.back());
     std::cout.flush();
+    if (options.failFast && !run.results.back().passed) {
+      run.skipped = checks.size() - run.results.size();
+      break;
+    }
   }
   PrintSummary(std::cout, run);
   if (!options.json.empty()) {
@@ -91,6 +117,11 @@ void AddValidateCommand(CLI::App& app, int* exit_code) {
       ->check(CLI::Range(1, 10));
   cmd->add_option("--only", options->only, "run only this check (repeatable): " + CheckNames());
   cmd->add_option("--json", options->json, "also write the report as JSON to FILE");
+  cmd->add_option("--timeout", options->timeout,
+                  "seconds a check may take before it counts as hung (default " +
+                      std::to_string(int(RunLimits{}.secondsPerCheck)) + ")")
+      ->check(CLI::Range(0.1, 86400.0));
+  cmd->add_flag("--fail-fast", options->failFast, "stop at the first check that fails");
   cmd->callback([options, exit_code] { *exit_code = Validate(*options); });
 }
 

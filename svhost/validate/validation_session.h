@@ -46,6 +46,8 @@ class ValidationSession {
 
   // A new source item: a test pattern (kind Pattern), a solid or a null.
   Item& AddSource(Item::Kind kind, A_long width, A_long height);
+  // A new image item of the given pixels (width x height, row by row).
+  Item& AddImage(A_long width, A_long height, std::vector<PF_Pixel> pixels);
   // A new layer of `source` at the bottom, with one instance of the plug-in,
   // set up. Fails the check on any warning.
   EffectInstance& AddEffectLayer(Item& source, const std::string& name);
@@ -53,6 +55,11 @@ class ValidationSession {
   // Renders the instance at a composition frame and preview resolution;
   // fails the check when the render returns an error or the host warns.
   RenderedFrame Render(EffectInstance& fx, int64_t frame, PreviewResolution resolution = {});
+
+  // The same render (the instance must be its layer's only effect) with
+  // worlds of 16 bits a channel: the layer's picture widened to 16 bits, the
+  // output narrowed back to 8 bits, rounded.
+  RenderedFrame RenderDeep(EffectInstance& fx, int64_t frame);
 
   // Fails the check with the host's first new warning since the last call,
   // saying what was going on.
@@ -62,10 +69,15 @@ class ValidationSession {
   void Finish();
 
   // The last change a user made (for the steps noted at each render).
+  const std::string& lastChange() const { return lastChange_; }
   void NoteChange(const std::string& change) {
     lastChange_ = change;
     NoteStep(change);
   }
+
+  // What a render is called in steps and reasons.
+  std::string RenderName(const EffectInstance& fx, int64_t frame, PreviewResolution resolution,
+                         const char* worlds = "") const;
 
   // A random whole number in [lo, hi].
   int64_t Uniform(int64_t lo, int64_t hi);
@@ -79,6 +91,10 @@ class ValidationSession {
   std::string lastChange_;
   int nextItem_ = 1;
 };
+
+// Each parameter of `fx` but its input layer with its value as a user reads
+// it: `parameter 1 ("Amount") = 100`.
+std::vector<std::string> ValuesInForce(const EffectInstance& fx);
 
 // Throws CheckFailure with the text.
 [[noreturn]] void Fail(const std::string& reason);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 
 namespace svtest {
 
@@ -16,12 +15,7 @@ std::string BuildDir() { return SV_BUILD_DIR; }
 std::string SourceDir() { return SV_SOURCE_DIR; }
 std::string RenderProbePlugin() { return SV_RENDER_PROBE_SO; }
 std::string BrokenEffectPlugin(const std::string& fault) {
-  static const std::map<std::string, std::string> kPlugins = {
-      {"writes_outside", SV_BROKEN_WRITES_OUTSIDE_SO}, {"leaks_handle", SV_BROKEN_LEAKS_HANDLE_SO},
-      {"pipl_disagrees", SV_BROKEN_PIPL_DISAGREES_SO}, {"crashes_on_value", SV_BROKEN_CRASHES_ON_VALUE_SO},
-      {"leaks_memory", SV_BROKEN_LEAKS_MEMORY_SO},     {"leaves_process", SV_BROKEN_LEAVES_PROCESS_SO},
-      {"forges_report", SV_BROKEN_FORGES_REPORT_SO}};
-  return kPlugins.at(fault);
+  return std::string(SV_BROKEN_EFFECTS_DIR) + "/broken_" + fault + ".so";
 }
 std::string DataDir() { return SV_TEST_DATA_DIR; }
 std::string WindowsBuildDir() { return SV_WINDOWS_BUILD_DIR; }

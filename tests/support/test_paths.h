@@ -18,8 +18,8 @@ std::string SourceDir();
 // (tests/plugins/render_probe).
 std::string RenderProbePlugin();
 // Test effects that each break one rule (tests/plugins/broken_effects), by
-// their fault: "writes_outside", "leaks_handle", "pipl_disagrees",
-// "crashes_on_value".
+// their fault as that folder's CMakeLists.txt names it: "writes_outside",
+// "leaks_handle", "pipl_disagrees", "crashes_on_value", ...
 std::string BrokenEffectPlugin(const std::string& fault);
 std::string DataDir();
 // The Windows build (`make windows`): wavecrest.aex, ripplefold.aex.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "render/png_file.h"
 #include "run_process.h"
@@ -75,6 +76,31 @@ TEST(EffectTemplate, BuildsWithCcPassesValidateAndRendersItsScenario) {
   }
 }
 
+// `make windows` builds the template's .aex with MinGW-w64: a DLL whose one
+// export is the entry point and whose resource holds the same PiPL.
+TEST(EffectTemplate, BuildsTheWindowsPluginWithMinGw) {
+  if (svtest::RunCommand("command -v x86_64-w64-mingw32-gcc-posix x86_64-w64-mingw32-windres > /dev/null") != 0)
+    GTEST_SKIP() << "MinGW-w64 is not installed (scripts/install-deps windows)";
+  const std::string dir = CopyTemplate(svtest::ScratchDir());
+  ASSERT_EQ(Make(dir, "windows WIN_EXPORTS=" + Quoted(svtest::SourceDir() + "/cmake/plugin_exports.def")), 0)
+      << svtest::ReadAll(dir + "/make.txt");
+  const svtest::ProcessResult info = svtest::RunProcess({svtest::SvhostExe(), "info", dir + "/invert.aex", "--json"});
+  EXPECT_EQ(info.exitCode, 0) << info.out;
+  const json out = json::parse(info.out);
+  EXPECT_EQ(out["pipl"]["name"], "Invert");
+  EXPECT_EQ(out["pipl"]["matchName"], "tpl Invert");
+  EXPECT_EQ(out["exports"], json::array({"EntryPointFunc"}));
+}
+
+// NAME renames every file the Makefile builds and reads.
+TEST(EffectTemplate, TheEffectsNameIsOneVariable) {
+  const std::string dir = CopyTemplate(svtest::ScratchDir());
+  for (const char* ext : {".c", ".pipl"}) fs::rename(dir + "/invert" + ext, dir + "/mine" + ext);
+  ASSERT_EQ(Make(dir, "NAME=mine"), 0) << svtest::ReadAll(dir + "/make.txt");
+  EXPECT_TRUE(fs::is_regular_file(dir + "/mine.so"));
+  EXPECT_FALSE(fs::exists(dir + "/invert.so"));
+}
+
 TEST(EffectTemplate, InfoShowsTheIntegerSliderWithItsValueAndRanges) {
   const std::string dir = CopyTemplate(svtest::ScratchDir());
   ASSERT_EQ(Make(dir, "invert.so"), 0) << svtest::ReadAll(dir + "/make.txt");
@@ -94,7 +120,8 @@ TEST(EffectTemplate, InfoShowsTheIntegerSliderWithItsValueAndRanges) {
 // An entry point compiled as C++ without extern "C" has a mangled name: the
 // export map keeps it out, and without a map it is exported mangled. Either
 // way `info` still shows the PiPL and the exports, says why the plug-in
-// cannot be used, and names the mangled form when it is exported.
+// cannot be used, and names the mangled form: exported, or defined (in the
+// library's full symbol table) and kept in by the map.
 TEST(EffectTemplate, InfoOfAnEntryPointCompiledAsCppSaysWhyAndNamesTheMangledExport) {
   const std::string dir = CopyTemplate(svtest::ScratchDir());
   ASSERT_EQ(Make(dir, "invert_pipl.c"), 0) << svtest::ReadAll(dir + "/make.txt");
@@ -108,7 +135,9 @@ TEST(EffectTemplate, InfoOfAnEntryPointCompiledAsCppSaysWhyAndNamesTheMangledExp
     json exports;
     std::string problem;
   } cases[] = {
-      {"with the export map", "-Wl,--version-script=" + Quoted(map), json::array(), not_exported},
+      {"with the export map", "-Wl,--version-script=" + Quoted(map), json::array(),
+       not_exported + "; the library defines '" + mangled +
+           "', its C++ (mangled) form, which is not exported: declare the function extern \"C\""},
       {"without a map", "", json::array({mangled}),
        not_exported + "; '" + mangled + "', its C++ (mangled) form, is: declare the function extern \"C\""},
   };
@@ -178,11 +207,29 @@ TEST(DistPackage, UnpackedAloneRunsEveryExampleAndBuildsAndValidatesTheTemplate)
   for (const auto& entry : fs::directory_iterator(dir + "/empty")) roots.push_back(entry.path());
   ASSERT_EQ(roots.size(), 1u);
   const std::string root = roots[0].string();
-  for (const char* file : {"README.md", "LICENSE", "THIRD_PARTY_NOTICES.md", "VERSIONS.txt", "build/svpipl",
-                           "platform/pf_effect.h", "cmake/plugin_exports.map", "examples/effect_template/Makefile"}) {
+  for (const char* file : {"README.md", "MANUAL.md", "LICENSE", "THIRD_PARTY_NOTICES.md", "VERSIONS.txt",
+                           "build/svpipl", "platform/pf_effect.h", "cmake/plugin_exports.map",
+                           "cmake/plugin_exports.def", "examples/effect_template/Makefile"}) {
     SCOPED_TRACE(file);
     EXPECT_TRUE(fs::is_regular_file(root + "/" + file));
   }
+
+  // The package's README is its own, and the commands of its first block
+  // run there as they are written.
+  const std::string readme = svtest::ReadAll(root + "/README.md");
+  EXPECT_EQ(readme.rfind("# Solvane effects for Linux\n", 0), 0u) << readme;
+  const size_t block = readme.find("```sh\n");
+  ASSERT_NE(block, std::string::npos) << readme;
+  std::istringstream commands(readme.substr(block + 6, readme.find("```", block + 6) - block - 6));
+  std::string command;
+  int count = 0;
+  while (std::getline(commands, command)) {
+    SCOPED_TRACE(command);
+    ++count;
+    EXPECT_EQ(RunLogged("cd " + Quoted(root) + " && " + command, dir + "/first.txt"), 0)
+        << svtest::ReadAll(dir + "/first.txt");
+  }
+  EXPECT_EQ(count, 3);
 
   const svtest::ProcessResult version = svtest::RunProcess({root + "/build/svhost", "--version"});
   EXPECT_EQ(version.exitCode, 0);

@@ -176,3 +176,36 @@ TEST(ParamNames, NameBesideItsNumberOrUnknownNameIsRefusedNamingTheKey) {
     EXPECT_EQ(run.error.substr(at + 2), c.expected);
   }
 }
+
+// Any other effect is named by its own labels: printable ASCII, not a
+// number, held by no other parameter, on a parameter that holds a value.
+TEST(ParamNames, AnyOtherEffectIsNamedByItsOwnLabels) {
+  auto param = [](PF_ParamType type, const std::string& label) {
+    svhost::ParamState p;
+    p.def.param_type = type;
+    p.nameBytes = label;
+    return p;
+  };
+  const std::vector<svhost::ParamState> params = {
+      param(PF_Param_LAYER, ""),           // 0: the input layer
+      param(PF_Param_SLIDER, "Amount"),    // 1: named
+      param(PF_Param_COLOR, "Tint"),       // 2: twice, so by number
+      param(PF_Param_POPUP, "Tint"),       // 3
+      param(PF_Param_SLIDER, "\xb4\xf3"),  // 4: not ASCII
+      param(PF_Param_SLIDER, "12"),        // 5: a number
+      param(PF_Param_GROUP_START, "Look"), // 6: holds no value
+      param(PF_Param_CHECKBOX, "Look up"), // 7: named
+      param(PF_Param_GROUP_END, ""),       // 8
+  };
+  const std::vector<std::pair<int, std::string>> expected = {{1, "Amount"}, {7, "Look up"}};
+  std::vector<std::pair<int, std::string>> names;
+  for (const svhost::ParamName& n : svhost::ParamNamesOf("x Mine", params)) names.push_back({n.index, n.key});
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(svhost::ParamIndexNamed("x Mine", params, "Amount"), 1);
+  EXPECT_EQ(svhost::ParamIndexNamed("x Mine", params, "Tint"), 0);
+  EXPECT_EQ(svhost::ParamNameAt("x Mine", params, 7), "Look up");
+  EXPECT_EQ(svhost::ParamNameAt("x Mine", params, 2), "");
+  // Our own effects keep their English names, whatever their labels.
+  EXPECT_EQ(svhost::ParamIndexNamed("sv Ripplefold", params, "copies"), 2);
+  EXPECT_EQ(svhost::ParamIndexNamed("sv Ripplefold", params, "Amount"), 0);
+}

@@ -37,6 +37,15 @@ TEST(Pipl, BadTablesAreRefusedWithTheLine) {
       {"ePVR 2\n", "t.pipl:1: '2' is not MAJOR.MINOR"},
       {"eGLO\n", "t.pipl:1: a property needs a key and a value"},
       {"kind FX\n", "t.pipl:1: kind 'FX' is not a four-character code"},
+      {"eVER 1.16.0\n",
+       "t.pipl:1: '1.16.0' is not a version MAJOR.MINOR.BUG (major 0 to 127, minor and bug 0 to 15) or a 32-bit "
+       "number"},
+      {"eVER 1.1.0.0\n",
+       "t.pipl:1: '1.1.0.0' is not a version MAJOR.MINOR.BUG (major 0 to 127, minor and bug 0 to 15) or a 32-bit "
+       "number"},
+      {"eGLO PIX_INDEPENDANT\n",
+       "t.pipl:1: 'PIX_INDEPENDANT' is not an out flag (such as PIX_INDEPENDENT or DEEP_COLOR_AWARE)"},
+      {"eGLO PIX_INDEPENDENT ||\n", "t.pipl:1: 'PIX_INDEPENDENT ||' has an empty flag between '|'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.table);
@@ -46,6 +55,53 @@ TEST(Pipl, BadTablesAreRefusedWithTheLine) {
     } catch (const PiplError& e) {
       EXPECT_STREQ(e.what(), c.expected);
     }
+  }
+}
+
+// eVER as a version and eGLO as flag names, packed by hand: 1.1.0 is
+// 1 << 19 | 1 << 15 | release (3) << 9 = 0x88600; PIX_INDEPENDENT is bit 10,
+// DEEP_COLOR_AWARE bit 25, CUSTOM_UI bit 15.
+TEST(Pipl, VersionsAndFlagsByName) {
+  const struct {
+    const char* line;
+    const char* key;
+    uint32_t number;
+  } kCases[] = {
+      {"eVER 1.1.0", "eVER", 0x88600u},
+      {"eVER 1.2", "eVER", 0x90600u},
+      {"eVER 127.15.15", "eVER", 0x3FFFE00u},
+      {"eVER 0x00088E00", "eVER", 0x88E00u},
+      {"eGLO PIX_INDEPENDENT", "eGLO", 0x400u},
+      {"eGLO PF_OutFlag_DEEP_COLOR_AWARE|PIX_INDEPENDENT", "eGLO", 0x2000400u},
+      {"eGLO CUSTOM_UI | 0x1   # and a number", "eGLO", 0x8001u},
+      {"eGLO 0", "eGLO", 0u},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(svhost::ParsePiplTable(c.line, "t.pipl").Number(c.key), c.number);
+  }
+}
+
+// svpipl refuses an effect's table that lacks what the host needs, naming it.
+TEST(Pipl, AnEffectTableNeedsItsMatchName) {
+  const std::string whole = "kind eFKT\nname \"A\"\n8664 \"EntryPointFunc\"\neVER 1.0.0\neGLO 0\neMNA \"x A\"\n";
+  EXPECT_EQ(svhost::EffectTableProblem(svhost::ParsePiplTable(whole, "t")), "");
+  const struct {
+    const char* name;
+    std::string table;
+    const char* problem;
+  } kCases[] = {
+      {"no eMNA", "kind eFKT\nname \"A\"\n8664 \"EntryPointFunc\"\neVER 1.0.0\neGLO 0\n",
+       "the table has no eMNA: the match name, by which the host finds the effect in a saved project"},
+      {"empty eMNA", whole.substr(0, whole.find("eMNA")) + "eMNA \"\"\n", "the match name (eMNA) is empty"},
+      {"no eGLO", "kind eFKT\nname \"A\"\n8664 \"EntryPointFunc\"\neVER 1.0.0\neMNA \"x A\"\n",
+       "the table has no eGLO: the out flags, which global setup must answer"},
+      {"not an effect", "kind AEgx\nname \"A\"\n8664 \"E\"\neVER 1.0.0\neGLO 0\neMNA \"x A\"\n",
+       "the kind is 'AEgx', not an effect's eFKT"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(svhost::EffectTableProblem(svhost::ParsePiplTable(c.table, "t")), c.problem);
   }
 }
 

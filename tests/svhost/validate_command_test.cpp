@@ -21,8 +21,8 @@ namespace {
 
 using svtest::RunProcess;
 
-const std::vector<std::string> kCheckNames = {"scan",      "parameters", "render", "resources",
-                                              "lifecycle", "state",      "events"};
+const std::vector<std::string> kCheckNames = {"scan",      "parameters", "render", "declared",
+                                              "resources", "lifecycle",  "state",  "events"};
 
 // The status and reason of one check's line ("PASS"/"FAIL", then the text
 // after the seed and the time), or "" when there is no line for it.
@@ -45,6 +45,11 @@ CheckLine LineOf(const std::string& out, const std::string& check) {
   return {};
 }
 
+bool StartsWith(const std::string& s, const std::string& start) { return s.rfind(start, 0) == 0; }
+bool EndsWith(const std::string& s, const std::string& end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
 std::vector<std::string> ValidateArgs(const std::string& plugin, const std::vector<std::string>& more) {
   // A crash must reach the validator as the signal it is, also in the
   // sanitizer build (whose own handler would turn it into an abort).
@@ -55,20 +60,32 @@ std::vector<std::string> ValidateArgs(const std::string& plugin, const std::vect
   return args;
 }
 
+// Wavecrest draws its spectrum in pixels whatever the preview resolution
+// (it never reads in_data->downsample_x/y): the declared check finds that,
+// and only that.
 TEST(ValidateCommand, OurEffectsPassEveryCheck) {
   const struct {
     const char* name;
     std::string plugin;
-  } kCases[] = {{"wavecrest", svtest::WavecrestPlugin()}, {"ripplefold", svtest::RipplefoldPlugin()}};
+    const char* failing; // the one check expected to fail, or ""
+  } kCases[] = {{"wavecrest", svtest::WavecrestPlugin(), "declared"}, {"ripplefold", svtest::RipplefoldPlugin(), ""}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     const auto result = RunProcess(ValidateArgs(c.plugin, {"--strictness", "3"}));
-    EXPECT_EQ(result.exitCode, 0) << result.out;
+    EXPECT_EQ(result.exitCode, *c.failing ? 1 : 0) << result.out;
     for (const std::string& check : kCheckNames) {
       SCOPED_TRACE(check);
-      EXPECT_EQ(LineOf(result.out, check).status, "PASS") << result.out;
+      const CheckLine line = LineOf(result.out, check);
+      EXPECT_EQ(line.status, check == c.failing ? "FAIL" : "PASS") << result.out;
+      if (check == c.failing)
+        EXPECT_TRUE(EndsWith(line.reason,
+                             "distances in pixels must be scaled by in_data->downsample_x and "
+                             "downsample_y"))
+            << line.reason;
     }
-    EXPECT_NE(result.out.find("7 checks, 7 passed, 0 failed\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(*c.failing ? "8 checks, 7 passed, 1 failed\n" : "8 checks, 8 passed, 0 failed\n"),
+              std::string::npos)
+        << result.out;
   }
 }
 
@@ -79,18 +96,36 @@ struct BrokenCase {
   std::string reasonStart, reasonEnd;
 };
 
-bool StartsWith(const std::string& s, const std::string& start) { return s.rfind(start, 0) == 0; }
-bool EndsWith(const std::string& s, const std::string& end) {
-  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
-}
-
 TEST(ValidateCommand, EachBrokenEffectFailsItsCheckWithTheReason) {
-  const std::string kOutside =
-      "during the render of frame 0 (layer 96 x 64, downsample 1,1): sv Broken Effect (RENDER): wrote outside a "
-      "96 x 64 image the host allocated (its guard bytes were overwritten)";
-  const std::string kDisagrees = "versions differ: the PiPL says 0x10000, global setup answered 0x10001";
+  const std::string kRender =
+      "during the render of frame 0 (layer 96 x 64, downsample 1,1): sv Broken Effect (RENDER): ";
+  // The row below the last: pixel 0 of row 64, 384 bytes past the image's
+  // end (a whole row, guarded before it reaches anything else).
+  const std::string kOutside = kRender + "wrote pixel 0 of row 64, past the last row (row 63) of the 96 x 64 output";
+  // x < width + 1: one pixel into the padding of every row.
+  const std::string kPastRow =
+      kRender + "wrote 1 pixel past the end of row 0 of the 96 x 64 output (and past the end of 63 more rows)";
+  // eVER 65536 is PF_VERSION 0.2.0 at the develop stage; global setup adds build 1.
+  const std::string kDisagrees =
+      "versions differ: the PiPL says 0.2.0 develop (0x10000), global setup answered 0.2.0 develop build 1 (0x10001)";
   const BrokenCase kCases[] = {
       {"writes_outside", "render", kOutside, kOutside},
+      {"writes_past_row", "render", kPastRow, kPastRow},
+      {"keeps_megabyte", "resources", "the heap grew at each of 5 renders of frame ",
+       " (1.0 MiB) a render on average: memory the effect allocates at a render and keeps"},
+      {"ignores_downsample", "declared",
+       "the render of frame 0 (layer 96 x 64, downsample 2,2) is not the full render scaled to 1/2: its channels "
+       "differ by ",
+       "distances in pixels must be scaled by in_data->downsample_x and downsample_y"},
+      // Its blur scales with the downsampling: only the part differs.
+      {"claims_pix_independent", "declared",
+       "it declares PIX_INDEPENDENT, but the render of a 60 x 28 part of its layer (from pixel (18, 18)) differs "
+       "from that part of the whole render in ",
+       "): its pixels depend on their neighbours"},
+      {"claims_deep", "declared",
+       "it declares DEEP_COLOR_AWARE, but the 16-bit render of frame 0 (layer 96 x 64, downsample 1,1) differs from "
+       "the 8-bit render by more than 2 levels in ",
+       "): it must read and write 16-bit pixels (PF_WorldFlag_DEEP) as such"},
       {"leaks_handle", "resources", "the render of frame ", " left 1 handle(s) allocated"},
       {"pipl_disagrees", "scan", kDisagrees, kDisagrees},
       {"crashes_on_value", "parameters", "crashed with SIGSEGV during the render of frame ",
@@ -102,6 +137,15 @@ TEST(ValidateCommand, EachBrokenEffectFailsItsCheckWithTheReason) {
     EXPECT_EQ(result.exitCode, 1) << result.out;
     const CheckLine line = LineOf(result.out, c.check);
     EXPECT_EQ(line.status, "FAIL") << result.out;
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer's allocator keeps no statistics the heap count reads;
+    // its leak checker finds the kept memory instead.
+    if (std::string(c.fault) == "keeps_megabyte") {
+      EXPECT_EQ(line.reason,
+                "memory allocated during the check was never freed (the leak report is on standard error)");
+      continue;
+    }
+#endif
     EXPECT_TRUE(StartsWith(line.reason, c.reasonStart)) << line.reason;
     EXPECT_TRUE(EndsWith(line.reason, c.reasonEnd)) << line.reason;
     EXPECT_NE(result.out.find("replay: svhost validate " + svtest::BrokenEffectPlugin(c.fault) +
@@ -140,6 +184,55 @@ TEST(ValidateCommand, LostMemoryFailsTheCheckInTheSanitizerBuild) {
   const CheckLine line = LineOf(result.out, "resources");
   EXPECT_EQ(line.status, "FAIL") << result.out;
   EXPECT_EQ(line.reason, "memory allocated during the check was never freed (the leak report is on standard error)");
+}
+
+// A crash's report holds every parameter's value when it happened, and the
+// JSON report holds the last host calls as the trace's objects.
+TEST(ValidateCommand, AFailureShowsTheValuesInForce) {
+  const std::string report = (std::filesystem::path(svtest::ScratchDir()) / "crash.json").string();
+  const auto result = RunProcess(ValidateArgs(svtest::BrokenEffectPlugin("crashes_on_value"),
+                                              {"--only", "parameters", "--strictness", "2", "--json", report}));
+  EXPECT_EQ(result.exitCode, 1) << result.out;
+  EXPECT_NE(result.out.find("     values in force:\n       parameter 1 (\"Amount\") = 100\n"), std::string::npos)
+      << result.out;
+  const nlohmann::json check = nlohmann::json::parse(svtest::ReadAll(report)).at("checks").at(0);
+  EXPECT_EQ(check.at("values"), nlohmann::json::array({"parameter 1 (\"Amount\") = 100"}));
+  ASSERT_TRUE(check.at("lastCalls").is_array());
+  ASSERT_FALSE(check.at("lastCalls").empty());
+  const nlohmann::json& last = check.at("lastCalls").back();
+  ASSERT_TRUE(last.is_object()) << last.dump();
+  EXPECT_EQ(last.at("fn"), "checkin_param");
+}
+
+// A render that never returns costs --timeout seconds, with a line on
+// standard error every five seconds saying what the check waits for.
+TEST(ValidateCommand, AHungRenderEndsAtTheTimeoutWithLinesWhileItWaits) {
+  // Standard error joins standard output.
+  std::vector<std::string> args = {"sh", "-c", "exec \"$@\" 2>&1", "sh"};
+  for (const std::string& arg :
+       ValidateArgs(svtest::BrokenEffectPlugin("hangs"), {"--only", "render", "--timeout", "6", "--strictness", "1"}))
+    args.push_back(arg);
+  const auto result = RunProcess(args);
+  EXPECT_EQ(result.exitCode, 1) << result.out;
+  const CheckLine line = LineOf(result.out, "render");
+  EXPECT_EQ(line.status, "FAIL") << result.out;
+  EXPECT_EQ(line.reason, "did not finish within 6 s during the render of frame 0 (layer 96 x 64, downsample 1,1)");
+  EXPECT_NE(result.out.find("  render: still running after 5 s, the render of frame 0 (layer 96 x 64, downsample "
+                            "1,1)\n"),
+            std::string::npos)
+      << result.out;
+}
+
+// --fail-fast stops at the first failing check and says how many it did not run.
+TEST(ValidateCommand, FailFastStopsAtTheFirstFailure) {
+  const auto result =
+      RunProcess(ValidateArgs(svtest::BrokenEffectPlugin("writes_past_row"), {"--fail-fast", "--strictness", "1"}));
+  EXPECT_EQ(result.exitCode, 1) << result.out;
+  EXPECT_EQ(LineOf(result.out, "scan").status, "PASS") << result.out;
+  EXPECT_EQ(LineOf(result.out, "parameters").status, "FAIL") << result.out;
+  EXPECT_EQ(LineOf(result.out, "render").status, "") << result.out;
+  EXPECT_NE(result.out.find("2 checks, 1 passed, 1 failed, 6 not run (--fail-fast)\n"), std::string::npos)
+      << result.out;
 }
 
 TEST(ValidateCommand, OneCheckReplaysWithTheRunsSeed) {
@@ -212,6 +305,7 @@ TEST(ValidateCommand, ProcessesAPlugInLeavesBehindFailTheCheckAndAreEnded) {
     SCOPED_TRACE(check);
     const CheckLine line = LineOf(result.out, check);
     EXPECT_EQ(line.status, "FAIL") << result.out;
+    if (line.reason == "the same failure as scan (above)") continue;
     EXPECT_TRUE(StartsWith(line.reason, "left ")) << line.reason;
     EXPECT_TRUE(EndsWith(line.reason, " running after it ended (the validator ended them)")) << line.reason;
   }
@@ -227,6 +321,8 @@ TEST(ValidateCommand, ProcessesAPlugInLeavesBehindFailTheCheckAndAreEnded) {
 // A plug-in that writes what looks like a passing report to every
 // descriptor it inherited and ends its process cannot pass a check: the
 // report carries a secret of the check's, which the plug-in does not write.
+// The same failure in every check is told once: the first check gives the
+// reason, each other says it failed the same way.
 TEST(ValidateCommand, AForgedReportFailsTheCheck) {
   const auto result = RunProcess(ValidateArgs(svtest::BrokenEffectPlugin("forges_report"), {"--strictness", "1"}));
   EXPECT_EQ(result.exitCode, 1) << result.out;
@@ -234,7 +330,9 @@ TEST(ValidateCommand, AForgedReportFailsTheCheck) {
     SCOPED_TRACE(check);
     const CheckLine line = LineOf(result.out, check);
     EXPECT_EQ(line.status, "FAIL") << result.out;
-    EXPECT_EQ(line.reason, "the check's report was not valid: something other than the check wrote to its channel");
+    EXPECT_EQ(line.reason, check == "scan"
+                               ? "the check's report was not valid: something other than the check wrote to its channel"
+                               : "the same failure as scan (above)");
   }
-  EXPECT_NE(result.out.find("7 checks, 0 passed, 7 failed\n"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("8 checks, 0 passed, 8 failed\n"), std::string::npos) << result.out;
 }

@@ -9,7 +9,17 @@
 //     session and forks a grandchild that outlives it (the grandchild's
 //     process ID goes into the folder BROKEN_EFFECT_PID_DIR names, if set),
 //   7 forges a passing report at global setup: writes what looks like one
-//     to every descriptor it inherited and ends its process with status 0.
+//     to every descriptor it inherited and ends its process with status 0,
+//   8 writes one pixel past the end of every row of its output (a loop to
+//     x < width + 1),
+//   9 allocates a megabyte at every render and keeps it,
+//  10 never returns from a render,
+//  11 blurs by a radius in pixels that ignores the render's downsampling,
+//  12 blurs (by a radius scaled to the downsampling) and declares
+//     PIX_INDEPENDENT,
+//  13 declares DEEP_COLOR_AWARE and copies every image as 8-bit pixels.
+// The build gives the out flags its PiPL declares (BROKEN_OUT_FLAGS) and
+// global setup answers them.
 // Otherwise the effect copies its input to its output.
 #include <csignal>
 #include <cstdint>
@@ -35,11 +45,18 @@ enum Fault {
   kCrashesOnValue = 4,
   kLeaksMemory = 5,
   kLeavesProcess = 6,
-  kForgesReport = 7
+  kForgesReport = 7,
+  kWritesPastRow = 8,
+  kKeepsMegabyte = 9,
+  kHangs = 10,
+  kIgnoresDownsample = 11,
+  kClaimsPixIndependent = 12,
+  kClaimsDeep = 13
 };
 constexpr Fault kFault = Fault(BROKEN_FAULT);
 
 constexpr A_u_long kPiplVersion = 65536; // eVER of the PiPL
+constexpr A_long kBlurRadius = 6;        // pixels at full resolution
 constexpr A_long kCrashValue = 100;
 
 // The grandchild: notes its process ID where the test looks, lets go of the
@@ -79,6 +96,7 @@ PF_Err GlobalSetup(PF_OutData* out_data) {
   if (kFault == kLeavesProcess) LeaveProcess();
   if (kFault == kForgesReport) ForgeReport();
   out_data->my_version = kFault == kPiplDisagrees ? kPiplVersion + 1 : kPiplVersion;
+  out_data->out_flags = BROKEN_OUT_FLAGS;
   return PF_Err_NONE;
 }
 
@@ -101,9 +119,45 @@ PF_Pixel* Row(const PF_LayerDef& w, A_long y) {
 // that the allocation is made, then forgotten.
 void* volatile g_lastBlock = nullptr;
 
-void LoseMemory() {
-  g_lastBlock = std::malloc(64);
+void LoseMemory(size_t bytes) {
+  g_lastBlock = std::malloc(bytes);
   g_lastBlock = nullptr;
+}
+
+// The mistake of a loop bound: each row copied one pixel too far.
+void CopyRowsOnePixelTooFar(const PF_LayerDef& input, PF_LayerDef* output) {
+  for (A_long y = 0; y < output->height && y < input.height; ++y)
+    for (A_long x = 0; x < output->width + 1; ++x) Row(*output, y)[x] = Row(input, y)[x < input.width ? x : 0];
+}
+
+// A box blur of the input into the output, `radius` pixels each way along
+// rows then the result's columns (edges clamped).
+void BoxBlur(const PF_LayerDef& input, PF_LayerDef* output, A_long radius) {
+  const A_long w = output->width < input.width ? output->width : input.width;
+  const A_long h = output->height < input.height ? output->height : input.height;
+  auto clamp = [](A_long v, A_long hi) { return v < 0 ? 0 : v >= hi ? hi - 1 : v; };
+  auto average = [&](auto pixel_at) {
+    unsigned sum[4] = {0, 0, 0, 0};
+    for (A_long d = -radius; d <= radius; ++d) {
+      const PF_Pixel p = pixel_at(d);
+      sum[0] += p.alpha, sum[1] += p.red, sum[2] += p.green, sum[3] += p.blue;
+    }
+    const unsigned n = unsigned(2 * radius + 1);
+    return PF_Pixel{A_u_char(sum[0] / n), A_u_char(sum[1] / n), A_u_char(sum[2] / n), A_u_char(sum[3] / n)};
+  };
+  for (A_long y = 0; y < h; ++y)
+    for (A_long x = 0; x < w; ++x)
+      Row(*output, y)[x] = average([&](A_long d) { return Row(input, y)[clamp(x + d, w)]; });
+  for (A_long x = 0; x < w; ++x) {
+    PF_Pixel column[4096];
+    for (A_long y = 0; y < h && y < 4096; ++y) column[y] = Row(*output, y)[x];
+    for (A_long y = 0; y < h && y < 4096; ++y)
+      Row(*output, y)[x] = average([&](A_long d) { return column[clamp(y + d, h < 4096 ? h : 4096)]; });
+  }
+}
+
+[[noreturn]] void Hang() {
+  for (;;) pause();
 }
 
 // A real invalid store, also in the sanitizer build: its checks would
@@ -134,7 +188,13 @@ PF_Err Render(PF_InData* in_data, PF_ParamDef* params[], PF_LayerDef* output) {
   if (kFault == kWritesOutside) Row(*output, output->height)[0] = PF_Pixel{255, 255, 255, 255};
   if (kFault == kLeaksHandle) in_data->utils->host_new_handle(64);
   if (kFault == kCrashesOnValue && AmountNow(in_data) == kCrashValue) Crash();
-  if (kFault == kLeaksMemory) LoseMemory();
+  if (kFault == kLeaksMemory) LoseMemory(64);
+  if (kFault == kWritesPastRow) CopyRowsOnePixelTooFar(input, output);
+  if (kFault == kKeepsMegabyte) LoseMemory(size_t(1) << 20);
+  if (kFault == kHangs) Hang();
+  if (kFault == kIgnoresDownsample) BoxBlur(input, output, kBlurRadius);
+  if (kFault == kClaimsPixIndependent)
+    BoxBlur(input, output, kBlurRadius * in_data->downsample_x.num / in_data->downsample_x.den);
   return PF_Err_NONE;
 }
 
