@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "expr/engine.h"
 #include "host/host.h"
 #include "isolated_run.h"
 #ifndef SVHOST_NO_MEDIA
@@ -69,6 +70,7 @@ class InterruptHandlers {
 struct CommonOptions {
   std::string hostId = "FXTC";
   std::string trace;
+  bool strict = false; // run: an expression error fails the run
 };
 
 A_long FourCC(const std::string& code) {
@@ -144,6 +146,12 @@ int RunScenario(const std::string& scenario_path, const std::string& out_dir, co
     }
     written = ctx.written;
     host->project().info.onText = nullptr;
+    const long long failed = common.strict ? host->expressions().Disabled() : 0;
+    if (code == 0 && failed > 0) {
+      error = std::to_string(failed) + " expression" + (failed == 1 ? "" : "s") + " failed and " +
+              (failed == 1 ? "was" : "were") + " disabled (--strict; the messages say which and why)";
+      code = 1;
+    }
   } catch (const std::exception& e) {
     error = e.what();
     code = 2;
@@ -269,6 +277,7 @@ void RegisterCommands(CLI::App& app) {
   run->add_option("scenario", *scenario, "the scenario file (JSON)")->required()->check(CLI::ExistingFile);
   run->add_option("--out", *out, "folder for project.json and images")->required();
   run->add_option("--trace", common->trace, "write every call the plug-ins make into the host to FILE (JSON lines)");
+  run->add_flag("--strict", common->strict, "fail the run (exit 1) when any expression fails");
   AddHostIdOption(run, *common);
   run->callback([=] { g_exit = RunScenario(*scenario, *out, *common); });
 #endif

@@ -1,9 +1,11 @@
 #include "engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "engine_impl.h"
 #include "host/host.h"
@@ -18,9 +20,12 @@ namespace {
 constexpr size_t kMemoryBudget = size_t(64) << 20; // bytes one evaluation may add to the heap
 constexpr double kCpuSecondsBudget = 1.0;          // CPU time of one evaluation, nested ones included
 constexpr long long kLoopRoundBudget = 1000000;    // loop rounds one evaluation may run
-constexpr size_t kMaxDepth = 64;                   // expressions reading expressions
+constexpr size_t kMaxDepth = 32;                   // expressions reading expressions on the engine's stack
+constexpr size_t kMaxPending = 1024;               // evaluations waiting for deeper ones (kMaxDepth levels each)
+constexpr size_t kMemoEntries = 1 << 16;           // values kept before they are dropped
 constexpr size_t kExcerptBytes = 160;              // of a text quoted in an error
 constexpr size_t kErrorBytes = 400;                // of an error's reason
+constexpr size_t kMaxResultValues = 64;            // an array result longer than this is refused unread
 
 // What a stream holds at a moment, before its expression.
 struct Resolved {
@@ -60,18 +65,31 @@ uint64_t TimeBits(double t) {
 
 std::string Needed(size_t n) { return n == 1 ? "a number is needed" : std::to_string(n) + " numbers are needed"; }
 
-// The value as text, all of it: a NUL inside (from the expression's own
-// bytes) does not end it.
-std::string SafeText(duk_context* c, duk_idx_t at) {
-  duk_size_t length = 0;
-  const char* text = duk_safe_to_lstring(c, at, &length);
-  return std::string(text, length);
-}
-
 // A text cut to a short excerpt for an error message.
 std::string Excerpt(const std::string& text, size_t limit = kExcerptBytes) {
   if (text.size() <= limit) return text;
   return text.substr(0, limit) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
+// What the value on top of the stack is, for a message, without converting
+// it (a conversion could run expression code or build a huge text): a text
+// is quoted as its excerpt (a NUL inside does not end it).
+std::string Describe(duk_context* c, duk_idx_t at) {
+  switch (duk_get_type(c, at)) {
+    case DUK_TYPE_STRING: {
+      duk_size_t bytes = 0;
+      const char* text = duk_get_lstring(c, at, &bytes);
+      const size_t characters = duk_get_length(c, at); // one host byte each
+      const std::string head = EngineTextToBytes(std::string(text, std::min<size_t>(bytes, 4 * kExcerptBytes)));
+      if (characters <= kExcerptBytes) return head;
+      return head.substr(0, kExcerptBytes) + "... (" + std::to_string(characters) + " bytes)";
+    }
+    case DUK_TYPE_BOOLEAN: return duk_get_boolean(c, at) ? "true" : "false";
+    case DUK_TYPE_NULL: return "null";
+    case DUK_TYPE_UNDEFINED: return "undefined";
+    case DUK_TYPE_NUMBER: return "a number";
+    default: return duk_is_function(c, at) ? "a function" : duk_is_array(c, at) ? "an array" : "an object";
+  }
 }
 
 std::string StreamLabel(const StreamRef& s) {
@@ -96,7 +114,7 @@ std::string StopReason(expr::HeapBudget::Stop stop, const expr::HeapBudget& b) {
 // The engine's text of the value on top of the stack, read without running
 // expression code: an error's name (unless plain "Error") and message.
 std::string ErrorText(duk_context* c) {
-  if (!duk_is_error(c, -1)) return EngineTextToBytes(SafeText(c, -1));
+  if (!duk_is_error(c, -1)) return Describe(c, -1);
   duk_get_prop_string(c, -1, "message");
   duk_size_t n = 0;
   const char* msg = duk_get_lstring(c, -1, &n);
@@ -129,6 +147,8 @@ bool ReadNumbers(duk_context* c, std::vector<double>* out, bool* array, std::str
   if (!duk_is_array(c, -1)) return false;
   *array = true;
   const size_t n = duk_get_length(c, -1);
+  if (n > kMaxResultValues)
+    return *error = "the expression gives " + std::to_string(n) + " values, more than any stream has", false;
   out->assign(n, 0.0);
   for (size_t i = 0; i < n; ++i) {
     duk_get_prop_index(c, -1, duk_uarridx_t(i));
@@ -141,14 +161,15 @@ bool ReadNumbers(duk_context* c, std::vector<double>* out, bool* array, std::str
 }
 
 // The expression's result as the stream's numbers, or an error text.
-bool ReadResult(duk_context* c, size_t dims, std::vector<double>* out, std::string* error) {
+// A two-value result for a three-value stream keeps the stream's own third value.
+bool ReadResult(duk_context* c, size_t dims, const std::vector<double>& pre, std::vector<double>* out,
+                std::string* error) {
   std::vector<double> v;
   bool array = false;
   if (!ReadNumbers(c, &v, &array, error)) {
     if (!error->empty()) return false;
     if (duk_is_undefined(c, -1)) return *error = "the expression gives no value", false;
-    return *error = "the expression gives " + Excerpt(EngineTextToBytes(SafeText(c, -1))) + " where " + Needed(dims),
-           false;
+    return *error = "the expression gives " + Describe(c, -1) + " where " + Needed(dims), false;
   }
   if (!array) {
     if (dims != 1) return *error = "the expression gives a number where " + Needed(dims), false;
@@ -156,7 +177,7 @@ bool ReadResult(duk_context* c, size_t dims, std::vector<double>* out, std::stri
     if (dims == 1) return *error = "the expression gives an array where a number is needed", false;
     if (v.size() != dims && !(dims == 3 && v.size() == 2))
       return *error = "the expression gives " + std::to_string(v.size()) + " values where " + Needed(dims), false;
-    v.resize(dims, 0.0);
+    if (v.size() < dims) v.push_back(pre.size() == dims ? pre[dims - 1] : 0.0);
   }
   for (size_t i = 0; i < v.size(); ++i)
     if (!std::isfinite(v[i]))
@@ -184,7 +205,7 @@ duk_ret_t CallCompiled(duk_context* c, void* udata) {
   duk_push_number(c, e.callTime);
   PushValue(c, *e.callPre, e.callDims);
   e.PushLayer(f.layer->id);
-  duk_get_global_string(c, "$comp");
+  e.PushComp(*f.layer->comp);
   e.PushProp(f.layer->id, f.slot);
   duk_call_method(c, 5);
   duk_get_global_string(c, "$result");
@@ -210,6 +231,9 @@ ExpressionEngine::Impl& ExpressionEngine::Impl::Of(duk_context* c) {
 Layer& ExpressionEngine::Impl::LayerById(A_long id) {
   for (auto& l : CurrentComp().layers)
     if (l->id == id) return *l;
+  for (Comp* comp : comps)
+    for (auto& l : comp->layers)
+      if (l->id == id) return *l;
   throw std::runtime_error("the layer is no longer in the composition");
 }
 
@@ -221,7 +245,7 @@ int ExpressionEngine::Impl::IndexOf(const Layer& layer) {
 }
 
 std::vector<double> ExpressionEngine::Impl::ValueOfSlot(Layer& layer, int slot, double comp_seconds) {
-  return Evaluate(RefFromSlot(layer, slot), comp_seconds);
+  return Shown(layer, slot, Evaluate(RefFromSlot(layer, slot), comp_seconds));
 }
 
 namespace {
@@ -240,15 +264,15 @@ bool Compile(Impl& e, const std::string& text, const Impl::Compiled** out, std::
     for (const auto& name : expr::UnboundNames(program))
       if (!duk_get_global_lstring(e.ctx, name.data(), name.size()) || duk_is_undefined(e.ctx, -1)) {
         duk_pop(e.ctx);
-        *error = "not supported: " + name;
+        *error = expr::HostNameNotSupported(name) ? "not supported: " + name : name + " is not defined";
         e.broken[text] = *error;
         return false;
       } else {
         duk_pop(e.ctx);
       }
-    source = BytesToEngineText(expr::FunctionSource(program, &entry.lineOffsets));
+    source = expr::FunctionSource(program, &entry.lineOffsets); // already the engine's text
   } catch (const expr::SyntaxError& x) {
-    *error = "syntax error: " + x.text;
+    *error = "syntax error: " + x.text; // tokens quoted as the host's bytes
     e.broken[text] = *error;
     return false;
   }
@@ -273,61 +297,160 @@ std::string Place(const Impl::Compiled& code, size_t line) {
 
 } // namespace
 
+namespace {
+
+// Error texts are one line: a line break from the text or the engine becomes a space.
+std::string OneLine(std::string text) {
+  for (char& ch : text)
+    if (ch == '\n' || ch == '\r') ch = ' ';
+  return text;
+}
+
+// Disables the stream's expression with its error, and tells the sink.
+void Disable(Impl& e, const Resolved& r, const StreamRef& s, const std::string& error) {
+  *r.error = OneLine(StreamLabel(s) + ": " + Excerpt(error, kErrorBytes));
+  ++e.disabled;
+  if (e.onDisabled) e.onDisabled(**r.error);
+}
+
+bool Same(const StreamRef& s, int slot, const Impl::Frame& f) { return f.layer == s.layer && f.slot == slot; }
+
+// Where the host clamps a stream's value, whatever the expression gives.
+void ClampAsTheHost(const StreamRef& s, std::vector<double>* v) {
+  if (s.transform == "opacity")
+    for (double& x : *v) x = std::clamp(x, 0.0, 100.0);
+}
+
+// One run of a stream's expression (the stream not remembered, not on the
+// stack). The value, or nothing when the run unwound so that a deeper value
+// is computed first (the outermost run only; inner ones throw DeferError).
+std::optional<std::vector<double>> Run(Impl& e, const StreamRef& s, double t, const Resolved& r, int slot) {
+  const bool top = e.stack.empty();
+  const Impl::MemoKey memo{s.layer->id, slot, TimeBits(t)};
+  std::string error;
+  const Impl::Compiled* code = nullptr;
+  if (!Compile(e, **r.expression, &code, &error)) {
+    Disable(e, r, s, error);
+    return e.values[memo] = r.pre;
+  }
+  const uint64_t streamId = expr::StreamId(s.transform.empty() ? std::to_string(slot) : s.transform);
+  Impl::Frame f{s.layer, slot, t, {}, Impl::IndexOf(*s.layer), streamId, 0, false};
+  f.random.Seed(0, false, f.layerIndex, f.streamId, t);
+  e.stack.push_back(f);
+  ++e.evaluations;
+  const std::vector<double> shown = Shown(*s.layer, slot, r.pre);
+  e.callIndex = code->stashIndex;
+  e.callTime = t;
+  e.callPre = &shown;
+  e.callDims = DimsOf(s);
+  if (top) e.budget.Begin();
+  const duk_idx_t base = duk_get_top(e.ctx);
+  bool ok = duk_safe_call(e.ctx, CallCompiled, &e, 0, 1) == DUK_EXEC_SUCCESS;
+  const expr::HeapBudget::Stop stop = e.budget.stopped();
+  // From here on nothing runs expression code, and reading the result costs
+  // a bounded time: the result and the error are plain values, read without
+  // converting them.
+  if (top) e.budget.End();
+  e.stack.pop_back();
+  std::vector<double> out;
+  if (e.deferring) {
+    ok = false;
+  } else if (stop != expr::HeapBudget::Stop::None) {
+    ok = false;
+    error = StopReason(stop, e.budget);
+  } else if (ok) {
+    ok = ReadResult(e.ctx, r.dims, r.pre, &out, &error);
+  } else {
+    error = ErrorText(e.ctx) + Place(*code, ErrorLine(e.ctx));
+  }
+  duk_set_top(e.ctx, base);
+  if (e.deferring) {
+    if (!top) throw DeferError("the value is needed from deeper than the stack goes");
+    e.deferring = false;
+    e.loopUnwinding = false;
+    return std::nullopt;
+  }
+  if (ok) {
+    ClampAsTheHost(s, &out);
+    return e.values[memo] = out;
+  }
+  Disable(e, r, s, error);
+  e.values[memo] = r.pre;
+  if (!top && stop != expr::HeapBudget::Stop::None) throw StopError(error);
+  if (e.loopUnwinding) {
+    if (!top) throw LoopError(error);
+    e.loopUnwinding = false;
+    e.loopError = error; // the evaluations waiting for this one are in the loop too
+  }
+  return r.pre;
+}
+
+// The outermost evaluation: runs the pending evaluations deepest first
+// until the one asked for is done.
+std::vector<double> EvaluateOutermost(Impl& e, const StreamRef& s, double t) {
+  // The values kept are dropped when they grow past a limit: each is computed again alike.
+  if (e.values.size() > kMemoEntries) e.values.clear();
+  e.pending.push_back({s, t});
+  while (!e.pending.empty()) {
+    const Impl::Target next = e.pending.back();
+    e.pending.pop_back(); // on the stack while it runs; back among the pending when it must wait
+    Resolved r = Resolve(next.stream, next.time);
+    const int slot = SlotOf(next.stream);
+    const Impl::MemoKey memo{next.stream.layer->id, slot, TimeBits(next.time)};
+    if (!r.expression->has_value() || r.error->has_value() || e.values.count(memo)) continue;
+    if (e.pending.size() >= kMaxPending) {
+      Disable(e, r, next.stream,
+              "expressions read each other more than " + std::to_string(kMaxPending * kMaxDepth) + " deep");
+      e.values[memo] = r.pre;
+      continue;
+    }
+    const size_t depth = e.pending.size();
+    if (!Run(e, next.stream, next.time, r, slot))
+      e.pending.insert(e.pending.begin() + std::ptrdiff_t(depth), next); // waits for what it deferred to
+    if (!e.loopError.empty()) {
+      // A loop unwinds every evaluation on the way, as it does on the stack.
+      for (const Impl::Target& waiting : e.pending) {
+        Resolved w = Resolve(waiting.stream, waiting.time);
+        if (w.error->has_value()) continue;
+        Disable(e, w, waiting.stream, e.loopError);
+        e.values[{waiting.stream.layer->id, SlotOf(waiting.stream), TimeBits(waiting.time)}] = w.pre;
+      }
+      e.pending.clear();
+      e.loopError.clear();
+    }
+  }
+  Resolved r = Resolve(s, t);
+  if (!r.expression->has_value()) return r.pre;
+  const auto it = e.values.find({s.layer->id, SlotOf(s), TimeBits(t)});
+  return it != e.values.end() ? it->second : r.pre;
+}
+
+} // namespace
+
 std::vector<double> ExpressionEngine::Impl::Evaluate(const StreamRef& s, double t) {
   Resolved r = Resolve(s, t);
   if (!r.expression->has_value() || r.error->has_value()) return r.pre;
   const int slot = SlotOf(s);
+  // A stream that reads itself, at any time, gets its value before the
+  // expression: checked before the remembered values, which hold values
+  // after it.
+  if (!stack.empty() && Same(s, slot, stack.back())) return r.pre;
   const MemoKey memo{s.layer->id, slot, TimeBits(t)};
   if (auto it = values.find(memo); it != values.end()) return it->second;
-  // A stream that reads itself gets its value before the expression.
-  if (!stack.empty() && stack.back().layer == s.layer && stack.back().slot == slot) return r.pre;
   for (const auto& f : stack)
-    if (f.layer == s.layer && f.slot == slot)
+    if (Same(s, slot, f)) throw LoopError("expressions read each other in a loop (" + StreamLabel(s) + ")");
+  for (const auto& p : pending)
+    if (p.stream.layer == s.layer && SlotOf(p.stream) == slot)
       throw LoopError("expressions read each other in a loop (" + StreamLabel(s) + ")");
-  if (stack.size() >= kMaxDepth) throw std::runtime_error("expressions read each other too deeply");
-  const bool top = stack.empty();
-  if (!top && budget.stopped() != expr::HeapBudget::Stop::None) throw StopError(StopReason(budget.stopped(), budget));
-  std::string error;
-  const Compiled* code = nullptr;
-  if (!Compile(*this, **r.expression, &code, &error)) {
-    *r.error = StreamLabel(s) + ": " + Excerpt(error, kErrorBytes);
-    return values[memo] = r.pre;
+  if (stack.empty()) return EvaluateOutermost(*this, s, t);
+  if (budget.stopped() != expr::HeapBudget::Stop::None) throw StopError(StopReason(budget.stopped(), budget));
+  if (stack.size() >= kMaxDepth) {
+    // Deeper than the engine's stack goes: this value is computed first, by the outermost evaluation.
+    pending.push_back({s, t});
+    deferring = true;
+    throw DeferError("the value is needed from deeper than the stack goes");
   }
-  const uint64_t streamId = expr::StreamId(s.transform.empty() ? std::to_string(slot) : s.transform);
-  Frame f{s.layer, slot, t, {}, IndexOf(*s.layer), streamId, 0};
-  f.random.Seed(0, false, f.layerIndex, f.streamId, t);
-  stack.push_back(f);
-  ++evaluations;
-  callIndex = code->stashIndex;
-  callTime = t;
-  callPre = &r.pre;
-  callDims = r.dims;
-  if (top) budget.Begin();
-  const duk_idx_t base = duk_get_top(ctx);
-  bool ok = duk_safe_call(ctx, CallCompiled, this, 0, 1) == DUK_EXEC_SUCCESS;
-  const expr::HeapBudget::Stop stop = budget.stopped();
-  // From here on nothing runs expression code: the result and the error are plain values.
-  if (top) budget.End();
-  stack.pop_back();
-  std::vector<double> out;
-  if (stop != expr::HeapBudget::Stop::None) {
-    ok = false;
-    error = StopReason(stop, budget);
-  } else if (ok) {
-    ok = ReadResult(ctx, r.dims, &out, &error);
-  } else {
-    error = ErrorText(ctx) + Place(*code, ErrorLine(ctx));
-  }
-  duk_set_top(ctx, base);
-  if (ok) return values[memo] = out;
-  *r.error = StreamLabel(s) + ": " + Excerpt(error, kErrorBytes);
-  values[memo] = r.pre;
-  if (!top && stop != expr::HeapBudget::Stop::None) throw StopError(error);
-  if (loopUnwinding) {
-    if (!top) throw LoopError(error);
-    loopUnwinding = false;
-  }
-  return r.pre;
+  return *Run(*this, s, t, r, slot);
 }
 
 ExpressionEngine::ExpressionEngine() : impl_(std::make_unique<Impl>()) {
@@ -352,67 +475,19 @@ std::vector<double> ExpressionEngine::Value(const StreamRef& stream, double comp
 }
 
 void ExpressionEngine::ForgetValues() { impl_->values.clear(); }
+void ExpressionEngine::OnDisabled(std::function<void(const std::string&)> sink) { impl_->onDisabled = std::move(sink); }
+long long ExpressionEngine::Disabled() const { return impl_->disabled; }
+void ExpressionEngine::SetProject(const Project* project) { impl_->project = project; }
 long long ExpressionEngine::Evaluations() const { return impl_->evaluations; }
 long long ExpressionEngine::Compilations() const { return impl_->compilations; }
 size_t ExpressionEngine::PeakHeapBytes() const { return impl_->budget.peakBytes(); }
 
-namespace {
-
-bool IsGbkLead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
-bool IsGbkTrail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFE); }
-
-// Bytes of a double-byte character go to the engine as U+0100 plus the
-// byte, so that a second byte that reads as ASCII (a backslash, a quote)
-// stays part of its character, as the host reads its code page.
-constexpr unsigned kPairedByteBase = 0x100;
-
-void AppendCodePoint(std::string& out, unsigned cp) {
-  if (cp < 0x80) {
-    out += char(cp);
-  } else {
-    out += char(0xC0 | (cp >> 6));
-    out += char(0x80 | (cp & 0x3F));
-  }
-}
-
-} // namespace
-
-std::string BytesToEngineText(const std::string& bytes) {
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    if (IsGbkLead(b) && i + 1 < bytes.size() && IsGbkTrail(static_cast<unsigned char>(bytes[i + 1]))) {
-      AppendCodePoint(out, kPairedByteBase + b);
-      AppendCodePoint(out, kPairedByteBase + static_cast<unsigned char>(bytes[++i]));
-    } else {
-      AppendCodePoint(out, b);
-    }
-  }
-  return out;
-}
-
-std::string EngineTextToBytes(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    const unsigned char b = static_cast<unsigned char>(text[i]);
-    size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    if (len == 1)
-      out += char(b);
-    else {
-      const unsigned cp = len == 2 && i + 1 < text.size()
-                              ? ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu)
-                              : 0x800u; // longer: no host byte
-      out += cp <= 0xFF ? char(cp) : cp < kPairedByteBase + 0x100 ? char(cp - kPairedByteBase) : '?';
-    }
-    i += len;
-  }
-  return out;
-}
-
 ExpressionEngine& Host::expressions() {
-  if (!expressions_) expressions_ = std::make_shared<ExpressionEngine>();
+  if (!expressions_) {
+    expressions_ = std::make_shared<ExpressionEngine>();
+    expressions_->SetProject(&project_);
+    expressions_->OnDisabled([this](const std::string& error) { Warn("expression disabled: " + error); });
+  }
   return *expressions_;
 }
 

@@ -10,6 +10,7 @@
 #include <duktape.h>
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -31,6 +32,12 @@ inline const char* const kSlotKey =
 inline const char* const kEffectKey =
     "\xff"
     "effect";
+inline const char* const kPartKey = // a property standing for one element of its stream (xPosition): 1-based
+    "\xff"
+    "part";
+inline const char* const kCompKey = // a composition object: its index in Impl::comps
+    "\xff"
+    "comp";
 
 // A stream as one number: a transform stream's index in
 // TransformStreamNames(), or kParamSlots + effect * kParamsPerEffect + parameter.
@@ -45,6 +52,12 @@ struct LoopError : std::runtime_error {
 struct StopError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+// Unwinds an evaluation that needs a stream's value from deeper than the
+// engine's own stack may go: the outermost evaluation computes that value
+// first (it is remembered) and then runs again (see Impl::pending).
+struct DeferError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 struct ExpressionEngine::Impl {
   struct Frame {
@@ -55,6 +68,13 @@ struct ExpressionEngine::Impl {
     int layerIndex;
     uint64_t streamId;
     double seed;
+    bool timeless; // seedRandom's second argument: the draws do not depend on the time
+  };
+
+  // A stream at a composition time.
+  struct Target {
+    StreamRef stream;
+    double time;
   };
 
   // A compiled text: its function in the stash, and where each line of the
@@ -88,16 +108,19 @@ struct ExpressionEngine::Impl {
     return stack.back();
   }
   Comp& CurrentComp() { return *Top().layer->comp; }
+  // A layer of the current composition or of one an expression has named.
   Layer& LayerById(A_long id);
   static int IndexOf(const Layer& layer);
 
   std::vector<double> Evaluate(const StreamRef& s, double comp_seconds);
+  // The value as expressions see it: 2D layers' spatial streams without z.
   std::vector<double> ValueOfSlot(Layer& layer, int slot, double comp_seconds);
 
   // The frozen object for a layer, property or effect group, made on first
   // use and kept in the stash; pushed on the value stack.
   void PushLayer(A_long id);
-  void PushProp(A_long layer, int slot);
+  void PushProp(A_long layer, int slot, int part = 0);
+  void PushComp(Comp& comp);
   void PushEffectGroup(A_long layer, size_t effect);
 
   expr::HeapBudget budget;
@@ -107,8 +130,19 @@ struct ExpressionEngine::Impl {
   std::unordered_map<std::string, std::string> broken; // texts that do not compile: the error
   std::unordered_map<MemoKey, std::vector<double>, MemoHash> values;
   std::unordered_map<uint64_t, void*> objects; // cached host objects by kind and id: heap pointers
+  std::vector<Comp*> comps;                    // the compositions expressions have objects for
+  const Project* project = nullptr;            // where comp(name) looks
   int stashSlots = 0;                          // entries used in the stash's array
   std::vector<Frame> stack;
+  // Evaluations the outermost one has started and not finished, deepest
+  // last: each waits for the value of the one after it. A chain of
+  // expressions as deep as a composition's layers is evaluated from its deep
+  // end without the engine's stack growing with it.
+  std::vector<Target> pending;
+  bool deferring = false; // an evaluation is unwinding to let pending.back() run first
+  std::string loopError;  // the outermost run ended in a loop: the error of the waiting ones
+  std::function<void(const std::string&)> onDisabled;
+  long long disabled = 0;
   std::string nativeError; // engine text of the error a native is about to raise
   bool loopUnwinding = false;
   long long evaluations = 0, compilations = 0;
@@ -133,6 +167,10 @@ void* KeepInStash(ExpressionEngine::Impl& e, duk_context* c);
 
 StreamRef RefFromSlot(Layer& layer, int slot);
 int SlotOf(const StreamRef& s);
+// The number of values expressions see of a stream: 2 for a 2D layer's
+// anchor point, position and scale (their z is the host's own), else all.
 size_t DimsOf(const StreamRef& s);
+// A stream's numbers as expressions see them (cut to DimsOf).
+std::vector<double> Shown(Layer& layer, int slot, std::vector<double> v);
 
 } // namespace svhost

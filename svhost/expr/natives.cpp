@@ -25,6 +25,7 @@ namespace {
 using Impl = ExpressionEngine::Impl;
 
 constexpr size_t kMaxEffects = 2048;
+constexpr size_t kNativeArrayLength = 64; // the longest array the native helpers copy
 
 // What a native's body gives back, pushed by Native() once the body is done.
 struct Out {
@@ -86,6 +87,8 @@ std::string ArgText(duk_context* c, duk_idx_t i) {
 
 std::string NumberText(double v) {
   char buf[32];
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
   std::snprintf(buf, sizeof buf, "%.15g", v);
   return buf;
 }
@@ -120,11 +123,29 @@ int ThisSlot(duk_context* c) {
   return int(slot);
 }
 
+// A property object's element (1-based; 0: the whole stream).
+int PartAt(duk_context* c, duk_idx_t i) {
+  if (!duk_has_prop_string(c, i, kPartKey)) return 0;
+  return int(HiddenNumber(c, i, kPartKey));
+}
+
+// A property's numbers at a time, as expressions see them, and how many
+// dimensions they have (PushValue's `dims`).
+std::vector<double> PropNumbers(Impl& e, Layer& layer, int slot, int part, double t, size_t* dims) {
+  std::vector<double> v = e.ValueOfSlot(layer, slot, t);
+  *dims = DimsOf(RefFromSlot(layer, slot));
+  if (part == 0) return v;
+  *dims = 1;
+  return {size_t(part) <= v.size() ? v[size_t(part) - 1] : 0.0};
+}
+
 // A time argument, or the evaluation's time when it is left out.
 double TimeArg(Impl& e, duk_context* c, duk_idx_t i) {
   if (duk_check_type_mask(c, i, DUK_TYPE_MASK_NONE | DUK_TYPE_MASK_UNDEFINED)) return e.Top().time;
   if (!duk_is_number(c, i)) throw std::runtime_error("a time must be a number");
-  return duk_get_number(c, i);
+  const double t = duk_get_number(c, i);
+  if (!std::isfinite(t)) throw std::runtime_error("a time must be a finite number, not " + NumberText(t));
+  return t;
 }
 
 // An operand of the arithmetic helpers as numbers; false for other kinds
@@ -134,14 +155,17 @@ bool Operand(Impl& e, duk_context* c, duk_idx_t i, std::vector<double>* v, bool*
   if (duk_is_object(c, i) && duk_has_prop_string(c, i, kSlotKey)) {
     const A_long id = A_long(HiddenNumber(c, i, kLayerKey));
     const int slot = int(HiddenNumber(c, i, kSlotKey));
-    Layer& layer = e.LayerById(id);
-    *v = e.ValueOfSlot(layer, slot, e.Top().time);
-    *array = DimsOf(RefFromSlot(layer, slot)) != 1;
+    size_t dims = 0;
+    *v = PropNumbers(e, e.LayerById(id), slot, PartAt(c, i), e.Top().time, &dims);
+    *array = dims != 1;
     return true;
   }
   if (!duk_is_array(c, i)) return false;
   *array = true;
   const size_t n = duk_get_length(c, i);
+  // Longer arrays go to the prelude's helpers, whose memory and time the
+  // evaluation's budget counts: nothing here is sized by an array's length.
+  if (n > kNativeArrayLength) return false;
   v->assign(n, 0.0);
   for (size_t k = 0; k < n; ++k) {
     duk_get_prop_index(c, i, duk_uarridx_t(k));
@@ -206,9 +230,12 @@ duk_ret_t NativePropValueAt(duk_context* c) {
   return Native(c, [](Impl& e, duk_context* c) {
     const double t = TimeArg(e, c, 0);
     Layer& layer = ThisLayer(e, c);
-    const int slot = ThisSlot(c);
-    const size_t dims = DimsOf(RefFromSlot(layer, slot));
-    return Numbers(e, e.ValueOfSlot(layer, slot, t), dims);
+    duk_push_this(c);
+    const int part = PartAt(c, -1);
+    duk_pop(c);
+    size_t dims = 0;
+    std::vector<double> v = PropNumbers(e, layer, ThisSlot(c), part, t, &dims);
+    return Numbers(e, std::move(v), dims);
   });
 }
 
@@ -222,8 +249,12 @@ duk_ret_t NativePropElement(duk_context* c) {
   return Native(c, [](Impl& e, duk_context* c) {
     const size_t i = size_t(duk_get_current_magic(c));
     Layer& layer = ThisLayer(e, c);
-    const std::vector<double> v = e.ValueOfSlot(layer, ThisSlot(c), e.Top().time);
-    if (i >= v.size()) return Out{};
+    duk_push_this(c);
+    const int part = PartAt(c, -1);
+    duk_pop(c);
+    size_t dims = 0;
+    const std::vector<double> v = PropNumbers(e, layer, ThisSlot(c), part, e.Top().time, &dims);
+    if (i >= v.size() || dims == 1) return Out{};
     return Number(v[i]);
   });
 }
@@ -238,11 +269,17 @@ duk_ret_t NativePropKeys(duk_context* c) {
                                             : layer.transform.at(ref.transform).keyframes;
     std::vector<double> flat;
     const double offset = TimeToSeconds(layer.offset);
+    duk_push_this(c);
+    const size_t part = size_t(PartAt(c, -1));
+    duk_pop(c);
+    const size_t dims = DimsOf(ref);
     size_t width = 0;
     for (const auto& k : keys) {
-      width = k.value.size() + 1;
+      const size_t from = part > 0 ? std::min(part - 1, k.value.size()) : 0;
+      const size_t to = part > 0 ? std::min(part, k.value.size()) : std::min(dims, k.value.size());
+      width = to - from + 1;
       flat.push_back(TimeToSeconds(k.time) + offset);
-      flat.insert(flat.end(), k.value.begin(), k.value.end());
+      flat.insert(flat.end(), k.value.begin() + std::ptrdiff_t(from), k.value.begin() + std::ptrdiff_t(to));
     }
     flat.insert(flat.begin(), double(width)); // the prelude splits the list in rows of this width
     return Numbers(e, std::move(flat), 0);
@@ -292,6 +329,28 @@ duk_ret_t NativeLayerSpace(duk_context* c) {
   });
 }
 
+// The effect's name as expressions call it.
+std::string EffectName(const EffectInstance& fx) {
+  return fx.plugin ? fx.plugin->pipl.Text("name") : "effect " + std::to_string(fx.serial);
+}
+
+// A label the effect does not have, with the labels it has.
+std::string NoParameter(const std::string& label, const EffectInstance& fx) {
+  constexpr size_t kListBytes = 300;
+  std::string list;
+  for (size_t i = 1; i < fx.params.size(); ++i) {
+    if (fx.params[i].nameBytes.empty()) continue;
+    const std::string item = "\"" + fx.params[i].nameBytes + "\"";
+    if (list.size() + item.size() > kListBytes) {
+      list += ", ...";
+      break;
+    }
+    list += (list.empty() ? "" : ", ") + item;
+  }
+  return "no parameter named \"" + label + "\" on effect \"" + EffectName(fx) + "\"" +
+         (list.empty() ? std::string(" (it has no named parameters)") : "; it has " + list);
+}
+
 // The number of a parameter of the effect group being called (by label,
 // English name or 1-based index).
 duk_ret_t NativeGroupParam(duk_context* c) {
@@ -314,7 +373,7 @@ duk_ret_t NativeGroupParam(duk_context* c) {
       const LoadedPlugin* plugin = layer.effects[fx]->plugin;
       const int named = index == 0 && plugin ? ParamIndexNamed(plugin->MatchName(), label) : 0;
       if (named > 0 && size_t(named) < params.size()) index = size_t(named);
-      if (index == 0) throw std::runtime_error("no parameter named \"" + label + "\" on the effect");
+      if (index == 0) throw std::runtime_error(NoParameter(label, *layer.effects[fx]));
     }
     if (index >= size_t(kParamsPerEffect)) throw std::runtime_error("the effect has too many parameters");
     e.PushProp(id, kParamSlots + int(fx) * kParamsPerEffect + int(index));
@@ -343,11 +402,34 @@ duk_ret_t NativeLayerEffect(duk_context* c) {
   });
 }
 
+// The composition `this` stands for (the current one for plain calls).
+Comp& ThisComp(Impl& e, duk_context* c) {
+  duk_push_this(c);
+  const bool own = duk_is_object(c, -1) && duk_has_prop_string(c, -1, kCompKey);
+  const size_t index = own ? size_t(HiddenNumber(c, -1, kCompKey)) : 0;
+  duk_pop(c);
+  if (own && index < e.comps.size()) return *e.comps[index];
+  return e.CurrentComp();
+}
+
+// layer(index), layer(name), or layer(otherLayer, relIndex): the layer
+// relIndex places below otherLayer (above when negative).
 duk_ret_t NativeCompLayer(duk_context* c) {
   return Native(c, [](Impl& e, duk_context* c) {
-    Comp& comp = e.CurrentComp();
+    Comp& comp = ThisComp(e, c);
     A_long id = 0;
-    if (duk_is_number(c, 0)) {
+    if (duk_is_object(c, 0) && duk_has_prop_string(c, 0, kLayerKey)) {
+      Layer& other = e.LayerById(A_long(HiddenNumber(c, 0, kLayerKey)));
+      const double rel = duk_is_undefined(c, 1) ? 0.0 : duk_get_number(c, 1);
+      if (!std::isfinite(rel) || std::floor(rel) != rel)
+        throw std::runtime_error("layer(otherLayer, relIndex) takes a whole relIndex");
+      const double index = Impl::IndexOf(other) + rel;
+      if (other.comp != &comp || index < 1 || index > double(comp.layers.size()))
+        throw std::runtime_error("no layer at index " + NumberText(index) + " (layer \"" + other.DisplayName() +
+                                 "\" is at " + std::to_string(Impl::IndexOf(other)) + ", the composition has " +
+                                 std::to_string(comp.layers.size()) + ")");
+      id = comp.layers[size_t(index) - 1]->id;
+    } else if (duk_is_number(c, 0)) {
       id = comp.layers[size_t(WholeArg(c, 0, long(comp.layers.size()), "layer") - 1)]->id;
     } else {
       const std::string name = ArgText(c, 0);
@@ -363,13 +445,74 @@ duk_ret_t NativeCompLayer(duk_context* c) {
 // thisComp's width, height, numLayers, duration and frameDuration (by magic).
 duk_ret_t NativeCompInfo(duk_context* c) {
   return Native(c, [](Impl& e, duk_context* c) {
-    const Comp& comp = e.CurrentComp();
+    const Comp& comp = ThisComp(e, c);
     switch (duk_get_current_magic(c)) {
       case 0: return Number(comp.width);
       case 1: return Number(comp.height);
       case 2: return Number(double(comp.layers.size()));
       case 3: return Number(TimeToSeconds(comp.duration));
+      case 5: e.nativeError = BytesToEngineText(comp.id); return Out{Out::Text};
       default: return Number(1.0 / comp.rate.PerSecond());
+    }
+  });
+}
+
+// comp(name): a composition of the project by its name.
+duk_ret_t NativeCompByName(duk_context* c) {
+  return Native(c, [](Impl& e, duk_context* c) {
+    const std::string name = ArgText(c, 0);
+    Comp* found = e.CurrentComp().id == name ? &e.CurrentComp() : nullptr;
+    if (!found && e.project)
+      for (const auto& comp : e.project->comps)
+        if (!found && comp->id == name) found = comp.get();
+    if (!found) throw std::runtime_error("no composition named \"" + name + "\" in the project");
+    e.PushComp(*found);
+    return Out{Out::Top};
+  });
+}
+
+// What a layer's source gives it.
+struct SourceFacts {
+  double width = 0, height = 0; // pixels; 0 for sound only
+  double duration = 0;          // seconds: a sound's length; 0 for stills
+  bool still = true;            // lasts as long as its composition
+};
+
+SourceFacts FactsOf(const Layer& layer) {
+  SourceFacts f;
+  const Item* item = layer.source;
+  if (!item) {
+    f.width = layer.comp->width;
+    f.height = layer.comp->height;
+    return f;
+  }
+  if (item->kind == Item::Kind::Audio) {
+    f.duration = item->durationSeconds;
+    f.still = false;
+    return f;
+  }
+  f.width = item->width;
+  f.height = item->height;
+  return f;
+}
+
+// The layer's times and size (by magic): inPoint, outPoint, startTime,
+// width, height, the source's duration, and whether it has a source.
+// svhost's layers are not trimmed: a layer begins at its start time and
+// lasts as long as its source (a still, as long as its composition).
+duk_ret_t NativeLayerFacts(duk_context* c) {
+  return Native(c, [](Impl& e, duk_context* c) {
+    const Layer& layer = ThisLayer(e, c);
+    const SourceFacts f = FactsOf(layer);
+    const double start = TimeToSeconds(layer.offset);
+    switch (duk_get_current_magic(c)) {
+      case 0: return Number(start);
+      case 1: return Number(start + (f.still ? TimeToSeconds(layer.comp->duration) : f.duration));
+      case 2: return Number(start);
+      case 3: return Number(f.width);
+      case 4: return Number(f.height);
+      case 5: return Number(f.duration);
+      default: return Out{Out::Boolean, layer.source ? 1.0 : 0.0};
     }
   });
 }
@@ -386,7 +529,8 @@ duk_ret_t NativeSeedRandom(duk_context* c) {
   return Native(c, [](Impl& e, duk_context* c) {
     Impl::Frame& f = e.Top();
     f.seed = duk_get_number(c, 0);
-    f.random.Seed(f.seed, duk_get_boolean(c, 1) != 0, f.layerIndex, f.streamId, f.time);
+    f.timeless = duk_get_boolean(c, 1) != 0;
+    f.random.Seed(f.seed, f.timeless, f.layerIndex, f.streamId, f.time);
     return Out{};
   });
 }
@@ -398,6 +542,8 @@ duk_ret_t NativePosterize(duk_context* c) {
     if (!(fps > 0) || !std::isfinite(fps)) throw std::runtime_error("posterizeTime needs a rate above 0");
     Impl::Frame& f = e.Top();
     f.time = std::floor(f.time * fps + 1e-9) / fps;
+    // Random numbers drawn from here on are those of the held time.
+    f.random.Seed(f.seed, f.timeless, f.layerIndex, f.streamId, f.time);
     return Number(f.time);
   });
 }
@@ -454,16 +600,20 @@ duk_ret_t NativeNoise(duk_context* c) {
   });
 }
 
-// The noise wiggle draws for one dimension at a time: seeded by the layer,
-// the stream, the seed of seedRandom and the dimension.
+// The noise wiggle draws for one dimension and octave at a time (its first
+// argument): seeded by the layer, the stream, the seed of seedRandom and that
+// argument. Gradient noise is 0 at whole numbers; each seed shifts the noise
+// by its own fraction of a period, so that wiggles of one frequency do not
+// all come to rest together.
 duk_ret_t NativeWiggleNoise(duk_context* c) {
   return Native(c, [](Impl& e, duk_context* c) {
     const Impl::Frame& f = e.Top();
     uint64_t bits = 0;
     const double seed = f.seed;
     std::memcpy(&bits, &seed, sizeof bits);
-    const uint64_t s = Mix(Mix(f.streamId ^ uint64_t(f.layerIndex)) ^ bits) + uint64_t(duk_get_int(c, 0));
-    return Number(Noise1(s, duk_get_number(c, 1)));
+    const uint64_t s = Mix(Mix(Mix(f.streamId ^ uint64_t(f.layerIndex)) ^ bits) + uint64_t(duk_get_int(c, 0)));
+    const double phase = double(Mix(s ^ 0x5AFEull) >> 11) * (1.0 / 9007199254740992.0);
+    return Number(Noise1(s, duk_get_number(c, 1) + phase));
   });
 }
 
@@ -498,6 +648,14 @@ bool PushCached(Impl& e, uint64_t key) {
 void PutHidden(duk_context* c, const char* key, double v) {
   duk_push_number(c, v);
   duk_put_prop_string(c, -2, key);
+}
+
+// Replaces the object on top of the stack by the prelude's guard of it (a
+// view that refuses to read a member the object does not have, naming it).
+void Guard(duk_context* c, const char* guard) {
+  duk_get_global_string(c, guard);
+  duk_insert(c, -2);
+  duk_call(c, 1);
 }
 
 } // namespace
@@ -536,20 +694,39 @@ int SlotOf(const StreamRef& s) {
   throw std::invalid_argument("a layer has no stream \"" + s.transform + "\"");
 }
 
+namespace {
+
+bool SpatialOf2D(const StreamRef& s) {
+  return !s.layer->flags.threeD &&
+         (s.transform == "position" || s.transform == "scale" || s.transform == "anchorPoint");
+}
+
+} // namespace
+
+std::vector<double> Shown(Layer& layer, int slot, std::vector<double> v) {
+  const size_t dims = DimsOf(RefFromSlot(layer, slot));
+  if (v.size() > dims) v.resize(dims);
+  return v;
+}
+
 size_t DimsOf(const StreamRef& s) {
-  if (!s.transform.empty()) return s.layer->transform.at(s.transform).value.size();
+  if (!s.transform.empty()) {
+    const size_t n = s.layer->transform.at(s.transform).value.size();
+    return SpatialOf2D(s) ? std::min<size_t>(n, 2) : n;
+  }
   const ParamState& p = s.layer->effects.at(s.effect)->params.at(s.param);
   return ParamNumbers(p.def, p.layerId).size();
 }
 
-void ExpressionEngine::Impl::PushProp(A_long layer, int slot) {
-  const uint64_t key = ObjectKey(2, layer, slot);
+void ExpressionEngine::Impl::PushProp(A_long layer, int slot, int part) {
+  const uint64_t key = ObjectKey(part == 0 ? 2 : 5, layer, slot * 4 + part);
   if (PushCached(*this, key)) return;
   duk_push_object(ctx);
   duk_get_global_string(ctx, "$PropProto");
   duk_set_prototype(ctx, -2);
   PutHidden(ctx, kLayerKey, layer);
   PutHidden(ctx, kSlotKey, slot);
+  if (part > 0) PutHidden(ctx, kPartKey, part);
   duk_freeze(ctx, -1);
   objects[key] = KeepInStash(*this, ctx);
 }
@@ -569,9 +746,31 @@ void ExpressionEngine::Impl::PushLayer(A_long id) {
     PushProp(id, slot);
     duk_put_prop_string(ctx, -2, s.name);
   }
+  // Separated dimensions: the elements of the position stream.
+  const int position = int(std::find(names.begin(), names.end(), "position") - names.begin());
+  const char* const parts[] = {"xPosition", "yPosition", "zPosition"};
+  for (int i = 0; i < 3 && layer.transform.count("position"); ++i) {
+    PushProp(id, position, i + 1);
+    duk_put_prop_string(ctx, -2, parts[i]);
+  }
   duk_dup(ctx, -1);
   duk_put_prop_string(ctx, -2, "transform");
   duk_freeze(ctx, -1);
+  Guard(ctx, "$guardLayer");
+  objects[key] = KeepInStash(*this, ctx);
+}
+
+void ExpressionEngine::Impl::PushComp(Comp& comp) {
+  size_t index = std::find(comps.begin(), comps.end(), &comp) - comps.begin();
+  if (index == comps.size()) comps.push_back(&comp);
+  const uint64_t key = ObjectKey(4, 0, int(index));
+  if (PushCached(*this, key)) return;
+  duk_push_object(ctx);
+  duk_get_global_string(ctx, "$CompProto");
+  duk_set_prototype(ctx, -2);
+  PutHidden(ctx, kCompKey, double(index));
+  duk_freeze(ctx, -1);
+  Guard(ctx, "$guardComp");
   objects[key] = KeepInStash(*this, ctx);
 }
 
@@ -612,12 +811,21 @@ void InstallNatives(duk_context* c) {
       {"$layerEffect", NativeLayerEffect, 1, 0},
       {"$toWorld", NativeLayerSpace, 2, 0},
       {"$fromWorld", NativeLayerSpace, 2, 1},
-      {"$compLayer", NativeCompLayer, 1, 0},
+      {"$compLayer", NativeCompLayer, 2, 0},
       {"$compWidth", NativeCompInfo, 0, 0},
       {"$compHeight", NativeCompInfo, 0, 1},
       {"$compNumLayers", NativeCompInfo, 0, 2},
       {"$compDuration", NativeCompInfo, 0, 3},
       {"$compFrameDuration", NativeCompInfo, 0, 4},
+      {"$compName", NativeCompInfo, 0, 5},
+      {"$compByName", NativeCompByName, 1, 0},
+      {"$layerInPoint", NativeLayerFacts, 0, 0},
+      {"$layerOutPoint", NativeLayerFacts, 0, 1},
+      {"$layerStartTime", NativeLayerFacts, 0, 2},
+      {"$layerWidth", NativeLayerFacts, 0, 3},
+      {"$layerHeight", NativeLayerFacts, 0, 4},
+      {"$sourceDuration", NativeLayerFacts, 0, 5},
+      {"$layerHasSource", NativeLayerFacts, 0, 6},
       {"$random", NativeRandom, 0, 0},
       {"$now", NativeNow, 0, 0},
       {"$seedRandom", NativeSeedRandom, 2, 0},

@@ -22,6 +22,7 @@ const char* const kPrelude = R"JS(
 (function (g) {
   'use strict';
   var PropProto = {}, LayerProto = {}, comp = {};
+  var RealProxy = Proxy, RealDate = Date;
   var kMaxLength = 10000000;
   var defineProperty = Object.defineProperty;
 
@@ -289,14 +290,44 @@ const char* const kPrelude = R"JS(
     var v = vec(this.valueAtTime(t)), list = asArray(v), r = [];
     for (var i = 0; i < list.length; i++) {
       var s = 0, a = 1, f = freq;
-      for (var o = 0; o < octaves; o++) { s += a * $wiggleNoise(i, t * f); a *= ampMult; f *= 2; }
+      for (var o = 0; o < octaves; o++) { s += a * $wiggleNoise(i * 16 + o, t * f); a *= ampMult; f *= 2; }
       r.push(list[i] + (Array.isArray(amp) ? (amp[i] || 0) : amp) * s);
     }
     return Array.isArray(v) ? r : r[0];
   };
-  ['smooth', 'temporalWiggle', 'propertyGroup', 'speedAtTime', 'velocityAtTime'].forEach(function (n) {
-    if (!PropProto[n]) PropProto[n] = unsupported(n);
-  });
+  // The value at a time moved by smooth noise of `amp` seconds.
+  PropProto.temporalWiggle = function (freq, amp, octaves, ampMult, t) {
+    freq = +un(freq); amp = +un(amp);
+    octaves = octaves === undefined ? 1 : Math.floor(+un(octaves));
+    ampMult = ampMult === undefined ? 0.5 : +un(ampMult);
+    t = t === undefined ? $now() : +un(t);
+    if (!(octaves >= 1 && octaves <= 16)) throw new Error('temporalWiggle takes 1 to 16 octaves');
+    var s = 0, a = 1, f = freq;
+    for (var o = 0; o < octaves; o++) { s += a * $wiggleNoise(1024 + o, t * f); a *= ampMult; f *= 2; }
+    return vec(this.valueAtTime(t + amp * s));
+  };
+  // The mean of `samples` values evenly spaced over `width` seconds around t.
+  PropProto.smooth = function (width, samples, t) {
+    width = width === undefined ? 0.2 : +un(width);
+    samples = samples === undefined ? 5 : Math.floor(+un(samples));
+    t = t === undefined ? $now() : +un(t);
+    if (!(samples >= 1 && samples <= 1000)) throw new Error('smooth takes 1 to 1000 samples');
+    if (samples === 1) return vec(this.valueAtTime(t));
+    var sum = 0;
+    for (var i = 0; i < samples; i++) sum = $add(sum, vec(this.valueAtTime(t - width / 2 + width * i / (samples - 1))));
+    return $div(sum, samples);
+  };
+  ['propertyGroup'].forEach(function (n) { PropProto[n] = unsupported(n); });
+
+  // Markers: svhost's layers and compositions have none.
+  function noMarkers(owner) {
+    var m = {};
+    getter(m, 'numKeys', function () { return 0; });
+    m.key = function (n) { throw new Error('no marker at index ' + un(n) + ' (' + owner + ' has no markers)'); };
+    m.nearestKey = function (t) { throw new Error('no marker near ' + un(t) + ' (' + owner + ' has no markers)'); };
+    return m;
+  }
+  var layerMarkers = noMarkers('the layer'), compMarkers = noMarkers('the composition');
 
   // Layers.
   getter(LayerProto, 'index', $layerIndex);
@@ -308,24 +339,161 @@ const char* const kPrelude = R"JS(
   LayerProto.toComp = $toWorld;
   LayerProto.fromWorld = $fromWorld;
   LayerProto.fromComp = $fromWorld;
-  ['sourceRectAtTime', 'sampleImage', 'mask', 'toWorldVec', 'fromWorldVec', 'toCompVec', 'fromCompVec',
+  getter(LayerProto, 'inPoint', $layerInPoint);
+  getter(LayerProto, 'outPoint', $layerOutPoint);
+  getter(LayerProto, 'startTime', $layerStartTime);
+  getter(LayerProto, 'width', $layerWidth);
+  getter(LayerProto, 'height', $layerHeight);
+  getter(LayerProto, 'marker', function () { return layerMarkers; });
+  // The source item: its size and length (0 for stills), or null for a layer without one.
+  getter(LayerProto, 'source', function () {
+    if (!$layerHasSource.call(this)) return null;
+    return { width: $layerWidth.call(this), height: $layerHeight.call(this), duration: $sourceDuration.call(this) };
+  });
+  // What the layer's source covers in layer pixels: the whole of a solid's, image's or null's frame.
+  LayerProto.sourceRectAtTime = function () {
+    return { top: 0, left: 0, width: $layerWidth.call(this), height: $layerHeight.call(this) };
+  };
+  ['sampleImage', 'mask', 'toWorldVec', 'fromWorldVec', 'toCompVec', 'fromCompVec',
    'fromCompToSurface'].forEach(function (n) { LayerProto[n] = unsupported(n); });
 
   comp.layer = $compLayer;
+  getter(comp, 'name', $compName);
   getter(comp, 'width', $compWidth);
   getter(comp, 'height', $compHeight);
   getter(comp, 'numLayers', $compNumLayers);
   getter(comp, 'duration', $compDuration);
   getter(comp, 'frameDuration', $compFrameDuration);
-  ['layerByComment', 'activeCamera', 'marker'].forEach(function (n) { comp[n] = unsupported(n); });
+  getter(comp, 'displayStartTime', function () { return 0; });
+  getter(comp, 'marker', function () { return compMarkers; });
+  // svhost has no cameras: null, so that `thisComp.activeCamera ? ... : ...` chooses the other way.
+  getter(comp, 'activeCamera', function () { return null; });
+  comp.layerByComment = unsupported('layerByComment');
+  g.comp = $compByName;
+
+  // Host objects as expressions see them: reading a member the object does
+  // not have is an error naming it, not a silent undefined.
+  function guard(describe) {
+    var handler = {
+      get: function (t, k) {
+        if (k in t || typeof k !== 'string') return t[k];
+        throw new Error(describe(t) + ' has no member \'' + k + '\'');
+      }
+    };
+    return function (o) { return new RealProxy(o, handler); };
+  }
+  g.$guardLayer = guard(function (t) { return 'layer "' + $layerName.call(t) + '"'; });
+  g.$guardComp = guard(function () { return 'the composition'; });
+
+  // Times as text.
+  function pad(n, width) { var s = String(n); while (s.length < width) s = '0' + s; return s; }
+  function frameCount(t, fps, isDuration) {
+    var f = t * fps;
+    return isDuration && f < 0 ? -Math.floor(-f + 1e-6) : Math.floor(f + 1e-6);
+  }
+  // H:MM:SS:FF at a whole timecode base.
+  g.timeToTimecode = function (t, base, isDuration) {
+    t = t === undefined ? $now() : +un(t);
+    base = base === undefined ? 30 : Math.round(+un(base));
+    if (!(base >= 1 && base <= 1000)) throw new Error('timeToTimecode takes a timecode base of 1 to 1000');
+    var f = frameCount(t, base, isDuration), sign = f < 0 ? '-' : '';
+    f = Math.abs(f);
+    var ff = f % base, s = Math.floor(f / base);
+    return sign + Math.floor(s / 3600) + ':' + pad(Math.floor(s / 60) % 60, 2) + ':' + pad(s % 60, 2) + ':' +
+           pad(ff, String(base - 1).length < 2 ? 2 : String(base - 1).length);
+  };
+  g.timeToNTSCTimecode = function (t, dropFrame, isDuration) {
+    if (un(dropFrame)) throw new Error('not supported: drop-frame timecode');
+    return g.timeToTimecode(t, 30, isDuration);
+  };
+  // FEET+FF: whole feet of film and the frames beyond them.
+  g.timeToFeetAndFrames = function (t, fps, framesPerFoot, isDuration) {
+    t = t === undefined ? $now() : +un(t);
+    fps = fps === undefined ? 24 : +un(fps);
+    framesPerFoot = framesPerFoot === undefined ? 16 : Math.round(+un(framesPerFoot));
+    if (!(framesPerFoot >= 1)) throw new Error('timeToFeetAndFrames takes at least 1 frame per foot');
+    var f = frameCount(t, fps, isDuration), sign = f < 0 ? '-' : '';
+    f = Math.abs(f);
+    return sign + Math.floor(f / framesPerFoot) + '+' + pad(f % framesPerFoot, 2);
+  };
+  g.timeToCurrentFormat = function (t, fps, isDuration) {
+    return g.timeToTimecode(t, fps === undefined ? Math.round(1 / $compFrameDuration()) : fps, isDuration);
+  };
+  // "#RRGGBB", "RRGGBB" or "0xRRGGBB" as [r, g, b, 1] from 0 to 1.
+  g.hexToRgb = function (hex) {
+    var h = String(un(hex)).replace('#', '');
+    if (h.slice(0, 2) === '0x' || h.slice(0, 2) === '0X') h = h.slice(2);
+    var r = [];
+    for (var i = 0; i < 6; i += 2) {
+      var v = parseInt(h.substr(i, 2), 16);
+      if (h.length !== 6 || isNaN(v) || '0123456789abcdefABCDEF'.indexOf(h[i]) < 0 ||
+          '0123456789abcdefABCDEF'.indexOf(h[i + 1]) < 0)
+        throw new Error('hexToRgb takes "#RRGGBB", not "' + String(un(hex)) + '"');
+      r.push(v / 255);
+    }
+    r.push(1);
+    return r;
+  };
+
+  // Methods the engine lacks, as the language has them.
+  function padder(atStart) {
+    return function (length, fill) {
+      var s = String(this);
+      length = Math.floor(+length) || 0;
+      fill = fill === undefined ? ' ' : String(fill);
+      if (length <= s.length || fill === '') return s;
+      var room = length - s.length, run = fill.repeat(Math.ceil(room / fill.length)).slice(0, room);
+      return atStart ? run + s : s + run;
+    };
+  }
+  function polyfill(o, name, f) { if (typeof o[name] !== 'function') defineProperty(o, name, { value: f, writable: true }); }
+  polyfill(String.prototype, 'padStart', padder(true));
+  polyfill(String.prototype, 'padEnd', padder(false));
+  polyfill(String.prototype, 'trimStart', function () { return String(this).replace(/^\s+/, ''); });
+  polyfill(String.prototype, 'trimEnd', function () { return String(this).replace(/\s+$/, ''); });
+  function same(a, b) { return a === b || (a !== a && b !== b); }
+  polyfill(Array.prototype, 'includes', function (x) {
+    for (var i = 0; i < this.length; i++) if (same(this[i], x)) return true;
+    return false;
+  });
+  polyfill(Array.prototype, 'find', function (f) {
+    for (var i = 0; i < this.length; i++) if (f(this[i], i, this)) return this[i];
+    return undefined;
+  });
+  polyfill(Array.prototype, 'findIndex', function (f) {
+    for (var i = 0; i < this.length; i++) if (f(this[i], i, this)) return i;
+    return -1;
+  });
+  polyfill(Array.prototype, 'fill', function (v, from, to) {
+    var n = this.length;
+    from = from === undefined ? 0 : Math.floor(+from); to = to === undefined ? n : Math.floor(+to);
+    if (from < 0) from = Math.max(n + from, 0);
+    if (to < 0) to = Math.max(n + to, 0);
+    for (var i = from; i < Math.min(to, n); i++) this[i] = v;
+    return this;
+  });
+  polyfill(Object, 'values', function (o) { return Object.keys(o).map(function (k) { return o[k]; }); });
+  polyfill(Object, 'entries', function (o) { return Object.keys(o).map(function (k) { return [k, o[k]]; }); });
+
+  // Random numbers and dates that are the same on every run: Math.random
+  // draws from the stream's own generator (seeded as random() is), and the
+  // clock stands at a fixed epoch (2000-01-01 00:00:00 UTC) plus the
+  // evaluation's time.
+  Math.random = function () { return $random(); };
+  var epoch = 946684800000;
+  var FixedDate = function () { return new RealDate(epoch + $now() * 1000).toISOString(); };
+  FixedDate.now = function () { return epoch + $now() * 1000; };
+  FixedDate.UTC = RealDate.UTC;
+  FixedDate.parse = RealDate.parse;
+  g.Date = FixedDate;
 
   g.$PropProto = PropProto;
   g.$LayerProto = LayerProto;
-  g.$comp = comp;
+  g.$CompProto = comp;
 
   // The seal.
   defineProperty(Function.prototype, 'constructor', { value: undefined });
-  ['Duktape', 'RegExp', 'Proxy', 'Reflect', 'ArrayBuffer', 'SharedArrayBuffer', 'DataView', 'Int8Array',
+  ['Duktape', 'RegExp', 'Proxy', 'globalThis', 'Reflect', 'ArrayBuffer', 'SharedArrayBuffer', 'DataView', 'Int8Array',
    'Uint8Array', 'Uint8ClampedArray', 'Int16Array', 'Uint16Array', 'Int32Array', 'Uint32Array', 'Float32Array',
    'Float64Array', 'TextEncoder', 'TextDecoder', 'performance', 'eval', 'Function', 'print', 'alert', 'require',
    'Promise', 'WeakMap', 'WeakSet', 'Map', 'Set'].forEach(function (n) { delete g[n]; });

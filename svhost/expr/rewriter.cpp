@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "engine_text.h"
+
 namespace svhost::expr {
 
 namespace {
@@ -29,6 +31,7 @@ const std::map<std::string, std::string>& LayerShorthands();
 
 class Parser {
  public:
+  // `text` is the engine's text (decoded from the host's bytes).
   explicit Parser(const std::string& text) : tokens_(Tokenize(text)) {}
 
   Program Run() {
@@ -71,7 +74,7 @@ class Parser {
 
   [[noreturn]] void Fail(const std::string& message) const {
     const Token& t = Peek();
-    const std::string what = t.kind == TokenKind::End ? "the end" : "'" + t.text + "'";
+    const std::string what = t.kind == TokenKind::End ? "the end" : "'" + EngineTextToBytes(t.text) + "'";
     throw SyntaxError(message + ", found " + what, t.offset);
   }
 
@@ -137,9 +140,92 @@ class Parser {
       EndStatement();
       return s + ";";
     }
+    if (IsName("function")) return FunctionText(true);
+    if (IsName("switch")) return Switch();
     Code e = Expression();
     EndStatement();
-    return "$r=" + e.text + ";";
+    // Inside a function a statement's value is not the expression's result.
+    return (scopes_.empty() ? "$r=" : "") + e.text + ";";
+  }
+
+  // A function declaration (a statement) or expression: its parameters and
+  // declarations are its own; its body tests $tick() first, so that calls
+  // are bounded like loop rounds.
+  std::string FunctionText(bool declaration) {
+    Next(); // function
+    std::string name;
+    if (Peek().kind == TokenKind::Name) {
+      RefuseReserved(Peek().text);
+      name = Next().text;
+    } else if (declaration) {
+      Fail("expected the function's name");
+    }
+    if (declaration) Declare(name);
+    scopes_.emplace_back();
+    if (!name.empty() && !declaration) Declare(name);
+    Expect("(");
+    std::string params;
+    for (bool first = true; !Is(")"); first = false) {
+      if (!first) Expect(",");
+      if (Peek().kind != TokenKind::Name) Fail("expected a parameter name");
+      RefuseReserved(Peek().text);
+      Declare(Peek().text);
+      params += (first ? "" : ",") + Next().text;
+    }
+    Next();
+    if (!Is("{")) Fail("expected '{'");
+    Next();
+    std::string body = "function " + name + "(" + params + "){if(!$tick())return;";
+    while (!Is("}")) {
+      if (AtEnd()) Fail("expected '}'");
+      body += Statement();
+    }
+    Next();
+    scopes_.pop_back();
+    return body + "}";
+  }
+
+  std::string Switch() {
+    Next();
+    std::string s = "switch(" + Condition() + "){";
+    Expect("{");
+    while (!Is("}")) {
+      if (IsName("case")) {
+        Next();
+        s += "case " + Expression().text;
+      } else if (IsName("default")) {
+        Next();
+        s += "default";
+      } else if (AtEnd()) {
+        Fail("expected '}'");
+      } else {
+        Fail("expected 'case' or 'default'");
+      }
+      Expect(":");
+      s += ":";
+      while (!Is("}") && !IsName("case") && !IsName("default")) {
+        if (AtEnd()) Fail("expected '}'");
+        s += Statement();
+      }
+    }
+    Next();
+    return s + "}";
+  }
+
+  // Names declared in the function being read (or at the top).
+  void Declare(const std::string& name) {
+    if (scopes_.empty())
+      declared_.insert(name);
+    else
+      scopes_.back().insert(name);
+  }
+  bool LocalToAFunction(const std::string& name) const {
+    for (const auto& scope : scopes_)
+      if (scope.count(name)) return true;
+    return false;
+  }
+  void Assigned(const std::string& name) {
+    if (!name.empty() && !LocalToAFunction(name)) assigned_.insert(name);
   }
 
   std::string Declaration() {
@@ -149,7 +235,7 @@ class Parser {
       if (Peek().kind != TokenKind::Name) Fail("expected a name");
       RefuseReserved(Peek().text);
       const std::string name = Next().text;
-      declared_.insert(name);
+      Declare(name);
       s += (first ? "" : ",") + name;
       if (Is("=")) {
         Next();
@@ -221,7 +307,7 @@ class Parser {
     if (op != "=" && !compound.count(op)) return left;
     if (!left.assignable) Fail("this cannot be assigned to");
     Next();
-    if (!left.name.empty()) assigned_.insert(left.name);
+    Assigned(left.name);
     Code right = Assignment();
     if (op == "=") return Code{"(" + left.text + "=" + right.text + ")"};
     const std::string helper = ArithmeticHelpers().at(compound.at(op));
@@ -238,24 +324,37 @@ class Parser {
     return Code{"(" + c.text + "?" + yes.text + ":" + no.text + ")"};
   }
 
-  // Binary operators by precedence, loosest first; arithmetic becomes helper calls.
+  // Binary operators by precedence, loosest first; arithmetic becomes helper
+  // calls. A run of operators of one level is written in one pass (all the
+  // opening parts, then each operand), so that the time is linear in the
+  // text however long the run.
   Code Binary(size_t level) {
     static const std::vector<std::vector<std::string>> levels = {
-        {"||"}, {"&&"}, {"==", "!=", "===", "!=="}, {"<", ">", "<=", ">="}, {"+", "-"}, {"*", "/", "%"}};
+        {"||"}, {"&&"}, {"==", "!=", "===", "!=="}, {"<", ">", "<=", ">=", "instanceof"}, {"+", "-"}, {"*", "/", "%"}};
     if (level == levels.size()) return Unary();
-    Code left = Binary(level + 1);
+    Code first = Binary(level + 1);
+    std::vector<std::pair<std::string, std::string>> rest; // operator, operand
     for (;;) {
-      if (Peek().kind != TokenKind::Operator) return left;
+      if (Peek().kind != TokenKind::Operator && !IsName("instanceof")) break;
       const std::string op = Peek().text;
       bool found = false;
       for (const auto& o : levels[level]) found = found || o == op;
-      if (!found) return left;
+      if (!found) break;
       Next();
-      Code right = Binary(level + 1);
-      auto helper = ArithmeticHelpers().find(op);
-      left = helper != ArithmeticHelpers().end() ? Code{helper->second + "(" + left.text + "," + right.text + ")"}
-                                                 : Code{"(" + left.text + op + right.text + ")"};
+      rest.emplace_back(op, Binary(level + 1).text);
     }
+    if (rest.empty()) return first;
+    std::string out;
+    for (auto it = rest.rbegin(); it != rest.rend(); ++it) {
+      auto helper = ArithmeticHelpers().find(it->first);
+      out += helper != ArithmeticHelpers().end() ? helper->second + "(" : "(";
+    }
+    out += first.text;
+    for (const auto& [op, operand] : rest) {
+      const bool helper = ArithmeticHelpers().count(op) > 0;
+      out += (helper ? "," : op == "instanceof" ? " instanceof " : op) + operand + ")";
+    }
+    return Code{std::move(out)};
   }
 
   Code Unary() {
@@ -280,7 +379,8 @@ class Parser {
           Peek().kind == TokenKind::Name &&
           !(Peek(1).kind == TokenKind::Operator && (Peek(1).text == "." || Peek(1).text == "[" || Peek(1).text == "(" ||
                                                     Peek(1).text == "++" || Peek(1).text == "--"));
-      if (lone_name && !LayerShorthands().count(Peek().text) && !read_.count(Peek().text)) {
+      if (lone_name && !LayerShorthands().count(Peek().text) && !read_.count(Peek().text) &&
+          !LocalToAFunction(Peek().text)) {
         Code name = NamePrimary();
         read_.erase(name.text);
         return Code{"(typeof " + name.text + ")"};
@@ -291,13 +391,13 @@ class Parser {
       const std::string op = Next().text;
       Code target = Unary();
       if (!target.assignable) Fail("this cannot be incremented");
-      if (!target.name.empty()) assigned_.insert(target.name);
+      Assigned(target.name);
       return Code{"(" + op + target.text + ")"};
     }
     Code c = Postfix();
     if ((Is("++") || Is("--")) && !Peek().newlineBefore) {
       if (!c.assignable) Fail("this cannot be incremented");
-      if (!c.name.empty()) assigned_.insert(c.name);
+      Assigned(c.name);
       return Code{"(" + c.text + Next().text + ")"};
     }
     return c;
@@ -306,18 +406,23 @@ class Parser {
   Code Postfix() {
     Code c = Primary();
     for (;;) {
+      // Appended in place: a long chain costs its length, not its square.
       if (Is(".")) {
         Next();
         if (Peek().kind != TokenKind::Name) Fail("expected a name after '.'");
-        c = Code{c.text + "." + Next().text, true};
+        c.text += "." + Next().text;
+        c.assignable = true;
+        c.name.clear();
       } else if (Is("[")) {
         Next();
-        Code index = Expression();
-        Expect("]");
-        c = Code{c.text + "[" + index.text + "]", true};
+        c.text += "[" + Expression().text + "]";
+        c.assignable = true;
+        c.name.clear();
       } else if (Is("(")) {
         Next();
-        c = Code{c.text + "(" + List(")") + ")"};
+        c.text += "(" + List(")") + ")";
+        c.assignable = false;
+        c.name.clear();
       } else {
         return c;
       }
@@ -363,16 +468,17 @@ class Parser {
 
   Code NamePrimary() {
     const std::string word = Peek().text;
-    if (word == "function") Fail("function definitions are not supported");
+    if (word == "function") return Code{"(" + FunctionText(false) + ")"};
     if (word == "new") Fail("'new' is not supported");
-    static const std::set<std::string> reserved = {"var",    "let",   "const",    "if", "else",   "while", "for",
-                                                   "return", "break", "continue", "do", "switch", "case"};
+    static const std::set<std::string> reserved = {"var",   "let",    "const",  "if",      "else",
+                                                   "while", "for",    "return", "break",   "continue",
+                                                   "do",    "switch", "case",   "default", "instanceof"};
     if (reserved.count(word)) Fail("expected a value");
     RefuseReserved(word);
     Next();
     static const std::set<std::string> literals = {"true", "false", "null", "undefined", "this", "NaN", "Infinity"};
     if (literals.count(word)) return Code{word};
-    read_.insert(word);
+    if (!LocalToAFunction(word)) read_.insert(word);
     return Code{word, true, word};
   }
 
@@ -395,8 +501,9 @@ class Parser {
 
   std::vector<Token> tokens_;
   size_t i_ = 0;
-  int nesting_ = 0; // levels of Nesting alive
-  std::set<std::string> assigned_, declared_, read_;
+  int nesting_ = 0;                                  // levels of Nesting alive
+  std::set<std::string> assigned_, declared_, read_; // at the top, outside functions
+  std::vector<std::set<std::string>> scopes_;        // the names each function being read declares
   std::vector<size_t> lineOffsets_;
 };
 
@@ -434,6 +541,16 @@ const std::map<std::string, std::string>& LayerShorthands() {
       {"speedAtTime", "function(t){return thisProperty.speedAtTime(t);}"},
       {"valueAtTime", "function(t){return thisProperty.valueAtTime(t);}"},
       {"wiggle", "function(f,a,o,m,t){return thisProperty.wiggle(f,a,o,m,t);}"},
+      {"temporalWiggle", "function(f,a,o,m,t){return thisProperty.temporalWiggle(f,a,o,m,t);}"},
+      {"smooth", "function(w,n,t){return thisProperty.smooth(w,n,t);}"},
+      {"inPoint", "thisLayer.inPoint"},
+      {"outPoint", "thisLayer.outPoint"},
+      {"startTime", "thisLayer.startTime"},
+      {"width", "thisLayer.width"},
+      {"height", "thisLayer.height"},
+      {"source", "thisLayer.source"},
+      {"marker", "thisLayer.marker"},
+      {"sourceRectAtTime", "function(t,e){return thisLayer.sourceRectAtTime(t,e);}"},
       {"loopOut", "function(y,n){return thisProperty.loopOut(y,n);}"},
       {"loopIn", "function(y,n){return thisProperty.loopIn(y,n);}"},
       {"loopOutDuration", "function(y,d){return thisProperty.loopOutDuration(y,d);}"},
@@ -446,7 +563,7 @@ const std::map<std::string, std::string>& LayerShorthands() {
 
 } // namespace
 
-Program Rewrite(const std::string& text) { return Parser(text).Run(); }
+Program Rewrite(const std::string& text) { return Parser(BytesToEngineText(text)).Run(); }
 
 std::string FunctionSource(const Program& program, std::vector<size_t>* line_offsets) {
   std::string s = "function(time,value,thisLayer,thisComp,thisProperty){var $r";
@@ -460,6 +577,40 @@ std::string FunctionSource(const Program& program, std::vector<size_t>* line_off
     line_offsets->insert(line_offsets->end(), program.lineOffsets.begin(), program.lineOffsets.end());
   }
   return s + ";" + program.body + "\nreturn $r;}";
+}
+
+bool HostNameNotSupported(const std::string& name) {
+  static const std::set<std::string> names = {"sampleImage",
+                                              "mask",
+                                              "timeRemap",
+                                              "text",
+                                              "content",
+                                              "footage",
+                                              "propertyGroup",
+                                              "propertyIndex",
+                                              "toWorldVec",
+                                              "fromWorldVec",
+                                              "toCompVec",
+                                              "fromCompVec",
+                                              "fromCompToSurface",
+                                              "audioLevels",
+                                              "rgbToHsl",
+                                              "hslToRgb",
+                                              "lightTransmission",
+                                              "castsShadows",
+                                              "acceptsShadows",
+                                              "acceptsLights",
+                                              "ambient",
+                                              "diffuse",
+                                              "specular",
+                                              "shininess",
+                                              "metal",
+                                              "audioActive",
+                                              "active",
+                                              "enabled",
+                                              "colorDepth",
+                                              "posterizeTime2"};
+  return names.count(name) > 0;
 }
 
 std::set<std::string> UnboundNames(const Program& program) {

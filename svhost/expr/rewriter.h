@@ -9,10 +9,17 @@
 // so the helpers decide what the operator means for the operands' kinds.
 // Every expression statement stores its value in $r, so the value of the
 // last statement run is the expression's result. Loops test $tick() before
-// each round, which bounds how long an evaluation may run. Function
-// definitions, `new` and names starting with '$' (the engine's own) are
-// refused. Each statement starts a line of its own, so that an error's line
-// in the rewritten program gives its place in the text.
+// each round, and functions (declared or as values) before each call, which
+// bounds how long an evaluation may run; inside a function a statement's
+// value is not the result. `switch` and `instanceof` pass through. `new` and
+// names starting with '$' (the engine's own) are refused. Each statement
+// starts a line of its own, so that an error's line in the rewritten program
+// gives its place in the text.
+//
+// The text is decoded from the host's bytes once (BytesToEngineText) before
+// it is read, and the rewritten program is the engine's text: the rewriter
+// and the engine agree on where every string ends. Offsets count characters
+// (the host text's bytes).
 #pragma once
 
 #include <set>
@@ -44,5 +51,10 @@ std::string FunctionSource(const Program& program, std::vector<size_t>* line_off
 // The free names that are neither the context's nor the layer's or property's
 // own: they must be the engine's globals.
 std::set<std::string> UnboundNames(const Program& program);
+
+// Whether a name belongs to the host's expression language but svhost has
+// nothing for it (masks, text, time remapping, ...): such a name is "not
+// supported", any other unbound name "is not defined".
+bool HostNameNotSupported(const std::string& name);
 
 } // namespace svhost::expr

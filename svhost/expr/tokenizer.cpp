@@ -26,16 +26,37 @@ std::string CharacterName(char c) {
   return std::string("byte 0x") + kHex[byte >> 4] + kHex[byte & 15];
 }
 
+// The host byte an engine character stands for (see BytesToEngineText): a
+// character below U+0100 is that byte, one from U+0100 is the byte plus 0x100.
+unsigned HostByteAt(const std::string& s, size_t i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  if (b < 0x80 || i + 1 >= s.size()) return b;
+  const unsigned cp = ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu);
+  return cp & 0xFFu;
+}
+
+bool Continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
 class Lexer {
  public:
   explicit Lexer(const std::string& text) : s_(text) {}
+
+  // The character offset of a byte offset: each character of the engine
+  // text is one byte of the host's text, so this is the place in the
+  // text as the user typed it.
+  size_t At(size_t byte) {
+    if (byte < countedBytes_) countedBytes_ = countedChars_ = 0;
+    for (; countedBytes_ < byte && countedBytes_ < s_.size(); ++countedBytes_)
+      if (!Continuation(s_[countedBytes_])) ++countedChars_;
+    return countedChars_;
+  }
 
   std::vector<Token> Run() {
     std::vector<Token> out;
     for (;;) {
       bool newline = SkipSpaceAndComments();
       Token t;
-      t.offset = i_;
+      t.offset = At(i_);
       t.newlineBefore = newline;
       if (i_ >= s_.size()) {
         out.push_back(t);
@@ -71,8 +92,8 @@ class Lexer {
       } else if (c == '/' && i_ + 1 < s_.size() && s_[i_ + 1] == '*') {
         const size_t start = i_;
         const size_t end = s_.find("*/", i_ + 2);
-        if (end == std::string::npos) throw SyntaxError("unterminated comment", start);
-        if (s_.find_first_of("\r\n", i_) < end) newline = true;
+        if (end == std::string::npos) throw SyntaxError("unterminated comment", At(start));
+        for (size_t k = i_; k < end && !newline; ++k) newline = s_[k] == '\n' || s_[k] == '\r';
         i_ = end + 2;
       } else
         break;
@@ -80,17 +101,14 @@ class Lexer {
     return newline;
   }
 
-  bool GbkPairAt(size_t at) const {
-    if (at + 1 >= s_.size()) return false;
-    const auto lead = static_cast<unsigned char>(s_[at]), trail = static_cast<unsigned char>(s_[at + 1]);
-    return lead >= 0x81 && lead <= 0xFE && ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFE));
-  }
-
   std::string ReadString(char quote) {
     const size_t start = i_++;
     while (i_ < s_.size()) {
       const char c = s_[i_];
-      if (c == '\\' || GbkPairAt(i_)) { // a double-byte character's second byte is never a quote or an escape
+      // An escape takes the next byte: a character beyond ASCII is bytes from
+      // 0x80 up, none of them a quote or a backslash (the text is decoded
+      // from the host's code page before it is read, as the engine reads it).
+      if (c == '\\') {
         i_ += 2;
         continue;
       }
@@ -98,7 +116,7 @@ class Lexer {
       ++i_;
       if (c == quote) return s_.substr(start, i_ - start);
     }
-    throw SyntaxError("unterminated string", start);
+    throw SyntaxError("unterminated string", At(start));
   }
 
   std::string ReadNumber() {
@@ -121,7 +139,7 @@ class Lexer {
         }
       }
     }
-    if (i_ < s_.size() && NamePart(s_[i_])) throw SyntaxError("a name directly after a number", i_);
+    if (i_ < s_.size() && NamePart(s_[i_])) throw SyntaxError("a name directly after a number", At(i_));
     return s_.substr(start, i_ - start);
   }
 
@@ -139,11 +157,12 @@ class Lexer {
         return o;
       }
     }
-    throw SyntaxError("unexpected " + CharacterName(s_[i_]), i_);
+    throw SyntaxError("unexpected " + CharacterName(char(HostByteAt(s_, i_))), At(i_));
   }
 
   const std::string& s_;
   size_t i_ = 0;
+  size_t countedBytes_ = 0, countedChars_ = 0; // At()'s place so far
 };
 
 } // namespace

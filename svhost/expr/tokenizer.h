@@ -1,6 +1,10 @@
 // The tokens of an expression text: numbers, strings, names and operators,
 // with comments left out. Strings keep their quotes and escapes as written,
 // so the rewritten program carries them unchanged.
+//
+// The text is the engine's text (the host's bytes decoded, see
+// BytesToEngineText), so that the tokens end where the engine's do; offsets
+// count characters, which are the host text's bytes.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +19,7 @@ enum class TokenKind { Number, String, Name, Operator, End };
 struct Token {
   TokenKind kind = TokenKind::End;
   std::string text;
-  size_t offset = 0;          // byte offset in the expression text
+  size_t offset = 0;          // character offset in the text (the host text's byte offset)
   bool newlineBefore = false; // a line break (or a comment holding one) precedes it
 };
 

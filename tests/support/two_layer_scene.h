@@ -38,6 +38,7 @@ struct TwoLayerScene {
 // The scene with an engine over it: a layer's transform stream, its value
 // at a moment, and its expression error ("(no error)" when there is none).
 struct EngineScene : TwoLayerScene {
+  EngineScene() { engine.SetProject(&project); }
   svhost::Stream& S(svhost::Layer* l, const char* name) { return l->transform.at(name); }
   std::vector<double> Eval(svhost::Layer* l, const char* name, double t) {
     return engine.Value(svhost::StreamRef::Transform(*l, name), t);

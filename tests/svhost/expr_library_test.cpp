@@ -151,9 +151,9 @@ TEST(ExpressionLibrary, WiggleIsSmoothBoundedAndTheSameOnEveryRun) {
   s.S(s.a, "position").expression = "wiggle(2, 40, 3, 0.5)";
   s.S(s.a, "rotationZ").expression = "wiggle(1, 10)";
   const Values pre = {500, 250, 0};
-  // At whole multiples of 1/freq the noise of every octave is 0: the value itself.
-  EXPECT_EQ(s.Eval(s.a, "position", 2.0), pre);
-  EXPECT_EQ(s.Eval(s.a, "rotationZ", 3.0), Values{0});
+  // Not at rest at whole multiples of 1/freq: each seed shifts its noise.
+  EXPECT_NE(s.Eval(s.a, "position", 2.0), pre);
+  EXPECT_NE(s.Eval(s.a, "rotationZ", 3.0), Values{0});
   ExpressionEngine again;
   bool moved = false;
   for (int i = 0; i < 100; ++i) {
@@ -164,6 +164,7 @@ TEST(ExpressionLibrary, WiggleIsSmoothBoundedAndTheSameOnEveryRun) {
       EXPECT_LE(std::fabs(v[d] - pre[d]), 40 * (1 + 0.5 + 0.25));
       moved = moved || v[d] != pre[d];
     }
+    EXPECT_EQ(v[2], 0); // a 2D layer's position wiggles in x and y
   }
   EXPECT_TRUE(moved);
   EXPECT_EQ(s.Error(s.a, "position"), "(no error)");
@@ -199,8 +200,8 @@ TEST(ExpressionLibrary, WhatIsMissingFailsAsNotSupported) {
     const char* error;
   } cases[] = {
       {"sampleImage([0, 0])", "not supported: sampleImage"},
-      {"thisLayer.sourceRectAtTime().width", "not supported: sourceRectAtTime"},
-      {"opacity.smooth()", "not supported: smooth"},
+      {"thisLayer.mask(1)", "not supported: mask"},
+      {"opacity.propertyGroup(1)", "not supported: propertyGroup"},
       {"thisComp.activeCamera", ""}, // a member: an object where a number is needed, never a number
       {"loopOut('bounce')", "not supported: loop type \"bounce\""},
   };

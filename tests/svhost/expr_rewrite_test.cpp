@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "expr/engine_text.h"
 #include "expr/rewriter.h"
 
 namespace {
@@ -15,9 +16,10 @@ using svhost::expr::SyntaxError;
 
 // The rewritten body without its line breaks: each statement starts a line
 // of its own (so that an error's line gives its place in the text), which
-// the expectations leave out.
+// the expectations leave out. The body is the engine's text: shown as the
+// host's bytes.
 std::string Body(const std::string& text) {
-  std::string body = Rewrite(text).body;
+  std::string body = svhost::EngineTextToBytes(Rewrite(text).body);
   body.erase(std::remove(body.begin(), body.end(), '\n'), body.end());
   return body;
 }
@@ -58,6 +60,12 @@ TEST(ExpressionRewrite, ArithmeticBecomesHelperCalls) {
       {"host bytes inside a string", "effect(\"sv Ripplefold\")(\"\xd6\xd8\xb8\xb4\xd1\xd3\xb3\xd9       [sec]\")",
        "$r=effect(\"sv Ripplefold\")(\"\xd6\xd8\xb8\xb4\xd1\xd3\xb3\xd9       [sec]\");"},
       {"empty statements", ";;a;", "$r=a;"},
+      {"a function declaration: its statements keep no result, calls test the budget",
+       "function f(a) { b = a * 2; return b }", "function f(a){if(!$tick())return;(b=$mul(a,2));return b;}"},
+      {"a function value", "g = function (x) { x }", "$r=(g=(function (x){if(!$tick())return;x;}));"},
+      {"switch", "switch (k) { case 1: a; break; default: b }", "switch((k)){case 1:$r=a;break;default:$r=b;}"},
+      {"instanceof", "v instanceof Array && a + b", "$r=((v instanceof Array)&&$add(a,b));"},
+      {"a long run of one level is written in one pass", "a - b + c - d", "$r=$sub($add($sub(a,b),c),d);"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -88,8 +96,9 @@ TEST(ExpressionRewrite, BrokenTextsAreRefusedWithWhereAndWhy) {
       {"unterminated comment", "a /* b", "unterminated comment at character 3"},
       {"unknown character", "a # b", "unexpected character '#' at character 3"},
       {"assignment to a value", "1 = 2", "this cannot be assigned to, found '=' at character 3"},
-      {"function definition", "function f() { return 1 }",
-       "function definitions are not supported, found 'function' at character 1"},
+      {"a function without a name", "function () { return 1 }",
+       "expected the function's name, found '(' at character 10"},
+      {"switch without a case", "switch (a) { b }", "expected 'case' or 'default', found 'b' at character 14"},
       {"new", "new Date()", "'new' is not supported, found 'new' at character 1"},
       {"unclosed call", "f(1, 2", "expected ',' or ')', found the end at character 7"},
       {"unclosed block", "{ a", "expected '}', found the end at character 4"},
@@ -127,6 +136,21 @@ TEST(ExpressionRewrite, DeepNestingIsRefusedNotACrash) {
   }
   EXPECT_EQ(Body(Repeated("(", 40) + "1" + Repeated(")", 40)),
             "$r=" + Repeated("(", 40) + "1" + Repeated(")", 40) + ";");
+}
+
+TEST(ExpressionRewrite, AFunctionsOwnNamesStayItsOwn) {
+  const auto p = Rewrite("function f(a) { var t = a; u = 1; return t + w }\nx = f(2)");
+  EXPECT_EQ(p.assigned, (std::set<std::string>{"u", "x"}));
+  EXPECT_EQ(p.free, (std::set<std::string>{"w"}));
+}
+
+// A double-byte character whose second byte reads as a backslash, right
+// after a backslash in a string: the rewriter ends the string where the
+// engine does, so the text after it is rewritten (and guarded) like any.
+TEST(ExpressionRewrite, ADoubleByteCharacterAfterABackslashEndsTheStringWhereTheEngineDoes) {
+  const std::string text = "s = '\\\x81\x5c'; $tick = 1";
+  ExpectRefused(text, "names starting with '$' are reserved, found '$tick' at character 12");
+  EXPECT_EQ(Body("s = '\\\x81\x5c'; while (1) {}"), "$r=(s='\\\x81\x5c');while($tick()&&1){}");
 }
 
 TEST(ExpressionRewrite, AssignedNamesAreLocalAndLayerNamesStandForThisLayer) {

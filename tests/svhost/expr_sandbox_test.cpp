@@ -44,11 +44,30 @@ TEST(ExpressionSandbox, HostileTextsStopWithAClearErrorAndThePreExpressionValue)
       {"the guard rebound", "$tick = Math.random; while (true) {}", "names starting with '$' are reserved"},
       {"a helper rebound", "$add = Math.max; 1 + 2", "names starting with '$' are reserved"},
       {"the global object through this", "this.x = 1", "TypeError"},
-      {"the global object by name", "globalThis.y = 1", "TypeError"},
+      {"the global object by name", "globalThis.y = 1", "globalThis is not defined"},
       {"a built-in replaced", "Math.sin = Math.cos; 1", "TypeError"},
       {"a prototype extended", "Array.prototype.sum = 5; 1", "TypeError"},
       {"a host object changed", "thisLayer.position = 5; 1", "TypeError"},
       {"an accessor defined", "Object.defineProperty([], 0, {get: Math.random}); 1", "TypeError"},
+      {"a huge array added to", "Array(3e8) + 1", "and was stopped"},
+      {"a huge array multiplied", "Array(3e8) * 2", "and was stopped"},
+      {"a huge array as a point", "thisLayer.toWorld(Array(3e8))[0]", "a point is [x, y] or [x, y, z]"},
+      {"a huge array as the result", "Array(1e7)", "the expression gives 10000000 values, more than any stream has"},
+      {"a result whose conversion to text never ends", "({toString: function () { for (;;) {} }})",
+       "the expression gives an object where a number is needed"},
+      {"a function calling itself without end", "function f(n) { return f(n + 1) + f(n + 2) }\nf(0)", "RangeError"},
+      {"a function calling itself twice each time",
+       "function f(n) { return n > 40 ? 0 : f(n + 1) + f(n + 1) + 1 }\nf(0)",
+       "the expression ran too long and was stopped"},
+      {"the global object through a function", "(function () { return this })().x = 1", "TypeError"},
+      {"a very long text",
+       "x = 0" +
+           [] {
+             std::string t;
+             for (int i = 0; i < 100000; ++i) t += " + 1";
+             return t;
+           }(),
+       "SyntaxError"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -60,6 +79,21 @@ TEST(ExpressionSandbox, HostileTextsStopWithAClearErrorAndThePreExpressionValue)
     s.S(s.b, "opacity").expression = "s = 0; for (var i = 0; i < 1000; i++) s += i; s";
     EXPECT_EQ(s.Eval(s.b, "opacity", 1.0), Values{499500});
   }
+}
+
+TEST(ExpressionSandbox, RandomNumbersAndDatesAreTheSameOnEveryRun) {
+  Scene s;
+  s.S(s.a, "opacity").expression = "Math.random() * 100";
+  s.S(s.a, "rotationZ").expression = "Math.random() * 100";
+  s.S(s.a, "scale").expression = "d = Date.now(); [d % 1000000, Date().length, 0]";
+  const double first = s.Eval(s.a, "opacity", 1.0)[0];
+  ExpressionEngine again;
+  EXPECT_EQ(again.Value(StreamRef::Transform(*s.a, "opacity"), 1.0)[0], first);
+  EXPECT_NE(s.Eval(s.a, "rotationZ", 1.0)[0], first); // seeded by the stream, as random() is
+  EXPECT_NE(s.Eval(s.a, "opacity", 2.0)[0], first);   // and by the time
+  // 2000-01-01T00:00:00Z is 946684800000 ms; at 1.5 s: 946684801500.
+  EXPECT_EQ(s.Eval(s.a, "scale", 1.5), (Values{684801500, 24, 0}));
+  EXPECT_EQ(s.Error(s.a, "scale"), "(no error)");
 }
 
 TEST(ExpressionSandbox, NothingOneEvaluationDefinesIsSeenByAnother) {
@@ -102,7 +136,7 @@ TEST(ExpressionSandbox, AnErrorNamesTheStreamAndThePlaceOnce) {
        "at character 6"},
       {"a result of the wrong kind", "position", "5",
        "layer \"A\", position: the expression gives a number where 3 numbers are needed"},
-      {"an unknown name", "opacity", "smooth(1, 5)", "layer \"A\", opacity: not supported: smooth"},
+      {"an unknown name", "opacity", "glow(1, 5)", "layer \"A\", opacity: glow is not defined"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
