@@ -563,9 +563,14 @@ double Gradient(uint64_t seed, int64_t x, int64_t y, int64_t z, int axis) {
 
 double Fade(double t) { return t * t * t * (t * (t * 6 - 15) + 10); }
 
+// The scale that makes the three-dimensional noise span -1..1: its raw
+// values reach about +-0.7 (measured over thousands of points); beyond 1 is
+// clamped, which is rare.
+constexpr double kNoise3Scale = 1.5;
+
 // Gradient noise in three dimensions: 0 at every lattice point, smooth, and
 // within [-1, 1] (each gradient component is within [-1, 1], the fractional
-// offsets are at most 1, and the result is scaled by 1/3 of the worst case sum).
+// offsets are at most 1; the result is scaled to span -1..1 and clamped).
 double Noise3(uint64_t seed, double x, double y, double z) {
   const double fx = std::floor(x), fy = std::floor(y), fz = std::floor(z);
   const double dx = x - fx, dy = y - fy, dz = z - fz;
@@ -581,7 +586,7 @@ double Noise3(uint64_t seed, double x, double y, double z) {
   auto lerp = [](double a, double b, double t) { return a + (b - a) * t; };
   const double r = lerp(lerp(lerp(acc[0][0][0], acc[1][0][0], u), lerp(acc[0][1][0], acc[1][1][0], u), v),
                         lerp(lerp(acc[0][0][1], acc[1][0][1], u), lerp(acc[0][1][1], acc[1][1][1], u), v), w);
-  return std::clamp(r / 3.0, -1.0, 1.0);
+  return std::clamp(r * kNoise3Scale, -1.0, 1.0);
 }
 
 // Gradient noise in one dimension: 0 at whole numbers, within [-1, 1] (twice

@@ -415,7 +415,9 @@ class Parser {
         c.name.clear();
       } else if (Is("[")) {
         Next();
-        c.text += "[" + Expression().text + "]";
+        c.text += "[" + Expression().text;
+        Expect("]");
+        c.text += "]";
         c.assignable = true;
         c.name.clear();
       } else if (Is("(")) {

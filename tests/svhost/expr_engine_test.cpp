@@ -40,7 +40,7 @@ TEST(ExpressionEngine, ComputesWhatTheTextSays) {
       {"another layer by index (1-based)", "opacity", "thisComp.layer(2).transform.scale.value[1]", {100}},
       {"a property stands for its value", "position", "thisComp.layer(\"B\").position * 2", {1000, 500, 0}},
       {"valueAtTime reads keyframes", "opacity", "thisComp.layer(\"B\").opacity.valueAtTime(0.5)", {25}},
-      {"the layer's own properties by bare name", "opacity", "anchorPoint[0] + index", {101}},
+      {"the layer's own properties by bare name", "rotationZ", "anchorPoint[0] + index", {101}},
       {"rotation is the Z rotation", "opacity", "thisComp.layer(\"B\").rotation + 1", {46}},
       {"add sub mul div", "position", "add(sub([5, 5, 5], [1, 2, 3]), div(mul([2, 2, 2], 3), 2))", {7, 6, 5}},
       {"clamp", "position", "[clamp(150, 0, 100), clamp(-5, 0, 100), clamp(7, 10, 0)]", {100, 0, 7}},

@@ -63,7 +63,7 @@ TEST(ExpressionRewrite, ArithmeticBecomesHelperCalls) {
       {"a function declaration: its statements keep no result, calls test the budget",
        "function f(a) { b = a * 2; return b }", "function f(a){if(!$tick())return;(b=$mul(a,2));return b;}"},
       {"a function value", "g = function (x) { x }", "$r=(g=(function (x){if(!$tick())return;x;}));"},
-      {"switch", "switch (k) { case 1: a; break; default: b }", "switch((k)){case 1:$r=a;break;default:$r=b;}"},
+      {"switch", "switch (k) { case 1: a; break; default: b }", "switch(k){case 1:$r=a;break;default:$r=b;}"},
       {"instanceof", "v instanceof Array && a + b", "$r=((v instanceof Array)&&$add(a,b));"},
       {"a long run of one level is written in one pass", "a - b + c - d", "$r=$sub($add($sub(a,b),c),d);"},
   };

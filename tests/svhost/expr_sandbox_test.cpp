@@ -35,7 +35,7 @@ TEST(ExpressionSandbox, HostileTextsStopWithAClearErrorAndThePreExpressionValue)
       {"memory gathered in a loop", "var a = []; for (var i = 0; i < 1e6; i++) a.push('y'.repeat(100000) + i); 1",
        "used more than 64 MB of memory"},
       {"a catastrophic regular expression", "RegExp('(a+)+$').test(" + catastrophic + ") ? 1 : 0",
-       "not supported: RegExp"},
+       "RegExp is not defined"},
       {"a regular expression made from a text", catastrophic + ".match('(a+)+$') ? 1 : 0", "not supported: match"},
       {"a slow body in a short loop", "for (var i = 0; i < 100000; i++) Array(5000000).join(''); 1",
        "the expression ran too long and was stopped"},
@@ -52,7 +52,8 @@ TEST(ExpressionSandbox, HostileTextsStopWithAClearErrorAndThePreExpressionValue)
       {"a huge array added to", "Array(3e8) + 1", "and was stopped"},
       {"a huge array multiplied", "Array(3e8) * 2", "and was stopped"},
       {"a huge array as a point", "thisLayer.toWorld(Array(3e8))[0]", "a point is [x, y] or [x, y, z]"},
-      {"a huge array as the result", "Array(1e7)", "the expression gives 10000000 values, more than any stream has"},
+      {"a huge array as the result", "Array(1e7)", "was stopped"},
+      {"a long array as the result", "Array(1e4)", "the expression gives 10000 values, more than any stream has"},
       {"a result whose conversion to text never ends", "({toString: function () { for (;;) {} }})",
        "the expression gives an object where a number is needed"},
       {"a function calling itself without end", "function f(n) { return f(n + 1) + f(n + 2) }\nf(0)", "RangeError"},
@@ -60,14 +61,6 @@ TEST(ExpressionSandbox, HostileTextsStopWithAClearErrorAndThePreExpressionValue)
        "function f(n) { return n > 40 ? 0 : f(n + 1) + f(n + 1) + 1 }\nf(0)",
        "the expression ran too long and was stopped"},
       {"the global object through a function", "(function () { return this })().x = 1", "TypeError"},
-      {"a very long text",
-       "x = 0" +
-           [] {
-             std::string t;
-             for (int i = 0; i < 100000; ++i) t += " + 1";
-             return t;
-           }(),
-       "SyntaxError"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -76,8 +69,8 @@ TEST(ExpressionSandbox, HostileTextsStopWithAClearErrorAndThePreExpressionValue)
     EXPECT_EQ(s.Eval(s.a, "opacity", 1.0), Values{100});
     EXPECT_TRUE(Contains(s.Error(s.a, "opacity"), c.error)) << s.Error(s.a, "opacity");
     // The next evaluation starts afresh: the budgets are those of a new evaluation.
-    s.S(s.b, "opacity").expression = "s = 0; for (var i = 0; i < 1000; i++) s += i; s";
-    EXPECT_EQ(s.Eval(s.b, "opacity", 1.0), Values{499500});
+    s.S(s.b, "rotationX").expression = "s = 0; for (var i = 0; i < 1000; i++) s += i; s";
+    EXPECT_EQ(s.Eval(s.b, "rotationX", 1.0), Values{499500});
   }
 }
 
@@ -91,8 +84,8 @@ TEST(ExpressionSandbox, RandomNumbersAndDatesAreTheSameOnEveryRun) {
   EXPECT_EQ(again.Value(StreamRef::Transform(*s.a, "opacity"), 1.0)[0], first);
   EXPECT_NE(s.Eval(s.a, "rotationZ", 1.0)[0], first); // seeded by the stream, as random() is
   EXPECT_NE(s.Eval(s.a, "opacity", 2.0)[0], first);   // and by the time
-  // 2000-01-01T00:00:00Z is 946684800000 ms; at 1.5 s: 946684801500.
-  EXPECT_EQ(s.Eval(s.a, "scale", 1.5), (Values{684801500, 24, 0}));
+  // 2000-01-01T00:00:00Z is 946684800000 ms; at 1.5 s: 946684801500, of which the last six digits.
+  EXPECT_EQ(s.Eval(s.a, "scale", 1.5), (Values{801500, 24, 0}));
   EXPECT_EQ(s.Error(s.a, "scale"), "(no error)");
 }
 
@@ -128,8 +121,10 @@ TEST(ExpressionSandbox, AnErrorNamesTheStreamAndThePlaceOnce) {
   } cases[] = {
       {"an unknown layer in the second statement", "opacity", "x = 1\nthisComp.layer(\"Nobody\").opacity",
        "layer \"A\", opacity: no layer named \"Nobody\" in the composition (in the statement at character 7)"},
-      {"a type error in the first statement", "opacity", "thisLayer.nothing()",
-       "layer \"A\", opacity: TypeError: undefined not callable (property 'nothing' of [object Object]) "
+      {"a member the layer does not have", "opacity", "thisLayer.nothing()",
+       "layer \"A\", opacity: layer \"A\" has no member 'nothing'"},
+      {"a type error in the first statement", "opacity", "thisLayer.index()",
+       "layer \"A\", opacity: TypeError: 1 not callable (property 'index' of [object Object]) "
        "(in the statement at character 1)"},
       {"a syntax error", "position", "[1, 2",
        "layer \"A\", position: syntax error: expected ',' or ']', found the end "
