@@ -26,7 +26,7 @@ struct RangeKeys {
   RangeSpec spec;
   double minimum, maximum; // the output interval
   std::vector<Keyframe> keys;
-  std::optional<LevelStats> level; // when measured
+  std::optional<LevelStats> level = std::nullopt; // when measured
 };
 
 struct KeysResult {

@@ -22,7 +22,7 @@ struct EncodeRequest {
   const char* muxer;         // "ipod" (M4A), "mp4", "webm", "matroska"
   const char* audioEncoder;  // "aac", "libopus", "libvorbis"
   int rate;                  // of the samples and the encoder
-  bool withVideo = false;    // an MPEG-4 Part 2 picture stream beside the sound
+  bool withVideo = false;    // an MPEG-4 video stream beside the sound
   const char* movflags = ""; // "+faststart": the index before the data
 };
 
