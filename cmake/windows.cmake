@@ -1,7 +1,7 @@
 # The Windows build, cross-compiled with cmake/toolchain-mingw-w64.cmake
-# (`make windows`): build-win/wavecrest.aex, build-win/ripplefold.aex and
-# build-win/svhost.exe, from the same sources and compile options as the
-# Linux build.
+# (`make windows`): build-win/wavecrest.aex and build-win/ripplefold.aex,
+# from the same sources and compile options as the Linux build. svhost runs
+# them on Linux as svhost-wine, its Winelib build (cmake/svhost_winelib.cmake).
 #
 # The PiPL tables are compiled by svpipl of a native build (SV_SVPIPL), as the
 # cross build cannot run its own programs.
@@ -27,5 +27,4 @@ add_subdirectory(platform)
 add_subdirectory(framework)
 add_subdirectory(wavecrest)
 add_subdirectory(ripplefold)
-include(${CMAKE_CURRENT_LIST_DIR}/svhost_windows.cmake)
 add_subdirectory(tests/windows)
