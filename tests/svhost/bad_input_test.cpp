@@ -746,6 +746,23 @@ TEST(BadInput, KeysWorkersEndWithTheirParent) {
   EXPECT_FALSE(fs::exists(f.dir + "/keys/long.json")) << "a worker went on after its parent was killed";
 }
 
+namespace {
+
+// dir/scenario.json: one 8 x 8 layer with the effect of `plugin`, no action.
+std::string OneEffectScenario(const std::string& dir, const std::string& plugin) {
+  const json scenario = {
+      {"items", {{{"id", "plate"}, {"solid", {{"width", 8}, {"height", 8}, {"color", {255, 0, 0, 0}}}}}}},
+      {"comps",
+       {{{"id", "main"},
+         {"width", 8},
+         {"height", 8},
+         {"layers", {{{"name", "Viz"}, {"source", "plate"}, {"effects", {{{"plugin", plugin}}}}}}}}}},
+      {"actions", json::array()}};
+  return svtest::WriteJson(dir + "/scenario.json", scenario);
+}
+
+} // namespace
+
 // A Windows plug-in given to svhost is refused before anything of it is
 // loaded, naming the program that runs it, for every command that loads one.
 TEST(BadInput, AWindowsPluginIsSentToSvhostWine) {
@@ -755,15 +772,7 @@ TEST(BadInput, AWindowsPluginIsSentToSvhostWine) {
   const std::string refusal =
       plugin +
       ": a Windows plug-in: svhost runs Linux plug-ins (.so); svhost-wine runs this one (make windows builds it)";
-  const json scenario = {
-      {"items", {{{"id", "plate"}, {"solid", {{"width", 8}, {"height", 8}, {"color", {255, 0, 0, 0}}}}}}},
-      {"comps",
-       {{{"id", "main"},
-         {"width", 8},
-         {"height", 8},
-         {"layers", {{{"name", "Viz"}, {"source", "plate"}, {"effects", {{{"plugin", plugin}}}}}}}}}},
-      {"actions", json::array()}};
-  const std::string file = svtest::WriteJson(dir + "/scenario.json", scenario);
+  const std::string file = OneEffectScenario(dir, plugin);
   const struct {
     const char* name;
     std::string args;
@@ -803,15 +812,7 @@ TEST(BadInput, ALibraryOfAnotherMachineIsNamedAsSuch) {
     bytes[18] = char(c.machine & 0xFF);
     bytes[19] = char(c.machine >> 8);
     const std::string plugin = svtest::WriteText(dir + "/foreign.so", bytes);
-    const json scenario = {
-        {"items", {{{"id", "plate"}, {"solid", {{"width", 8}, {"height", 8}, {"color", {255, 0, 0, 0}}}}}}},
-        {"comps",
-         {{{"id", "main"},
-           {"width", 8},
-           {"height", 8},
-           {"layers", {{{"name", "Viz"}, {"source", "plate"}, {"effects", {{{"plugin", plugin}}}}}}}}}},
-        {"actions", json::array()}};
-    const std::string file = svtest::WriteJson(dir + "/scenario.json", scenario);
+    const std::string file = OneEffectScenario(dir, plugin);
     const Outcome o = Svhost(dir, "run " + Quote(file) + " --out " + Quote(dir + "/out"));
     EXPECT_EQ(o.exitCode, 2);
     EXPECT_TRUE(Contains(o.err, c.message)) << o.err;
