@@ -81,7 +81,9 @@ int64_t MpegFrames(const SndfileReader& reader, int64_t decoded, std::string* no
 // refused at open, not at the first render. Compressed data is decoded
 // whole: what decodes is the length. MPEG is as MpegFrames says. Any other
 // header that declares more is damage (a file cut off, even exactly between
-// two frames, or a length made up), refused as a truncated file is.
+// two frames, or a length made up), refused as a truncated file is; a stream
+// that declares no exact length (a container's estimate) is as long as it
+// decodes to.
 int64_t MeasureFrames(SndfileReader& reader, std::string* note) {
   const int64_t declared = reader.Info().frames;
   if (reader.IsUncompressed()) {
@@ -95,11 +97,11 @@ int64_t MeasureFrames(SndfileReader& reader, std::string* note) {
   const int64_t decoded = reader.DecodeToEnd();
   if (decoded == 0) FailOpen(reader.Path(), "damaged: its audio data cannot be decoded");
   if (reader.IsMpeg()) return MpegFrames(reader, decoded, note);
-  if (decoded < declared)
+  if (reader.LengthDeclared() && decoded < declared)
     FailOpen(reader.Path(), "damaged or truncated: its header declares " +
                                 FramesAndSeconds(declared, reader.Info().samplerate) + " but its data decodes to " +
                                 FramesAndSeconds(decoded, reader.Info().samplerate));
-  return declared;
+  return reader.LengthDeclared() ? declared : decoded;
 }
 
 } // namespace

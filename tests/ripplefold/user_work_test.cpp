@@ -104,10 +104,12 @@ std::vector<UserCase> UserCases() {
   const json moving = {{"keyframes", {{0, {300, 200, 0}}, {2, {500, 260, -40}}}}};
   const json still = json::array({300, 200, 0});
   const std::string name31(31, 'n'), name30(30, 'n');
-  std::string card16, card15;
-  for (int i = 0; i < 16; ++i) card16 += "\xe5\x8d\xa1"; // 卡, two bytes in GBK
-  for (int i = 0; i < 15; ++i) card15 += "\xe5\x8d\xa1";
-  const json in_place = {{"2", 1}, {"10", 0}}; // one copy, no step in depth: it stands on its source
+  // (A name of 32 bytes or more is refused when the scenario loads: the
+  // plug-in interface would cut it.)
+  std::string card15a, card15;
+  for (int i = 0; i < 15; ++i) card15 += "\xe5\x8d\xa1"; // 卡, two bytes in GBK
+  card15a = card15 + "a";                                // 31 bytes
+  const json in_place = {{"2", 1}, {"10", 0}};           // one copy, no step in depth: it stands on its source
   json delayed = CompScenario({Source("Card", {{"2", 3}, {"3", 0.3}})}, {Click("Card", kRepeatX)});
   json late = CompScenario({Source("Card", {{"2", 3}, {"3", 0.7}})}, {Click("Card", kRepeatX)});
   json far = CompScenario({Source("Card", {{"2", 999}, {"3", 100}})}, {Click("Card", kRepeatX)});
@@ -192,7 +194,8 @@ std::vector<UserCase> UserCases() {
                            "it (at most 30 bytes). Nothing was changed.");
          EXPECT_EQ(LayerNames(*run.host).size(), 1u);
        }},
-      {"sixteen double-byte characters: refused", CompScenario({Source(card16, {{"2", 1}})}, {Click(card16, kRepeatX)}),
+      {"fifteen double-byte characters and a letter: refused",
+       CompScenario({Source(card15a, {{"2", 1}})}, {Click(card15a, kRepeatX)}),
        [](svtest::ScenarioRun& run) {
          ASSERT_EQ(run.Messages().size(), 1u);
          EXPECT_NE(run.Messages()[0].find("too long"), std::string::npos);

@@ -359,8 +359,8 @@ TEST(BadInput, ProgressOnAPipeIsPlainLines) {
   const Outcome o = Svhost(f.dir, f.Keys("-o /dev/null"));
   ASSERT_EQ(o.exitCode, 0);
   EXPECT_EQ(o.err.find('\r'), std::string::npos) << o.err;
-  EXPECT_TRUE(Contains(o.err, "progress: 20/20\n")) << o.err;
-  EXPECT_EQ(o.err.find("progress: 20/20"), o.err.rfind("progress: 20/20")) << "the end shows once";
+  EXPECT_TRUE(Contains(o.err, "keys 20/20 keyframes\n")) << o.err;
+  EXPECT_EQ(o.err.find("keys 20/20"), o.err.rfind("keys 20/20")) << "the end shows once";
 }
 
 TEST(BadInput, DamagedCompressedAudioIsNeverSilenceReportedAsSuccess) {

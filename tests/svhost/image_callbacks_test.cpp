@@ -75,8 +75,13 @@ TEST(ImageCallbacks, WorldsOfEveryDepth) {
       EXPECT_EQ(w.height, 3);
       EXPECT_GE(w.rowbytes, 5 * c.bytesPerPixel) << c.what;
       EXPECT_EQ(w.rowbytes % 16, 0) << c.what;
+      // The pixels start cleared; each row's padding holds the host's guard
+      // bytes, which tell a write past the row's end.
       const auto* bytes = reinterpret_cast<const unsigned char*>(w.data);
-      EXPECT_EQ(std::count(bytes, bytes + 3 * w.rowbytes, 0), 3 * w.rowbytes) << c.what;
+      for (A_long row = 0; row < 3; ++row) {
+        const unsigned char* pixels = bytes + row * w.rowbytes;
+        EXPECT_EQ(std::count(pixels, pixels + 5 * c.bytesPerPixel, 0), 5 * c.bytesPerPixel) << c.what << " row " << row;
+      }
       EXPECT_EQ(c.suite ? worlds.PF_DisposeWorld(in.effect_ref, &w) : in.utils->dispose_world(in.effect_ref, &w),
                 PF_Err_NONE);
       EXPECT_EQ(w.data, nullptr);

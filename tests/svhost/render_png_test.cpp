@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "image/guarded_block.h"
 #include "render/host_world.h"
 #include "render/png_file.h"
 #include "test_paths.h"
@@ -192,7 +193,9 @@ TEST(RenderPng, WorldRowsArePaddedAndThePaddingIsNotWritten) {
   w.Fill(PF_Pixel{1, 2, 3, 4});
   EXPECT_EQ(WorldToRgba(w.world()).rgba.size(), 3u * 2u * 4u);
   const auto* bytes = reinterpret_cast<const unsigned char*>(w.world().data);
-  for (A_long i = 12; i < w.world().rowbytes; ++i) EXPECT_EQ(bytes[i], 0) << "padding byte " << i;
+  // The padding keeps the guard bytes that tell a write past a row's end.
+  for (A_long i = 12; i < w.world().rowbytes; ++i)
+    EXPECT_EQ(bytes[i], GuardedBlock::kGuardPattern) << "padding byte " << i;
 }
 
 } // namespace

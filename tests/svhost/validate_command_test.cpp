@@ -77,11 +77,12 @@ TEST(ValidateCommand, OurEffectsPassEveryCheck) {
       SCOPED_TRACE(check);
       const CheckLine line = LineOf(result.out, check);
       EXPECT_EQ(line.status, check == c.failing ? "FAIL" : "PASS") << result.out;
-      if (check == c.failing)
+      if (check == c.failing) {
         EXPECT_TRUE(EndsWith(line.reason,
                              "distances in pixels must be scaled by in_data->downsample_x and "
                              "downsample_y"))
             << line.reason;
+      }
     }
     EXPECT_NE(result.out.find(*c.failing ? "8 checks, 7 passed, 1 failed\n" : "8 checks, 8 passed, 0 failed\n"),
               std::string::npos)
