@@ -140,10 +140,12 @@ TEST(ValidateCommand, EachBrokenEffectFailsItsCheckWithTheReason) {
     EXPECT_EQ(line.status, "FAIL") << result.out;
 #ifdef __SANITIZE_ADDRESS__
     // The sanitizer's allocator keeps no statistics the heap count reads;
-    // its leak checker finds the kept memory instead.
+    // its leak checker finds the kept memory instead, first in the checks
+    // before this one, so the report tells it once and refers to it here.
     if (std::string(c.fault) == "keeps_megabyte") {
-      EXPECT_EQ(line.reason,
+      EXPECT_EQ(LineOf(result.out, "parameters").reason,
                 "memory allocated during the check was never freed (the leak report is on standard error)");
+      EXPECT_EQ(line.reason, "the same failure as parameters (above)");
       continue;
     }
 #endif
