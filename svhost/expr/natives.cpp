@@ -758,10 +758,14 @@ void ExpressionEngine::Impl::PushLayer(A_long id) {
     PushProp(id, position, i + 1);
     duk_put_prop_string(ctx, -2, parts[i]);
   }
+  // The transform group is the layer's guarded view itself, so that a
+  // misspelt member of it is named as on the layer.
   duk_dup(ctx, -1);
-  duk_put_prop_string(ctx, -2, "transform");
-  duk_freeze(ctx, -1);
   Guard(ctx, "$guardLayer");
+  duk_dup(ctx, -1);
+  duk_put_prop_string(ctx, -3, "transform");
+  duk_freeze(ctx, -2);
+  duk_remove(ctx, -2);
   objects[key] = KeepInStash(*this, ctx);
 }
 

@@ -33,6 +33,8 @@ TEST(ExpressionErrors, MessagesNameWhatIsWrong) {
       {"a misspelt layer member", "thisLayer.widht", "layer \"A\", opacity: layer \"A\" has no member 'widht'"},
       {"a misspelt member of another layer", "x = 1\nthisComp.layer(\"B\").opactiy + x",
        "layer \"A\", opacity: layer \"B\" has no member 'opactiy'"},
+      {"a misspelt member of another layer's transform group", "thisComp.layer(\"B\").transform.opactiy",
+       "layer \"A\", opacity: layer \"B\" has no member 'opactiy'"},
       {"a misspelt composition member", "thisComp.widht / 2",
        "layer \"A\", opacity: the composition has no member 'widht'"},
       {"a line break in an engine message stays out", "'a\\nb'",
