@@ -1,5 +1,5 @@
-// Sampling a Ripplefold rig through svhost's expression engine: 50 (or 100)
-// copy nulls with 4 expressions and as many copies with 8 (600 or 1,200
+// Sampling a Ripplefold rig through svhost's expression engine: 50, 200 or 500
+// copy nulls with 4 expressions and as many copies with 8 (600 to 6,000
 // expressions) evaluated with their world matrices at 300 frames, as the
 // "sample" action does. The engine is new for each run, so the figure
 // includes compiling every text once. Reports evaluations a second, the
@@ -64,15 +64,22 @@ void BM_SampleRig(benchmark::State& state) {
     }
     evaluations += engine.Evaluations();
     heap_mb = std::max(heap_mb, double(engine.PeakHeapBytes()) / (1 << 20));
-    if (engine.Evaluations() != 12LL * copies * kFrames)
-      state.SkipWithError("not every expression was evaluated once per frame");
+    // Every expression at least once a frame (a chain deeper than the
+    // engine's own stack reruns the few evaluations that waited for its deep
+    // end), and none disabled.
+    if (engine.Evaluations() < 12LL * copies * kFrames || engine.Disabled() != 0) {
+      const std::string why = "evaluated " + std::to_string(engine.Evaluations()) + " expressions (" +
+                              std::to_string(engine.Disabled()) + " disabled), not " +
+                              std::to_string(12LL * copies * kFrames) + " (each once a frame)";
+      state.SkipWithError(why.c_str());
+    }
   }
   state.counters["evaluations"] = benchmark::Counter(double(evaluations), benchmark::Counter::kAvgIterations);
   state.counters["evaluations/s"] = benchmark::Counter(double(evaluations), benchmark::Counter::kIsRate);
   state.counters["engine_heap_MB"] = heap_mb;
   state.counters["peak_rss_MB"] = PeakResidentMb();
 }
-BENCHMARK(BM_SampleRig)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SampleRig)->Arg(50)->Arg(200)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
