@@ -10,8 +10,6 @@
 // "layers" names layers by their shown name; without it every layer of every
 // composition is sampled. Names are looked up when the action runs, so
 // layers that earlier actions create can be sampled.
-#include <map>
-
 #include "actions.h"
 #include "expr/engine.h"
 #include "host/host.h"
@@ -112,13 +110,13 @@ ActionRun ParseSampleAction(const ActionSource& src) {
     Project& project = ctx.host.project();
     ExpressionEngine& engine = ctx.host.expressions();
     engine.ForgetValues(); // earlier actions may have changed the project
-    // The world matrices of each time, shared by every layer sampled then.
-    std::map<double, WorldMatrices> worlds;
+    // Each sample goes to the spool as it is made, and its world matrices
+    // (the layer's and its parents') are made for it alone: the values they
+    // are made of are the engine's, remembered within its bound. So sampling
+    // takes the same memory for 30 times as for 3,000.
     for (Layer* layer : SampledLayers(project, *job))
-      for (double t : ReadSampleSeconds(job->times, job->path, layer->comp->rate)) {
-        WorldMatrices& at = worlds.try_emplace(t, engine, t).first->second;
-        project.samples.Add(SampleLayer(engine, at, *layer, t));
-      }
+      for (double t : ReadSampleSeconds(job->times, job->path, layer->comp->rate))
+        project.samples.Add(SampleLayer(engine, *layer, t));
   };
 }
 
