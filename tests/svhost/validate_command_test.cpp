@@ -60,33 +60,20 @@ std::vector<std::string> ValidateArgs(const std::string& plugin, const std::vect
   return args;
 }
 
-// Wavecrest draws its spectrum in pixels whatever the preview resolution
-// (it never reads in_data->downsample_x/y): the declared check finds that,
-// and only that.
 TEST(ValidateCommand, OurEffectsPassEveryCheck) {
   const struct {
     const char* name;
     std::string plugin;
-    const char* failing; // the one check expected to fail, or ""
-  } kCases[] = {{"wavecrest", svtest::WavecrestPlugin(), "declared"}, {"ripplefold", svtest::RipplefoldPlugin(), ""}};
+  } kCases[] = {{"wavecrest", svtest::WavecrestPlugin()}, {"ripplefold", svtest::RipplefoldPlugin()}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     const auto result = RunProcess(ValidateArgs(c.plugin, {"--strictness", "3"}));
-    EXPECT_EQ(result.exitCode, *c.failing ? 1 : 0) << result.out;
+    EXPECT_EQ(result.exitCode, 0) << result.out;
     for (const std::string& check : kCheckNames) {
       SCOPED_TRACE(check);
-      const CheckLine line = LineOf(result.out, check);
-      EXPECT_EQ(line.status, check == c.failing ? "FAIL" : "PASS") << result.out;
-      if (check == c.failing) {
-        EXPECT_TRUE(EndsWith(line.reason,
-                             "distances in pixels must be scaled by in_data->downsample_x and "
-                             "downsample_y"))
-            << line.reason;
-      }
+      EXPECT_EQ(LineOf(result.out, check).status, "PASS") << result.out;
     }
-    EXPECT_NE(result.out.find(*c.failing ? "8 checks, 7 passed, 1 failed\n" : "8 checks, 8 passed, 0 failed\n"),
-              std::string::npos)
-        << result.out;
+    EXPECT_NE(result.out.find("8 checks, 8 passed, 0 failed\n"), std::string::npos) << result.out;
   }
 }
 
