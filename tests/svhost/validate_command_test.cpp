@@ -96,8 +96,15 @@ TEST(ValidateCommand, EachBrokenEffectFailsItsCheckWithTheReason) {
   // eVER 65536 is PF_VERSION 0.2.0 at the develop stage; global setup adds build 1.
   const std::string kDisagrees =
       "versions differ: the PiPL says 0.2.0 develop (0x10000), global setup answered 0.2.0 develop build 1 (0x10001)";
+  // Its rows' last pixels read the padding's guard bytes in the padded
+  // worlds, the next row's first pixels in worlds without padding.
+  const std::string kReadsPastRow =
+      "layer \"Pattern\": frame 0 at downsample 1,1 rendered into worlds without row padding (rowbytes = width * 4) "
+      "gave other pixels than with 16 bytes of padding a row: step from row to row by rowbytes, and read no pixel "
+      "past a row's end";
   const BrokenCase kCases[] = {
       {"writes_outside", "render", kOutside, kOutside},
+      {"reads_past_row", "render", kReadsPastRow, kReadsPastRow},
       {"writes_past_row", "render", kPastRow, kPastRow},
       {"keeps_megabyte", "resources", "the heap grew at each of 5 renders of frame ",
        " (1.0 MiB) a render on average: memory the effect allocates at a render and keeps"},
