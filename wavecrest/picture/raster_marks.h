@@ -34,25 +34,36 @@ struct RasterFrame {
 
 enum PixelByte : int { kAlpha = 0, kRed = 1, kGreen = 2, kBlue = 3 };
 
+// The frame's index of picture column or row `v` at sampling step `step`, or
+// -1 where the frame does not hold it (off its grid, or before its first
+// column or row). Step 1 is tested first: a full frame pays no division.
+inline int HeldIndex(int v, int step) {
+  if (v < 0) return -1;
+  if (step == 1) return v;
+  return v % step == 0 ? v / step : -1;
+}
+
 // Whether the frame holds picture pixel (x, y) (its sample grid only, no
-// clipping). The step-1 tests come first: a full frame pays no division.
+// clipping).
 inline bool Holds(const RasterFrame& frame, int x, int y) {
-  return (frame.stepX == 1 || x % frame.stepX == 0) && (frame.stepY == 1 || y % frame.stepY == 0);
+  return HeldIndex(x, frame.stepX) != -1 && HeldIndex(y, frame.stepY) != -1;
 }
 
 // The first byte of the frame's row that holds picture row y, or nullptr
 // where the frame does not hold that row; no clipping.
 inline uint8_t* HeldRow(const RasterFrame& frame, int y) {
-  if (frame.stepY != 1 && y % frame.stepY != 0) return nullptr;
+  const int row = HeldIndex(y, frame.stepY);
+  if (row == -1) return nullptr;
   const std::ptrdiff_t pixelsPerRow = frame.rowbytes >> 2;
-  return frame.data + static_cast<std::ptrdiff_t>(y / frame.stepY) * pixelsPerRow * 4;
+  return frame.data + static_cast<std::ptrdiff_t>(row) * pixelsPerRow * 4;
 }
 
 // The four bytes of picture pixel (x, y), or nullptr where the frame does not
 // hold it; no clipping.
 inline uint8_t* PixelAt(const RasterFrame& frame, int x, int y) {
-  if (!Holds(frame, x, y)) return nullptr;
-  return HeldRow(frame, y) + static_cast<std::ptrdiff_t>(x / frame.stepX) * 4;
+  const int column = HeldIndex(x, frame.stepX);
+  uint8_t* row = column == -1 ? nullptr : HeldRow(frame, y);
+  return row == nullptr ? nullptr : row + static_cast<std::ptrdiff_t>(column) * 4;
 }
 
 // The frame's columns [first, end) that hold the picture's columns

@@ -130,11 +130,8 @@ void MeterRow(const RasterFrame& frame, const PictureGeometry& g, double x, int 
   uint8_t* row = HeldRow(frame, y);
   if (row == nullptr) return;
   for (int j = 0; j < g.meterWidth; ++j) {
-    int column = static_cast<int>(j + x);
-    if (frame.stepX != 1) {
-      if (column % frame.stepX != 0) continue;
-      column /= frame.stepX;
-    }
+    const int column = HeldIndex(static_cast<int>(j + x), frame.stepX);
+    if (column == -1) continue;
     uint8_t* pixel = row + static_cast<std::ptrdiff_t>(column) * 4;
     pixel[kAlpha] = 255;
     pixel[kGreen] = green;
