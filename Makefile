@@ -54,14 +54,10 @@ bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
 
 # Every check of `svhost validate` on both effects, at a middle strictness.
-# Wavecrest does not yet draw its picture scaled to a downsampled render (a
-# known defect, which `declared` reports and tests/svhost expects): every
-# other check runs on it here until that is mended.
-WAVECREST_CHECKS = $(foreach c,scan parameters render resources lifecycle state events,--only $(c))
 .PHONY: validate
 validate: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target svhost wavecrest ripplefold
-	$(BUILD)/svhost validate $(BUILD)/wavecrest.so --strictness 5 $(WAVECREST_CHECKS)
+	$(BUILD)/svhost validate $(BUILD)/wavecrest.so --strictness 5
 	$(BUILD)/svhost validate $(BUILD)/ripplefold.so --strictness 5
 
 # The C++ files under version control, formatted by the root .clang-format.

@@ -1,5 +1,6 @@
 // Time to draw one spectrum picture (bars, captions, grid, boxes, meters)
-// into an already cleared frame of common sizes.
+// into an already cleared frame of common sizes, at full resolution and at
+// the previews' downsample 1/2 and 1/4 (width, height, step).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -15,8 +16,10 @@ using namespace wavecrest;
 void BM_DrawSpectrumPicture(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0));
   const int height = static_cast<int>(state.range(1));
-  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
-  const RasterFrame frame = {pixels.data(), width, height, width * 4};
+  const int step = static_cast<int>(state.range(2)); // the preview's downsample 1/step
+  const int heldWidth = (width + step - 1) / step, heldHeight = (height + step - 1) / step;
+  std::vector<uint8_t> pixels(static_cast<size_t>(heldWidth) * heldHeight * 4);
+  const RasterFrame frame = {pixels.data(), width, height, heldWidth * 4, step, step};
 
   PictureInput input = {};
   for (int band = 0; band < kBandCount; ++band) input.levels[band] = (band % 8 + 1) / 8.0;
@@ -45,7 +48,12 @@ void BM_DrawSpectrumPicture(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(BM_DrawSpectrumPicture)->Args({960, 540})->Args({1920, 1080})->Args({3840, 2160});
+BENCHMARK(BM_DrawSpectrumPicture)
+    ->Args({960, 540, 1})
+    ->Args({1920, 1080, 1})
+    ->Args({3840, 2160, 1})
+    ->Args({1920, 1080, 2})
+    ->Args({1920, 1080, 4});
 
 } // namespace
 

@@ -16,6 +16,7 @@
 #include "render/test_pattern.h"
 #include "report/project_json.h"
 #include "preview_marks.h"
+#include "spectrum_guides.h"
 #include "view_projection.h"
 #include "world/world_transform.h"
 
@@ -34,6 +35,7 @@ struct Shown {
   bool null = false;
   std::optional<HostWorld> image; // effect output; none for a plain solid
   PF_Pixel color{255, 0, 0, 0};
+  std::vector<LayerGuide> bandGuides; // Wavecrest's ranges named in hertz
 };
 
 using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
@@ -98,6 +100,7 @@ std::vector<Shown> Collect(Host& host, Comp& comp, const A_Time& time) {
         host.Warn("preview: layer \"" + ShownNameUtf8(l) + "\" left out, its effect returned an error");
         continue;
       }
+      s.bandGuides = WavecrestBandGuides(host, l, time);
     } else if (!null && l.source->kind != Item::Kind::Solid) {
       s.image = RenderPlainFrame(host, l, PreviewResolution{});
     }
@@ -193,18 +196,22 @@ void SortForCamera(std::vector<Shown>& shown, const CameraView& camera) {
   }
 }
 
-// Draws the layers and returns where the nulls' guides go.
+// Draws the layers and returns where the guides go: the nulls' and the
+// Wavecrest ranges' band edges.
 std::vector<Guide> DrawCamera(cairo_t* cr, std::vector<Shown>& shown, const Comp& comp) {
   const CameraView camera(comp.width, comp.height);
   SortForCamera(shown, camera);
   for (const auto& s : shown)
     if (!s.null) DrawLayerImage(cr, s, camera);
   std::vector<Guide> guides;
-  for (const auto& s : shown) {
-    if (!s.null) continue;
-    const Vector3 p = Apply(s.world, s.anchor);
+  auto add = [&](const Shown& s, const Vector3& layer_point, const std::string& name) {
+    const Vector3 p = Apply(s.world, layer_point);
     auto q = s.threeD ? camera.Project(p) : std::optional<ScreenPoint>(ScreenPoint{p[0], p[1]});
-    if (q) guides.push_back({*q, ShownNameUtf8(*s.layer)});
+    if (q) guides.push_back({*q, name});
+  };
+  for (const auto& s : shown) {
+    if (s.null) add(s, s.anchor, ShownNameUtf8(*s.layer));
+    for (const LayerGuide& g : s.bandGuides) add(s, {g.x, g.y, 0.0}, g.name);
   }
   return guides;
 }

@@ -9,7 +9,9 @@
 // order (the bottom layer first). In the top view each layer shows as its
 // outline seen from above, with axes in composition pixels and the default
 // camera marked. With guides, nulls are a small cross with their name, names
-// never overlapping (see preview_marks.h). Unless turned off, each picture
+// never overlapping (see preview_marks.h), and in the camera view a layer that
+// carries Wavecrest gets a cross at each active range's band edges, named in
+// hertz (see spectrum_guides.h). Unless turned off, each picture
 // is stamped with its frame number and time in the lower left corner.
 #pragma once
 

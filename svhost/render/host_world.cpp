@@ -11,12 +11,13 @@
 
 namespace svhost {
 
-HostWorld::HostWorld(A_long width, A_long height, const std::string& role) {
+HostWorld::HostWorld(A_long width, A_long height, const std::string& role, A_long rowPadding) {
   if (width < 1 || height < 1) throw std::invalid_argument("a world needs a width and a height of at least 1");
   // Every picture svhost makes passes here: none larger than it draws.
   if (const std::string too_large = ImageSizeProblem(width, height); !too_large.empty())
     throw std::length_error(too_large);
-  const A_long rowbytes = width * A_long(sizeof(PF_Pixel)) + kRowPadding;
+  if (rowPadding < 0) throw std::invalid_argument("a world's row padding cannot be negative");
+  const A_long rowbytes = width * A_long(sizeof(PF_Pixel)) + rowPadding;
   const std::string size = std::to_string(width) + " x " + std::to_string(height);
   bytes_ = GuardedBlock::NewImage(
       ImageRows{size_t(height), size_t(rowbytes), size_t(width) * sizeof(PF_Pixel), sizeof(PF_Pixel)},

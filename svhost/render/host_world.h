@@ -21,8 +21,9 @@ class HostWorld {
   // A transparent black world (every pixel 0), writable, 8 bits per channel.
   // `role` names it in the report of a write outside it ("output" gives
   // "the 96 x 64 output"); without one it is "a 96 x 64 image the host
-  // allocated".
-  HostWorld(A_long width, A_long height, const std::string& role = "");
+  // allocated". `rowPadding` bytes follow each row's pixels (0: rows lie
+  // back to back, rowbytes = width * 4, as some hosts hand them).
+  HostWorld(A_long width, A_long height, const std::string& role = "", A_long rowPadding = kRowPadding);
   HostWorld(HostWorld&& other) noexcept;
   HostWorld& operator=(HostWorld&& other) noexcept;
   HostWorld(const HostWorld&) = delete;

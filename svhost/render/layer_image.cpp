@@ -36,10 +36,11 @@ void PaintImage(HostWorld& image, const Item& item, PreviewResolution resolution
 
 } // namespace
 
-std::optional<HostWorld> RenderLayerImage(const Layer& layer, const A_Time& layer_time, PreviewResolution resolution) {
+std::optional<HostWorld> RenderLayerImage(const Layer& layer, const A_Time& layer_time, PreviewResolution resolution,
+                                          A_long rowPadding) {
   if (!layer.source || !HasPicture(*layer.source)) return std::nullopt;
   const Item& item = *layer.source;
-  HostWorld image(ReducedLength(item.width, resolution.x), ReducedLength(item.height, resolution.y));
+  HostWorld image(ReducedLength(item.width, resolution.x), ReducedLength(item.height, resolution.y), "", rowPadding);
   // Each kind paints the reduced world itself: flat sources need no
   // sampling; a source with detail samples pixel (x * res.x, y * res.y) of
   // its full-resolution picture at `layer_time`.

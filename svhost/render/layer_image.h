@@ -26,7 +26,9 @@ bool HasPicture(const Item& item);
 void SourceSize(const Item& item, A_long* width, A_long* height);
 
 // The layer's source drawn at `layer_time` at the preview resolution: solids
-// are their colour, nulls transparent. Nothing for a source without picture.
-std::optional<HostWorld> RenderLayerImage(const Layer& layer, const A_Time& layer_time, PreviewResolution resolution);
+// are their colour, nulls transparent, in a world whose rows carry
+// `rowPadding` spare bytes. Nothing for a source without picture.
+std::optional<HostWorld> RenderLayerImage(const Layer& layer, const A_Time& layer_time, PreviewResolution resolution,
+                                          A_long rowPadding = HostWorld::kRowPadding);
 
 } // namespace svhost

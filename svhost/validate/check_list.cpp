@@ -7,7 +7,9 @@ const std::vector<CheckDef>& ValidationChecks() {
       {"scan", "the PiPL is readable, names the exported entry point and agrees with global setup", ScanCheck},
       {"parameters", "declared parameters are consistent; values set as a user would, each followed by renders",
        ParametersCheck},
-      {"render", "output only inside the output world, same bytes twice, empty, 1 x 1 and oversized layers",
+      {"render",
+       "output only inside the output world, same bytes twice and without row padding, empty, 1 x 1 and oversized "
+       "layers",
        RenderCheck},
       {"declared", "downsampled renders like the full one; PIX_INDEPENDENT and DEEP_COLOR_AWARE as declared",
        DeclaredCheck},

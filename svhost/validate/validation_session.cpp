@@ -117,12 +117,13 @@ RenderedFrame FrameOf(const PF_EffectWorld& world, A_long format) {
 
 } // namespace
 
-RenderedFrame ValidationSession::Render(EffectInstance& fx, int64_t frame, PreviewResolution resolution) {
-  const std::string what = RenderName(fx, frame, resolution);
+RenderedFrame ValidationSession::Render(EffectInstance& fx, int64_t frame, PreviewResolution resolution,
+                                        bool paddedRows) {
+  const std::string what = RenderName(fx, frame, resolution, paddedRows ? "" : "unpadded ");
   NoteStep(lastChange_.empty() ? what : what + ", after " + lastChange_);
   NoteValues(ValuesInForce(fx));
   host_->SetCurrentTime(A_Time{A_long(frame), 30});
-  std::optional<HostWorld> world = RenderEffectFrame(*host_, fx, resolution);
+  std::optional<HostWorld> world = RenderEffectFrame(*host_, fx, resolution, paddedRows ? HostWorld::kRowPadding : 0);
   ExpectClean(what);
   if (!world) Fail(what + " returned an error");
   return FrameOf(world->world(), PF_PixelFormat_ARGB32);

@@ -54,7 +54,9 @@ class ValidationSession {
 
   // Renders the instance at a composition frame and preview resolution;
   // fails the check when the render returns an error or the host warns.
-  RenderedFrame Render(EffectInstance& fx, int64_t frame, PreviewResolution resolution = {});
+  // Without `paddedRows` the worlds' rows lie back to back (rowbytes =
+  // width * 4), the end guards kept.
+  RenderedFrame Render(EffectInstance& fx, int64_t frame, PreviewResolution resolution = {}, bool paddedRows = true);
 
   // The same render (the instance must be its layer's only effect) with
   // worlds of 16 bits a channel: the layer's picture widened to 16 bits, the

@@ -60,33 +60,20 @@ std::vector<std::string> ValidateArgs(const std::string& plugin, const std::vect
   return args;
 }
 
-// Wavecrest draws its spectrum in pixels whatever the preview resolution
-// (it never reads in_data->downsample_x/y): the declared check finds that,
-// and only that.
 TEST(ValidateCommand, OurEffectsPassEveryCheck) {
   const struct {
     const char* name;
     std::string plugin;
-    const char* failing; // the one check expected to fail, or ""
-  } kCases[] = {{"wavecrest", svtest::WavecrestPlugin(), "declared"}, {"ripplefold", svtest::RipplefoldPlugin(), ""}};
+  } kCases[] = {{"wavecrest", svtest::WavecrestPlugin()}, {"ripplefold", svtest::RipplefoldPlugin()}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     const auto result = RunProcess(ValidateArgs(c.plugin, {"--strictness", "3"}));
-    EXPECT_EQ(result.exitCode, *c.failing ? 1 : 0) << result.out;
+    EXPECT_EQ(result.exitCode, 0) << result.out;
     for (const std::string& check : kCheckNames) {
       SCOPED_TRACE(check);
-      const CheckLine line = LineOf(result.out, check);
-      EXPECT_EQ(line.status, check == c.failing ? "FAIL" : "PASS") << result.out;
-      if (check == c.failing) {
-        EXPECT_TRUE(EndsWith(line.reason,
-                             "distances in pixels must be scaled by in_data->downsample_x and "
-                             "downsample_y"))
-            << line.reason;
-      }
+      EXPECT_EQ(LineOf(result.out, check).status, "PASS") << result.out;
     }
-    EXPECT_NE(result.out.find(*c.failing ? "8 checks, 7 passed, 1 failed\n" : "8 checks, 8 passed, 0 failed\n"),
-              std::string::npos)
-        << result.out;
+    EXPECT_NE(result.out.find("8 checks, 8 passed, 0 failed\n"), std::string::npos) << result.out;
   }
 }
 
@@ -109,8 +96,15 @@ TEST(ValidateCommand, EachBrokenEffectFailsItsCheckWithTheReason) {
   // eVER 65536 is PF_VERSION 0.2.0 at the develop stage; global setup adds build 1.
   const std::string kDisagrees =
       "versions differ: the PiPL says 0.2.0 develop (0x10000), global setup answered 0.2.0 develop build 1 (0x10001)";
+  // Its rows' last pixels read the padding's guard bytes in the padded
+  // worlds, the next row's first pixels in worlds without padding.
+  const std::string kReadsPastRow =
+      "layer \"Pattern\": frame 0 at downsample 1,1 rendered into worlds without row padding (rowbytes = width * 4) "
+      "gave other pixels than with 16 bytes of padding a row: step from row to row by rowbytes, and read no pixel "
+      "past a row's end";
   const BrokenCase kCases[] = {
       {"writes_outside", "render", kOutside, kOutside},
+      {"reads_past_row", "render", kReadsPastRow, kReadsPastRow},
       {"writes_past_row", "render", kPastRow, kPastRow},
       {"keeps_megabyte", "resources", "the heap grew at each of 5 renders of frame ",
        " (1.0 MiB) a render on average: memory the effect allocates at a render and keeps"},

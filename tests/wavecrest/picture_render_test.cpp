@@ -1,13 +1,15 @@
 // Wavecrest's spectrum picture rendered through the host: the render the
 // host sends, the worlds it hands over, the preview falloff across frames and
-// the reduced preview resolution. No audio layer is set, so every band and
-// range measures 0.
+// the reduced preview resolution. PictureRender sets no audio layer, so every
+// band and range measures 0; ReducedPicture plays a sweep.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <fstream>
 
+#include "audio/audio_source.h"
+#include "audio/wav_writer.h"
 #include "param_ids.h"
 #include "project_fixture.h"
 #include "render/effect_frame.h"
@@ -123,28 +125,94 @@ TEST_F(PictureRender, PreviewFalloffContinuesOnlyOnTheFollowingFrame) {
   }
 }
 
-TEST_F(PictureRender, ReducedPreviewResolutionDrawsWithTheSmallerFramesGeometry) {
+TEST_F(PictureRender, ReducedPreviewResolutionHoldsEveryNthPixelOfTheFullPicture) {
   const HostWorld w = RenderFrame(0, {2, 2});
   ASSERT_EQ(w.width(), 500);
   ASSERT_EQ(w.height(), 250);
-  // 500 x 250: plot rows 25 to 225, columns 50 to 350, grid 25 to 475. The
-  // corners keep their layer values (100, 150) and (300, 325), which on this
-  // frame give bands 5 to 26 and levels 0 to 0.375: a box from column 96 to
-  // 302 and row 150 to 225, whose rings cross grid rows 172 and 225.
-  for (A_long row : {25, 27, 30, 34, 40, 50, 65, 87, 121}) ExpectGridRow(w, row, 25, 475);
-  ExpectGridRow(w, 172, 25, 475, {95, 97, 301, 303});
-  ExpectGridRow(w, 225, 25, 475, {95, 303});
+  // Pixel (x, y) is the full picture's (2x, 2y): the values the full render
+  // shows at those points (GridCaptionsRangeBoxAndEmptyMeters).
   const struct {
     A_long x, y;
     PF_Pixel pixel;
   } pixels[] = {
-      {96, 150, {255, 0, 255, 0}},  {302, 200, {255, 0, 255, 0}}, {200, 225, {255, 0, 255, 255}},
-      {350, 100, {255, 0, 0, 255}}, {50, 100, {255, 0, 0, 255}},  {95, 160, {0, 0, 0, 0}},
-      {400, 100, {255, 0, 100, 0}}, {408, 100, {255, 0, 100, 0}}, {409, 100, {0, 0, 0, 0}},
-      {24, 25, {0, 0, 0, 0}},       {476, 25, {0, 0, 0, 0}},      {200, 100, {0, 0, 0, 0}},
+      {100, 75, {255, 0, 255, 0}},  {150, 125, {0, 0, 0, 0}},      // (200, 150) box mark; (300, 250) inside it
+      {350, 150, {255, 0, 0, 255}}, {50, 200, {255, 0, 0, 255}},   // columns xMax 700 and xMin 100
+      {350, 24, {0, 0, 0, 0}},      {30, 30, {0, 0, 0, 0}},        // above the plot; cleared
+      {400, 150, {255, 0, 100, 0}}, {404, 25, {255, 0, 100, 255}}, // meter 1 at (800, 300), (808, 50)
+      {409, 150, {0, 0, 0, 0}},     {400, 226, {0, 0, 0, 0}},      // past the meter; beside its digit
+      {25, 26, {255, 0, 0, 255}},   {24, 26, {0, 0, 0, 0}},        // grid row 52 from column 50
+      {475, 26, {255, 0, 0, 255}},  {476, 26, {0, 0, 0, 0}},       // to column 950
   };
   for (const auto& p : pixels)
     EXPECT_EQ(Bytes(w.At(p.x, p.y)), Bytes(p.pixel)) << "pixel (" << p.x << ", " << p.y << ")";
+}
+
+// Wavecrest on a layer of odd size over a sweep, so that bars, meters and
+// range boxes all show, rendered at full and at reduced resolutions.
+struct ReducedPicture : ::testing::Test {
+  ReducedPicture() {
+    const std::string file = svtest::ScratchDir() + "/reduced_picture_sweep.wav";
+    svhost::synth::WriteWav(file, *svhost::synth::Sweep(30.0, 15000.0, 2.0, 0.7), {44100, 2}, 88200,
+                            svhost::synth::SampleType::kPcm16);
+    auto item = std::make_unique<svhost::Item>();
+    item->id = "song";
+    item->kind = svhost::Item::Kind::Audio;
+    item->path = file;
+    item->audio = svhost::AudioSource::Open(file);
+    f.host.project().AddLayer(*f.comp, item.get(), "Music", 1);
+    f.host.project().items.push_back(std::move(item));
+    f.solid->width = 1001;
+    f.solid->height = 563;
+    fx = &f.Apply(svtest::WavecrestPlugin());
+    f.Set(*fx, 1, "Music");
+    for (int r = 0; r < wavecrest::kRangeCount; ++r) f.Set(*fx, wavecrest::RangeParam(r, wavecrest::kRange1Active), 1);
+  }
+
+  HostWorld Render(int64_t frame, svhost::PreviewResolution res) {
+    f.host.SetCurrentTime(svhost::FrameToTime(frame, f.comp->rate));
+    std::optional<HostWorld> world = svhost::RenderEffectFrame(f.host, *fx, res);
+    EXPECT_TRUE(world) << "the render failed";
+    return world ? std::move(*world) : HostWorld(1, 1);
+  }
+
+  svtest::ProjectFixture f;
+  svhost::EffectInstance* fx = nullptr;
+};
+
+// Every pixel of a reduced render is the full render's pixel at the same
+// point of the layer: no rounding enters, since each pixel of the picture is
+// decided in layer pixels and the reduced frame holds the ones on its grid.
+TEST_F(ReducedPicture, EveryPixelIsTheFullRendersAtTheSamePoint) {
+  const int64_t frame = 30; // one second in: the sweep near 500 Hz
+  const HostWorld full = Render(frame, {});
+  ASSERT_EQ(full.width(), 1001);
+  ASSERT_EQ(full.height(), 563);
+  size_t lit = 0; // the full picture's bar pixels, so the comparison is not of empty frames
+  for (A_long y = 0; y < full.height(); ++y)
+    for (A_long x = 0; x < full.width(); ++x) lit += full.At(x, y).red != 0;
+  ASSERT_GT(lit, 1000u);
+
+  const struct {
+    A_long x, y;
+    A_long width, height; // ceil(1001 / x), ceil(563 / y)
+  } kResolutions[] = {{2, 2, 501, 282}, {4, 4, 251, 141}, {2, 1, 501, 563}, {1, 4, 1001, 141}};
+  for (const auto& r : kResolutions) {
+    SCOPED_TRACE(std::to_string(r.x) + " x " + std::to_string(r.y));
+    const HostWorld part = Render(frame, {r.x, r.y});
+    ASSERT_EQ(part.width(), r.width);
+    ASSERT_EQ(part.height(), r.height);
+    int mismatches = 0;
+    for (A_long y = 0; y < part.height(); ++y)
+      for (A_long x = 0; x < part.width(); ++x) {
+        const PF_Pixel want = full.At(x * r.x, y * r.y);
+        if (Bytes(part.At(x, y)) == Bytes(want)) continue;
+        if (++mismatches <= 5)
+          ADD_FAILURE() << "pixel (" << x << ", " << y << ") differs from full pixel (" << x * r.x << ", " << y * r.y
+                        << ")";
+      }
+    EXPECT_EQ(mismatches, 0);
+  }
+  EXPECT_TRUE(f.host.messages().List().empty());
 }
 
 TEST(PictureExample, SpectrumFramesScenarioWritesThreeFrames) {

@@ -51,7 +51,7 @@ constexpr PlacedGlyph kOutputsCaption[] = {
 
 void HalveAlpha(const RasterFrame& frame, int x, int y) {
   uint8_t* pixel = PixelAt(frame, x, y);
-  pixel[kAlpha] = static_cast<uint8_t>(pixel[kAlpha] / 2);
+  if (pixel != nullptr) pixel[kAlpha] = static_cast<uint8_t>(pixel[kAlpha] / 2);
 }
 
 // Halves the alpha of x in [left, right] on row y, within the clip.
@@ -84,6 +84,7 @@ Glyph DigitGlyph(int rangeNumber) {
 void PlotMark(const RasterFrame& frame, int x, int y) {
   if (!InsideClip(frame, x, y)) return;
   uint8_t* pixel = PixelAt(frame, x, y);
+  if (pixel == nullptr) return;
   pixel[kAlpha] = 255;
   pixel[kGreen] = 255;
 }

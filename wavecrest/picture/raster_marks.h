@@ -4,6 +4,8 @@
 //
 // Every operation clips the same way: a pixel is touched only when
 // 0 < x < width and 0 < y < height, so column 0 and row 0 are never written.
+// Coordinates are the picture's own (layer pixels); a frame that holds the
+// picture at a reduced resolution keeps only the pixels on its sample grid.
 // The order in which cells are dimmed and pixels lit decides the exact bytes
 // where cells overlap, and is kept as described beside each function.
 #pragma once
@@ -14,20 +16,65 @@
 namespace wavecrest {
 
 // An 8-bit frame: four bytes per pixel in the order alpha, red, green, blue.
-// Pixel (x, y) starts at byte (y * P + x) * 4 of `data`, P = rowbytes >> 2.
+// `width` and `height` are the picture's size in layer pixels. The frame
+// holds every stepX-th column and stepY-th row of it (1, 1: every pixel):
+// picture pixel (x, y) with x % stepX == 0 and y % stepY == 0 starts at byte
+// ((y / stepY) * P + x / stepX) * 4 of `data`, P = rowbytes >> 2, and every
+// other picture pixel is not held. A reduced frame is thus exactly the full
+// picture sampled at its top-left pixels, as a host's downsampled render
+// stands for it.
 struct RasterFrame {
   uint8_t* data;
   int width;
   int height;
   int rowbytes;
+  int stepX = 1;
+  int stepY = 1;
 };
 
 enum PixelByte : int { kAlpha = 0, kRed = 1, kGreen = 2, kBlue = 3 };
 
-// The four bytes of pixel (x, y); no clipping.
-inline uint8_t* PixelAt(const RasterFrame& frame, int x, int y) {
+// The frame's index of picture column or row `v` at sampling step `step`, or
+// -1 where the frame does not hold it (off its grid, or before its first
+// column or row). Step 1 is tested first: a full frame pays no division.
+inline int HeldIndex(int v, int step) {
+  if (v < 0) return -1;
+  if (step == 1) return v;
+  return v % step == 0 ? v / step : -1;
+}
+
+// Whether the frame holds picture pixel (x, y) (its sample grid only, no
+// clipping).
+inline bool Holds(const RasterFrame& frame, int x, int y) {
+  return HeldIndex(x, frame.stepX) != -1 && HeldIndex(y, frame.stepY) != -1;
+}
+
+// The first byte of the frame's row that holds picture row y, or nullptr
+// where the frame does not hold that row; no clipping.
+inline uint8_t* HeldRow(const RasterFrame& frame, int y) {
+  const int row = HeldIndex(y, frame.stepY);
+  if (row == -1) return nullptr;
   const std::ptrdiff_t pixelsPerRow = frame.rowbytes >> 2;
-  return frame.data + (static_cast<std::ptrdiff_t>(y) * pixelsPerRow + x) * 4;
+  return frame.data + static_cast<std::ptrdiff_t>(row) * pixelsPerRow * 4;
+}
+
+// The four bytes of picture pixel (x, y), or nullptr where the frame does not
+// hold it; no clipping.
+inline uint8_t* PixelAt(const RasterFrame& frame, int x, int y) {
+  const int column = HeldIndex(x, frame.stepX);
+  uint8_t* row = column == -1 ? nullptr : HeldRow(frame, y);
+  return row == nullptr ? nullptr : row + static_cast<std::ptrdiff_t>(column) * 4;
+}
+
+// The frame's columns [first, end) that hold the picture's columns
+// left <= x < right: a run of adjacent pixels in each held row, which a long
+// fill writes without testing pixel by pixel.
+struct HeldSpan {
+  int first, end;
+};
+inline int CeilDivide(int a, int b) { return a >= 0 ? (a + b - 1) / b : -(-a / b); }
+inline HeldSpan HeldColumns(const RasterFrame& frame, int left, int right) {
+  return {CeilDivide(left, frame.stepX), CeilDivide(right, frame.stepX)};
 }
 
 inline bool InsideClip(const RasterFrame& frame, int x, int y) {

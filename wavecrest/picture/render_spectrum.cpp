@@ -11,8 +11,36 @@ namespace {
 
 double FixedToDouble(PF_Fixed value) { return value * (1.0 / 65536.0); }
 
-RasterFrame FrameOf(PF_LayerDef* world) {
-  return RasterFrame{reinterpret_cast<uint8_t*>(world->data), world->width, world->height, world->rowbytes};
+// The sampling step of a downsample factor num/den: den/num rounded, at
+// least 1 (the host hands 1/1, 1/2, 1/4, ...).
+int StepOf(const PF_RationalScale& scale) {
+  if (scale.num <= 0) return 1;
+  const A_u_long num = static_cast<A_u_long>(scale.num);
+  if (scale.den <= num) return 1;
+  return static_cast<int>((scale.den + num / 2) / num);
+}
+
+// The layer's length in full-resolution pixels for an output `outputLength`
+// long at sampling step `step`: the layer's own length when the output is it
+// reduced (ceil(layer / step) pixels), else the output's scaled back. A
+// full-resolution output is its own length, so the full picture never
+// depends on in_data's size.
+A_long FullLength(A_long outputLength, A_long layerLength, int step) {
+  if (step == 1) return outputLength;
+  if ((layerLength + step - 1) / step == outputLength) return layerLength;
+  return outputLength * step;
+}
+
+// The output as the full picture at the render's resolution: the picture's
+// layout is in layer pixels, and a downsampled output holds every step-th
+// pixel of it (the full render sampled).
+RasterFrame FrameOf(PF_InData* in_data, PF_LayerDef* world) {
+  RasterFrame frame{reinterpret_cast<uint8_t*>(world->data), world->width, world->height, world->rowbytes};
+  frame.stepX = StepOf(in_data->downsample_x);
+  frame.stepY = StepOf(in_data->downsample_y);
+  frame.width = FullLength(world->width, in_data->width, frame.stepX);
+  frame.height = FullLength(world->height, in_data->height, frame.stepY);
+  return frame;
 }
 
 // Active, Falloff and Falloff Time of the three ranges.
@@ -39,8 +67,9 @@ PictureCallbacks HostCallbacks(PF_InData* in_data) {
 } // namespace
 
 PF_Err RenderSpectrum(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* params[], PF_LayerDef* output) {
-  const A_long W = output->width;
-  const A_long H = output->height;
+  const RasterFrame frame = FrameOf(in_data, output);
+  const A_long W = frame.width;
+  const A_long H = frame.height;
   PictureInput input = {};
   ReadRangeSettings(params, input);
 
@@ -68,7 +97,7 @@ PF_Err RenderSpectrum(PF_InData* in_data, PF_OutData* out_data, PF_ParamDef* par
   input.currentTime = in_data->current_time;
   input.timeStep = in_data->time_step;
   input.timeScale = in_data->time_scale;
-  DrawSpectrumPicture(FrameOf(output), input, *meter, HostCallbacks(in_data));
+  DrawSpectrumPicture(frame, input, *meter, HostCallbacks(in_data));
   return PF_Err_NONE;
 }
 

@@ -25,16 +25,23 @@ double LimitLevel(double level) {
   return level < 0.0 ? 0.0 : level;
 }
 
-void SetPixel(const RasterFrame& frame, int x, int y, const PF_Pixel& color) {
-  uint8_t* pixel = PixelAt(frame, x, y);
-  pixel[kAlpha] = color.alpha;
-  pixel[kRed] = color.red;
-  pixel[kGreen] = color.green;
-  pixel[kBlue] = color.blue;
+// Sets picture pixels left <= x < right of row y to `color`.
+void FillRow(const RasterFrame& frame, int y, int left, int right, const PF_Pixel& color) {
+  uint8_t* row = HeldRow(frame, y);
+  if (row == nullptr) return;
+  const HeldSpan span = HeldColumns(frame, left, right);
+  for (int column = span.first; column < span.end; ++column) {
+    uint8_t* pixel = row + static_cast<std::ptrdiff_t>(column) * 4;
+    pixel[kAlpha] = color.alpha;
+    pixel[kRed] = color.red;
+    pixel[kGreen] = color.green;
+    pixel[kBlue] = color.blue;
+  }
 }
 
 void BlueMark(const RasterFrame& frame, int x, int y) {
   uint8_t* pixel = PixelAt(frame, x, y);
+  if (pixel == nullptr) return;
   pixel[kAlpha] = 255;
   pixel[kBlue] = 255;
 }
@@ -52,8 +59,7 @@ void DrawBars(const RasterFrame& frame, const PictureGeometry& g, const PictureI
     const int x0 = static_cast<int>(band * g.bw + g.xMin);
     const int x1 = static_cast<int>(band * g.bw + g.xMin + g.bw);
     const int h = static_cast<int>(g.plotHeight * level);
-    for (int y = g.yMax; y > g.yMax - h; --y)
-      for (int x = x0; x < x1; ++x) SetPixel(frame, x, y, color);
+    for (int y = g.yMax; y > g.yMax - h; --y) FillRow(frame, y, x0, x1, color);
   }
 }
 
@@ -121,8 +127,12 @@ void AdvanceMeters(const PictureInput& input, SpectrumSequenceData& meter, const
 }
 
 void MeterRow(const RasterFrame& frame, const PictureGeometry& g, double x, int y, uint8_t green) {
+  uint8_t* row = HeldRow(frame, y);
+  if (row == nullptr) return;
   for (int j = 0; j < g.meterWidth; ++j) {
-    uint8_t* pixel = PixelAt(frame, static_cast<int>(j + x), y);
+    const int column = HeldIndex(static_cast<int>(j + x), frame.stepX);
+    if (column == -1) continue;
+    uint8_t* pixel = row + static_cast<std::ptrdiff_t>(column) * 4;
     pixel[kAlpha] = 255;
     pixel[kGreen] = green;
   }

@@ -17,7 +17,9 @@
 //  11 blurs by a radius in pixels that ignores the render's downsampling,
 //  12 blurs (by a radius scaled to the downsampling) and declares
 //     PIX_INDEPENDENT,
-//  13 declares DEEP_COLOR_AWARE and copies every image as 8-bit pixels.
+//  13 declares DEEP_COLOR_AWARE and copies every image as 8-bit pixels,
+//  14 averages each pixel with its right neighbour, reading one pixel past
+//     the end of every row of its input (the right edge not clamped).
 // The build gives the out flags its PiPL declares (BROKEN_OUT_FLAGS) and
 // global setup answers them.
 // Otherwise the effect copies its input to its output.
@@ -51,7 +53,8 @@ enum Fault {
   kHangs = 10,
   kIgnoresDownsample = 11,
   kClaimsPixIndependent = 12,
-  kClaimsDeep = 13
+  kClaimsDeep = 13,
+  kReadsPastRow = 14
 };
 constexpr Fault kFault = Fault(BROKEN_FAULT);
 
@@ -130,6 +133,17 @@ void CopyRowsOnePixelTooFar(const PF_LayerDef& input, PF_LayerDef* output) {
     for (A_long x = 0; x < output->width + 1; ++x) Row(*output, y)[x] = Row(input, y)[x < input.width ? x : 0];
 }
 
+// The mistake of a neighbour not clamped at the right edge: the last
+// pixel of each row is averaged with whatever follows the row.
+void AverageWithRightNeighbour(const PF_LayerDef& input, PF_LayerDef* output) {
+  for (A_long y = 0; y < output->height && y < input.height; ++y)
+    for (A_long x = 0; x < output->width && x < input.width; ++x) {
+      const PF_Pixel a = Row(input, y)[x], b = Row(input, y)[x + 1];
+      Row(*output, y)[x] = PF_Pixel{A_u_char((a.alpha + b.alpha) / 2), A_u_char((a.red + b.red) / 2),
+                                    A_u_char((a.green + b.green) / 2), A_u_char((a.blue + b.blue) / 2)};
+    }
+}
+
 // A box blur of the input into the output, `radius` pixels each way along
 // rows then the result's columns (edges clamped).
 void BoxBlur(const PF_LayerDef& input, PF_LayerDef* output, A_long radius) {
@@ -193,6 +207,7 @@ PF_Err Render(PF_InData* in_data, PF_ParamDef* params[], PF_LayerDef* output) {
   if (kFault == kKeepsMegabyte) LoseMemory(size_t(1) << 20);
   if (kFault == kHangs) Hang();
   if (kFault == kIgnoresDownsample) BoxBlur(input, output, kBlurRadius);
+  if (kFault == kReadsPastRow) AverageWithRightNeighbour(input, output);
   if (kFault == kClaimsPixIndependent)
     BoxBlur(input, output, kBlurRadius * in_data->downsample_x.num / in_data->downsample_x.den);
   return PF_Err_NONE;
