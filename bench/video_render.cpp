@@ -3,14 +3,16 @@
 // Renders examples/audio_reactive.json (10 s of the demo's music driving a
 // Ripplefold rig through Wavecrest, 30 frames a second) with the built
 // svhost, and reports in one run:
-// - at 1280 x 720 into an .mp4: the whole process's CPU and wall time,
+// - at 1280 x 720 and at 1920 x 1080 into an .mp4: the whole process's CPU
+//   and wall time,
 //   frames a second (of wall time) and peak resident memory; the encoder's
 //   CPU time alone on the same frames and sound (read back from a lossless
 //   render of the same frames, the reading's own cost taken off), and the
 //   ratios of both to it;
-// - at 640 x 360 the same render against an ffmpeg command line (when the
+// - (with the 720p run) at 640 x 360 the same render against an ffmpeg command line (when the
 //   machine has one) encoding the same frames at the same settings.
-// Goals: whole render <= 1.5 x the encoder alone; at 640 x 360 <= 2 x the
+// Goals: whole render <= 1.15 x the encoder alone in wall time at 1080p
+// (drawing overlaps encoding on two cores); at 640 x 360 <= 2 x the
 // command line; peak under 300 MB. BM_VideoMemory (below) sets the peak of
 // a 10 s render beside that of a 600 s one.
 #include <benchmark/benchmark.h>
@@ -166,17 +168,18 @@ std::string FfmpegCommand() {
 void BM_VideoRender(benchmark::State& state) {
   const Scratch scratch;
   const int frames = int(kSeconds * 30);
+  const int width = int(state.range(0)), height = int(state.range(1));
   for (auto _ : state) {
-    const Usage lossless = scratch.Render("lossless", "frames.mkv", 1280, 720);
-    const Usage whole = scratch.Render("mp4", "clip.mp4", 1280, 720);
+    const Usage lossless = scratch.Render("lossless", "frames.mkv", width, height);
+    const Usage whole = scratch.Render("mp4", "clip.mp4", width, height);
     if (lossless.status != 0 || whole.status != 0) {
       state.SkipWithError("svhost run failed");
       return;
     }
     const std::string mkv = (scratch.dir / "lossless" / "frames.mkv").string();
     const std::string again = (scratch.dir / "again.mp4").string();
-    const double decode = ReencodeSeconds(mkv, again, 1280, 720, true);
-    const double encoder = ReencodeSeconds(mkv, again, 1280, 720, false) - decode;
+    const double decode = ReencodeSeconds(mkv, again, width, height, true);
+    const double encoder = ReencodeSeconds(mkv, again, width, height, false) - decode;
     state.counters["whole_cpu_s"] = whole.cpuSeconds;
     state.counters["encoder_cpu_s"] = encoder;
     state.counters["whole_per_encoder"] = whole.cpuSeconds / encoder;
@@ -185,6 +188,7 @@ void BM_VideoRender(benchmark::State& state) {
     state.counters["frames_per_s"] = frames / whole.wallSeconds;
     state.counters["peak_mb"] = whole.peakMb;
     state.counters["decode_cpu_s"] = decode;
+    if (state.range(2) == 0) continue; // the small renders are compared once
 
     const Usage small_lossless = scratch.Render("lossless360", "frames.mkv", 640, 360);
     const Usage small = scratch.Render("mp4_360", "clip.mp4", 640, 360);
@@ -199,7 +203,7 @@ void BM_VideoRender(benchmark::State& state) {
     state.counters["whole360_per_ffmpeg"] = small.cpuSeconds / cli.cpuSeconds;
   }
 }
-BENCHMARK(BM_VideoRender)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_VideoRender)->Args({1280, 720, 1})->Args({1920, 1080, 0})->Iterations(1)->Unit(benchmark::kSecond);
 
 // Peak memory of a short and a long render side by side: the example's rig
 // (expressions reading the effect's sliders every frame) for 10 s and for
