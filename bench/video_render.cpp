@@ -102,6 +102,15 @@ struct Scratch {
   }
 };
 
+// The lossless render's 16-bit stereo as the encoder takes sound: 24 bits in
+// int32_t, shifted up.
+const int32_t* Widened(const uint8_t* s16, int frames, std::vector<int32_t>* wide) {
+  wide->resize(size_t(2 * frames));
+  const auto* samples = reinterpret_cast<const int16_t*>(s16);
+  for (size_t i = 0; i < wide->size(); ++i) (*wide)[i] = int32_t(samples[i]) * 256;
+  return wide->data();
+}
+
 // Decodes the lossless render and, unless `decode_only`, encodes its
 // pictures and sound again as the mp4 render does. Returns this process's
 // CPU seconds for it.
@@ -128,12 +137,13 @@ double ReencodeSeconds(const std::string& lossless, const std::string& mp4, int 
     if (!decode_only) encoder = std::make_unique<svhost::VideoEncoder>(out, settings);
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
+    std::vector<int32_t> wide;
     auto drain = [&](unsigned stream) {
       while (avcodec_receive_frame(decoders[stream], frame) >= 0) {
         if (encoder && decoders[stream]->codec_type == AVMEDIA_TYPE_VIDEO)
           encoder->AddPicture(frame->data[0], frame->linesize[0], frame->width, frame->height);
         else if (encoder)
-          encoder->AddSound(reinterpret_cast<const int16_t*>(frame->data[0]), frame->nb_samples);
+          encoder->AddSound(Widened(frame->data[0], frame->nb_samples, &wide), frame->nb_samples);
         av_frame_unref(frame);
       }
     };

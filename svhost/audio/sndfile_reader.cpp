@@ -145,6 +145,18 @@ bool SndfileReader::IsUncompressed() const {
   }
 }
 
+bool SndfileReader::DeepSamples() const {
+  if (ffmpeg_) return ffmpeg_->DeepSamples();
+  if (mpeg_) return false;
+  switch (info_.format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE: return true;
+    default: return false;
+  }
+}
+
 void SndfileReader::Seek(int64_t frame) {
   if (ffmpeg_) {
     ffmpeg_->Seek(frame);
@@ -193,6 +205,18 @@ int64_t SndfileReader::ReadStereo(double* stereo, int64_t frames) {
   return ReadBlocks(
       scratch_, frames, [this](SNDFILE*, double* samples, sf_count_t n) { return ReadDoubles(samples, n); },
       [&](const double* frame, int64_t i) { FrameToStereo(frame, channels, stereo + 2 * i); });
+}
+
+int64_t SndfileReader::ReadStereo24(int32_t* stereo, int64_t frames) {
+  const int channels = info_.channels;
+  return ReadBlocks(
+      scratch_, frames, [this](SNDFILE*, double* samples, sf_count_t n) { return ReadDoubles(samples, n); },
+      [&](const double* frame, int64_t i) {
+        double pair[2];
+        FrameToStereo(frame, channels, pair);
+        stereo[2 * i] = SampleToInt24(pair[0]);
+        stereo[2 * i + 1] = SampleToInt24(pair[1]);
+      });
 }
 
 int64_t SndfileReader::DecodeToEnd() {

@@ -53,6 +53,18 @@ CodecNames CodecNamesFor(Container container) {
 
 bool KeepsAlpha(Container container) { return container == Container::kMov4444; }
 
+int SoundBits(Container container, bool deep) {
+  const bool keeps24 = container == Container::kMkv || container == Container::kMov4444 ||
+                       container == Container::kMov422Hq || container == Container::kWav;
+  return deep && keeps24 ? 24 : 16;
+}
+
+const char* SoundEncoderFor(Container container, int bits) {
+  const char* name = CodecNamesFor(container).audio;
+  if (bits == 24 && name && std::string(name) == "pcm_s16le") return "pcm_s24le";
+  return name;
+}
+
 bool HasEncoder(const char* name) { return avcodec_find_encoder_by_name(name) != nullptr; }
 
 std::optional<Container> ContainerForPath(const std::string& path) {
@@ -84,8 +96,11 @@ std::string VideoSettingsProblem(const VideoSettings& settings) {
   }
   if (names.video)
     if (std::string missing = MissingEncoder(names.video, "video"); !missing.empty()) return missing;
-  if (names.audio) // whether the file gets sound is decided when it is made
-    if (std::string missing = MissingEncoder(names.audio, "audio"); !missing.empty()) return missing;
+  // Whether the file gets sound, and of how many bits, is decided when it
+  // is made: every encoder it may take must be there.
+  for (const int bits : {16, 24})
+    if (const char* audio = SoundEncoderFor(settings.container, bits))
+      if (std::string missing = MissingEncoder(audio, "audio"); !missing.empty()) return missing;
   return "";
 }
 
