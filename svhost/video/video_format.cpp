@@ -14,21 +14,25 @@ namespace svhost {
 
 namespace {
 
-// H.264's largest frame (level 6.2, MaxFS) in 16 x 16 macroblocks; neither
-// side may be longer than sqrt(8 × MaxFS) macroblocks.
+// H.264's largest frame (level 6.2, MaxFS) in 16 x 16 macroblocks. The
+// level would allow sides of up to sqrt(8 × MaxFS) macroblocks (16880
+// pixels), but x264 takes none longer than 16384 pixels: that is the limit
+// an .mp4 meets first.
 constexpr long long kH264MaxMacroblocks = 139264;
-constexpr long long kH264MaxSideMacroblocks = 1055;
+constexpr int kX264MaxSide = 16384;
 
 std::string SizeText(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
 
 std::string H264SizeProblem(int width, int height) {
   if (width % 2 != 0 || height % 2 != 0)
     return "H.264 in yuv420p needs an even width and height, not " + SizeText(width, height);
-  const long long mbw = (width + 15) / 16, mbh = (height + 15) / 16;
-  if (mbw * mbh > kH264MaxMacroblocks || mbw > kH264MaxSideMacroblocks || mbh > kH264MaxSideMacroblocks)
-    return "H.264 takes at most 139264 macroblocks (e.g. 8192 x 4320), none of its sides longer than 16880 "
-           "pixels, not " +
+  if (width > kX264MaxSide || height > kX264MaxSide)
+    return "x264 (H.264) takes sides of at most " + std::to_string(kX264MaxSide) + " pixels, not " +
            SizeText(width, height);
+  const long long mbw = (width + 15) / 16, mbh = (height + 15) / 16;
+  if (mbw * mbh > kH264MaxMacroblocks)
+    return "H.264 takes at most 139264 macroblocks of 16 x 16 pixels (e.g. 8192 x 4320), not " +
+           SizeText(width, height) + " (" + std::to_string(mbw * mbh) + ")";
   return "";
 }
 

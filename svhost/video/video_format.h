@@ -78,8 +78,8 @@ std::optional<Container> ContainerForPath(const std::string& path);
 
 // Why a file of these settings cannot be written ("" when it can): a size
 // the container's picture format cannot take (H.264 in yuv420p needs even
-// sides and at most level 6.2's 139264 macroblocks, none longer than 16880
-// pixels), or an encoder this machine's libraries lack.
+// sides, at most level 6.2's 139264 macroblocks, and x264 no side longer
+// than 16384 pixels), or an encoder this machine's libraries lack.
 std::string VideoSettingsProblem(const VideoSettings& settings);
 
 } // namespace svhost
