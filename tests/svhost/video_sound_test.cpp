@@ -1,6 +1,7 @@
 // The "video" action's sound as exact as its sources: a source deeper than
-// 16 bits reaches the files that keep 24 bits with its low byte, and the
-// 16-bit conversions round as before.
+// 16 bits reaches the files that keep 24 bits with its low byte, the 16-bit
+// conversions round as before, and a layer placed between two frames is
+// heard at its own sample.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -147,6 +148,42 @@ TEST(VideoSound, ShallowSourcesGive16BitFiles) {
     ASSERT_EQ(video.sound.size(), size_t(2 * kRate));
     EXPECT_EQ(video.sound[2 * 12000], 1000);
     EXPECT_EQ(video.sound[2 * 12000 + 1], -32768);
+  }
+}
+
+// A click at 0.5 s of its source (frame 24000), on a layer whose offset is
+// not on a frame: it is heard at the offset's nearest sample at 48 kHz
+// (0.0104 s is 499.2 samples: 499), whatever the frame rate, not at a frame
+// (at 30 fps 0.0104 s would be frame 0). Offsets on frames stay exact.
+TEST(VideoSound, ALayerBetweenFramesIsHeardAtItsSample) {
+  struct Case {
+    json fps, offset;
+    int sample; // where the click is heard
+  };
+  const Case cases[] = {
+      {30, 0.0104, 24000 + 499},  {29.97, 0.0104, 24000 + 499}, {25, 0.123456, 24000 + 5926}, // 5925.888 samples
+      {30, -0.0104, 24000 - 499}, // starting before the composition
+      {30, "3f", 24000 + 4800},   // 0.1 s
+      {30, 0.2, 24000 + 9600},    // on a frame
+      {24, 0.0002, 24000 + 10},   // less than a frame: 9.6 samples
+  };
+  const std::string dir = svtest::ScratchDir();
+  WriteShallow(fs::path(dir) / "click.wav", {{24000, 16384, -16384}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fps.dump() + " fps, offset " + c.offset.dump());
+    json doc = SoundScene({"click.wav"}, "click.wav.mkv");
+    doc["comps"][0]["fps"] = c.fps;
+    doc["comps"][0]["layers"][1]["offset"] = c.offset;
+    const auto run = RunScenario(doc, dir);
+    ASSERT_EQ(run.error, "");
+    const DecodedVideo video = DecodeVideoFile(run.OutFile("click.wav.mkv"));
+    ASSERT_GE(video.sound.size(), size_t(2 * kRate)); // 30 frames at 29.97 are 1.001 s
+    std::vector<int> heard;
+    for (size_t i = 0; i < video.sound.size() / 2; ++i)
+      if (video.sound[2 * i] != 0) heard.push_back(int(i));
+    EXPECT_EQ(heard, std::vector<int>{c.sample});
+    EXPECT_EQ(video.sound[2 * size_t(c.sample)], 16384);
+    EXPECT_EQ(video.sound[2 * size_t(c.sample) + 1], -16384);
   }
 }
 
