@@ -30,8 +30,10 @@ inline int32_t SampleToInt24(double x) {
 }
 
 // A 24-bit sample as 16 bits: the nearest, halves away from zero, clipped
-// (as SampleToInt16 rounds). A 16-bit sample shifted up comes back exactly.
+// (as SampleToInt16 rounds). A 16-bit sample shifted up comes back exactly;
+// a value past 24 bits counts as full scale.
 inline int16_t Int24ToInt16(int32_t v) {
+  v = v < -8388608 ? -8388608 : v > 8388607 ? 8388607 : v;
   const int32_t magnitude = (v < 0 ? -v : v) + 128;
   const int32_t rounded = v < 0 ? -(magnitude >> 8) : magnitude >> 8;
   return static_cast<int16_t>(rounded > 32767 ? 32767 : rounded);
