@@ -3,14 +3,16 @@
 // Renders examples/audio_reactive.json (10 s of the demo's music driving a
 // Ripplefold rig through Wavecrest, 30 frames a second) with the built
 // svhost, and reports in one run:
-// - at 1280 x 720 into an .mp4: the whole process's CPU and wall time,
+// - at 1280 x 720 and at 1920 x 1080 into an .mp4: the whole process's CPU
+//   and wall time,
 //   frames a second (of wall time) and peak resident memory; the encoder's
 //   CPU time alone on the same frames and sound (read back from a lossless
 //   render of the same frames, the reading's own cost taken off), and the
 //   ratios of both to it;
-// - at 640 x 360 the same render against an ffmpeg command line (when the
+// - (with the 720p run) at 640 x 360 the same render against an ffmpeg command line (when the
 //   machine has one) encoding the same frames at the same settings.
-// Goals: whole render <= 1.5 x the encoder alone; at 640 x 360 <= 2 x the
+// Goals: whole render <= 1.15 x the encoder alone in wall time at 1080p
+// (drawing overlaps encoding on two cores); at 640 x 360 <= 2 x the
 // command line; peak under 300 MB. BM_VideoMemory (below) sets the peak of
 // a 10 s render beside that of a 600 s one.
 #include <benchmark/benchmark.h>
@@ -100,6 +102,15 @@ struct Scratch {
   }
 };
 
+// The lossless render's 16-bit stereo as the encoder takes sound: 24 bits in
+// int32_t, shifted up.
+const int32_t* Widened(const uint8_t* s16, int frames, std::vector<int32_t>* wide) {
+  wide->resize(size_t(2 * frames));
+  const auto* samples = reinterpret_cast<const int16_t*>(s16);
+  for (size_t i = 0; i < wide->size(); ++i) (*wide)[i] = int32_t(samples[i]) * 256;
+  return wide->data();
+}
+
 // Decodes the lossless render and, unless `decode_only`, encodes its
 // pictures and sound again as the mp4 render does. Returns this process's
 // CPU seconds for it.
@@ -126,12 +137,13 @@ double ReencodeSeconds(const std::string& lossless, const std::string& mp4, int 
     if (!decode_only) encoder = std::make_unique<svhost::VideoEncoder>(out, settings);
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
+    std::vector<int32_t> wide;
     auto drain = [&](unsigned stream) {
       while (avcodec_receive_frame(decoders[stream], frame) >= 0) {
         if (encoder && decoders[stream]->codec_type == AVMEDIA_TYPE_VIDEO)
           encoder->AddPicture(frame->data[0], frame->linesize[0], frame->width, frame->height);
         else if (encoder)
-          encoder->AddSound(reinterpret_cast<const int16_t*>(frame->data[0]), frame->nb_samples);
+          encoder->AddSound(Widened(frame->data[0], frame->nb_samples, &wide), frame->nb_samples);
         av_frame_unref(frame);
       }
     };
@@ -166,17 +178,18 @@ std::string FfmpegCommand() {
 void BM_VideoRender(benchmark::State& state) {
   const Scratch scratch;
   const int frames = int(kSeconds * 30);
+  const int width = int(state.range(0)), height = int(state.range(1));
   for (auto _ : state) {
-    const Usage lossless = scratch.Render("lossless", "frames.mkv", 1280, 720);
-    const Usage whole = scratch.Render("mp4", "clip.mp4", 1280, 720);
+    const Usage lossless = scratch.Render("lossless", "frames.mkv", width, height);
+    const Usage whole = scratch.Render("mp4", "clip.mp4", width, height);
     if (lossless.status != 0 || whole.status != 0) {
       state.SkipWithError("svhost run failed");
       return;
     }
     const std::string mkv = (scratch.dir / "lossless" / "frames.mkv").string();
     const std::string again = (scratch.dir / "again.mp4").string();
-    const double decode = ReencodeSeconds(mkv, again, 1280, 720, true);
-    const double encoder = ReencodeSeconds(mkv, again, 1280, 720, false) - decode;
+    const double decode = ReencodeSeconds(mkv, again, width, height, true);
+    const double encoder = ReencodeSeconds(mkv, again, width, height, false) - decode;
     state.counters["whole_cpu_s"] = whole.cpuSeconds;
     state.counters["encoder_cpu_s"] = encoder;
     state.counters["whole_per_encoder"] = whole.cpuSeconds / encoder;
@@ -185,6 +198,7 @@ void BM_VideoRender(benchmark::State& state) {
     state.counters["frames_per_s"] = frames / whole.wallSeconds;
     state.counters["peak_mb"] = whole.peakMb;
     state.counters["decode_cpu_s"] = decode;
+    if (state.range(2) == 0) continue; // the small renders are compared once
 
     const Usage small_lossless = scratch.Render("lossless360", "frames.mkv", 640, 360);
     const Usage small = scratch.Render("mp4_360", "clip.mp4", 640, 360);
@@ -199,7 +213,7 @@ void BM_VideoRender(benchmark::State& state) {
     state.counters["whole360_per_ffmpeg"] = small.cpuSeconds / cli.cpuSeconds;
   }
 }
-BENCHMARK(BM_VideoRender)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_VideoRender)->Args({1280, 720, 1})->Args({1920, 1080, 0})->Iterations(1)->Unit(benchmark::kSecond);
 
 // Peak memory of a short and a long render side by side: the example's rig
 // (expressions reading the effect's sliders every frame) for 10 s and for

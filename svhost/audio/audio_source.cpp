@@ -120,7 +120,7 @@ std::shared_ptr<AudioSource> AudioSource::Open(const std::string& path) {
 AudioSource::AudioSource(std::unique_ptr<SndfileReader> reader, int64_t frames)
     : reader_(std::move(reader)), frames_(frames) {}
 AudioSource::~AudioSource() {
-  for (auto& [rate, cache] : caches_)
+  for (auto& [key, cache] : caches_)
     if (cache) cache->Abandon();
   for (auto& decoder : decoders_) decoder.join();
 }
@@ -137,7 +137,10 @@ int64_t AudioSource::FramesAt(int rate) const { return FramesAtRate(Frames(), Sa
 
 void AudioSource::Fail(const std::string& what) const { FailOpen(Path(), what); }
 
-void AudioSource::ReadStereo16(int64_t first_frame, int64_t frame_count, int rate, int16_t* out) {
+bool AudioSource::DeepSamples() const { return reader_->DeepSamples(); }
+
+template <typename Sample, typename ReadInsideFrames>
+void AudioSource::ReadWindow(int64_t first_frame, int64_t frame_count, int rate, Sample* out, ReadInsideFrames inside) {
   if (rate < kMinRate || rate > kMaxRate)
     Fail("cannot be read at " + std::to_string(rate) + " Hz (expected " + std::to_string(kMinRate) + " to " +
          std::to_string(kMaxRate) + ")");
@@ -149,14 +152,42 @@ void AudioSource::ReadStereo16(int64_t first_frame, int64_t frame_count, int rat
   const int64_t inside_first = std::max<int64_t>(first_frame, 0);
   const int64_t inside_end = std::min<int64_t>(end, FramesAt(rate));
   if (inside_first >= inside_end) {
-    std::fill(out, out + 2 * frame_count, int16_t{0});
+    std::fill(out, out + 2 * frame_count, Sample{0});
     return;
   }
   const int64_t before = inside_first - first_frame;
-  const int64_t inside = inside_end - inside_first;
-  std::fill(out, out + 2 * before, int16_t{0});
-  ReadInside(inside_first, inside, rate, out + 2 * before);
-  std::fill(out + 2 * (before + inside), out + 2 * frame_count, int16_t{0});
+  const int64_t count = inside_end - inside_first;
+  std::fill(out, out + 2 * before, Sample{0});
+  inside(inside_first, count, out + 2 * before);
+  std::fill(out + 2 * (before + count), out + 2 * frame_count, Sample{0});
+}
+
+void AudioSource::ReadStereo16(int64_t first_frame, int64_t frame_count, int rate, int16_t* out) {
+  ReadWindow(first_frame, frame_count, rate, out,
+             [&](int64_t first, int64_t count, int16_t* to) { ReadInside(first, count, rate, to); });
+}
+
+void AudioSource::ReadStereo24(int64_t first_frame, int64_t frame_count, int rate, int32_t* out) {
+  ReadWindow(first_frame, frame_count, rate, out,
+             [&](int64_t first, int64_t count, int32_t* to) { ReadInside24(first, count, rate, to); });
+}
+
+void AudioSource::ReadInside24(int64_t first, int64_t count, int rate, int32_t* out) {
+  if (!DeepSamples()) {
+    // 16 bits are all there is: the same samples as a 16-bit read, shifted
+    // up.
+    narrow_.resize(size_t(2 * count));
+    ReadInside(first, count, rate, narrow_.data());
+    for (int64_t i = 0; i < 2 * count; ++i) out[i] = int32_t(narrow_[size_t(i)]) * 256;
+    return;
+  }
+  if (rate == SampleRate() && reader_->IsUncompressed()) {
+    reader_->Seek(first);
+    const int64_t got = reader_->ReadStereo24(out, count);
+    std::fill(out + 2 * got, out + 2 * count, int32_t{0}); // frames the header promised but the data lacks
+    return;
+  }
+  CacheFor(rate, true).Read(first, count, out);
 }
 
 namespace {
@@ -212,7 +243,7 @@ void AudioSource::ReadFromFile(int64_t first, int64_t count, int rate, int16_t* 
   if (rate == SampleRate() && reader_->IsUncompressed())
     ReadDirect(first, count, out);
   else
-    CacheFor(rate).Read(first, count, out);
+    CacheFor(rate, false).Read(first, count, out);
 }
 
 void AudioSource::ReadDirect(int64_t first, int64_t count, int16_t* out) {
@@ -239,14 +270,15 @@ void RunDecodePass(SndfileReader& reader, int64_t frames, int rate, CacheFile& c
 
 } // namespace
 
-CacheFile& AudioSource::CacheFor(int rate) {
-  auto& cache = caches_[rate];
+CacheFile& AudioSource::CacheFor(int rate, bool wide) {
+  const std::pair<int, bool> key{rate, wide};
+  auto& cache = caches_[key];
   if (cache) return *cache;
   // A file that cannot be decoded again is not retried on every read: the
   // first failure is the answer for that rate from then on.
-  if (const auto failed = failures_.find(rate); failed != failures_.end()) throw AudioError(failed->second);
+  if (const auto failed = failures_.find(key); failed != failures_.end()) throw AudioError(failed->second);
   try {
-    auto fresh = std::make_unique<CacheFile>(Path());
+    auto fresh = std::make_unique<CacheFile>(Path(), wide);
     auto decoder = std::make_shared<SndfileReader>(Path());
     CacheFile* target = fresh.get();
     // On a second core: the first windows are read while the rest of the
@@ -259,8 +291,8 @@ CacheFile& AudioSource::CacheFor(int rate) {
     }
     cache = std::move(fresh);
   } catch (const AudioError& e) {
-    caches_.erase(rate);
-    failures_.emplace(rate, e.what());
+    caches_.erase(key);
+    failures_.emplace(key, e.what());
     throw;
   }
   return *cache;

@@ -1,12 +1,15 @@
 // An audio file as a layer's sound: opened and checked once, then read as
-// signed 16-bit stereo at whatever rate an effect asks for.
+// signed 16-bit stereo at whatever rate an effect asks for, or as 24-bit
+// stereo where a file that keeps them is written (a source deeper than 16
+// bits then loses nothing on the way).
 //
 // Reading at the source's own rate from plain PCM or float data goes
 // straight to the file: seek, decode the window, convert. Everything else
 // (another rate, or compressed data) is decoded once, from the first read at
 // that rate, in one streaming pass through the resampler into an unlinked
-// temporary file of 16-bit stereo frames (4 bytes a frame), which later
-// reads take windows from. Memory stays a few blocks whatever the length of
+// temporary file of 16-bit stereo frames (4 bytes a frame; 24-bit frames of
+// 8 bytes for 24-bit reads of a deep source), which later reads take windows
+// from. Memory stays a few blocks whatever the length of
 // the file, every frame has one value whichever window it is read in, and no
 // decoding happens for rates nobody asks for.
 //
@@ -29,6 +32,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "audio/audio_error.h"
@@ -88,14 +92,31 @@ class AudioSource {
   // range): ReadStereo16 then serves it. Throws AudioError as ReadStereo16.
   std::shared_ptr<const int16_t> ViewStereo16(int64_t first_frame, int64_t frame_count, int rate);
 
+  // Whether the source's samples hold more than 16 bits (24- or 32-bit PCM,
+  // 24-bit FLAC, float data): reading them at 16 bits would lose some.
+  bool DeepSamples() const;
+
+  // The same frames as ReadStereo16 as 24-bit samples (full scale 2^23) in
+  // int32_t: a source of 16 bits or fewer gives its 16-bit samples shifted
+  // up 8 bits (exactly); a deeper one its own samples rounded to 24 bits
+  // (24-bit data at its own rate comes out unchanged). Throws as
+  // ReadStereo16.
+  void ReadStereo24(int64_t first_frame, int64_t frame_count, int rate, int32_t* out);
+
  private:
   AudioSource(std::unique_ptr<SndfileReader> reader, int64_t frames);
   [[noreturn]] void Fail(const std::string& what) const;
   void ReadInside(int64_t first, int64_t count, int rate, int16_t* out);
   void ReadFromFile(int64_t first, int64_t count, int rate, int16_t* out);
   void ReadDirect(int64_t first, int64_t count, int16_t* out);
+  void ReadInside24(int64_t first, int64_t count, int rate, int32_t* out);
+  // Checks a read and fills what lies outside the source with silence;
+  // the inside frames are read by `inside(first, count, out)`.
+  template <typename Sample, typename ReadInsideFrames>
+  void ReadWindow(int64_t first_frame, int64_t frame_count, int rate, Sample* out, ReadInsideFrames inside);
   void FillBlock(int64_t first, int rate);
-  CacheFile& CacheFor(int rate);
+  // The decoded frames at `rate`, of 16-bit samples or (`wide`) 24-bit.
+  CacheFile& CacheFor(int rate, bool wide);
 
   // Frames [first, first + count) at `rate`, interleaved stereo; rate 0
   // when it holds nothing. Shared with the views handed out of it.
@@ -112,8 +133,9 @@ class AudioSource {
   int64_t frames_; // what the source holds at its own rate
   std::string lengthNote_;
   Block block_;
-  std::map<int, std::unique_ptr<CacheFile>> caches_;
-  std::map<int, std::string> failures_;
+  std::vector<int16_t> narrow_;                                       // a 24-bit read's 16-bit samples, reused
+  std::map<std::pair<int, bool>, std::unique_ptr<CacheFile>> caches_; // by rate and width
+  std::map<std::pair<int, bool>, std::string> failures_;
   std::vector<std::thread> decoders_; // joined before the caches go
 };
 

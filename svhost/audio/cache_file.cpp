@@ -11,13 +11,7 @@
 #include "audio/audio_error.h"
 
 namespace svhost {
-namespace {
-
-constexpr int64_t kBytesPerFrame = 2 * sizeof(int16_t);
-
-} // namespace
-
-CacheFile::CacheFile(const std::string& owner) : owner_(owner) {
+CacheFile::CacheFile(const std::string& owner, bool wide) : owner_(owner), wide_(wide) {
   std::error_code ec;
   const auto dir = std::filesystem::temp_directory_path(ec);
   if (ec) Fail("no temporary folder for the decoded audio (" + ec.message() + ")");
@@ -52,16 +46,22 @@ void CacheFile::Abandon() {
   abandoned_ = true;
 }
 
-void CacheFile::Append(const int16_t* frames, int64_t count) {
+int64_t CacheFile::FrameBytes(bool wide) const {
+  if (wide != wide_) Fail("decoded audio asked for at another sample width than it was stored at");
+  return wide ? 2 * int64_t(sizeof(int32_t)) : 2 * int64_t(sizeof(int16_t));
+}
+
+void CacheFile::AppendBytes(const void* frames, int64_t count, bool wide) {
+  const int64_t frame_bytes = FrameBytes(wide);
   int64_t written = 0;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (abandoned_) Fail("decoding stopped: the audio is no longer needed");
     written = frames_;
   }
-  const char* bytes = reinterpret_cast<const char*>(frames);
-  int64_t left = count * kBytesPerFrame;
-  off_t at = static_cast<off_t>(written * kBytesPerFrame);
+  const char* bytes = static_cast<const char*>(frames);
+  int64_t left = count * frame_bytes;
+  off_t at = static_cast<off_t>(written * frame_bytes);
   while (left > 0) {
     const ssize_t n = pwrite(fd_, bytes, static_cast<size_t>(left), at);
     if (n < 0 && errno == EINTR) continue;
@@ -79,7 +79,8 @@ void CacheFile::Append(const int16_t* frames, int64_t count) {
   grown_.notify_all();
 }
 
-void CacheFile::Read(int64_t first, int64_t count, int16_t* out) const {
+void CacheFile::ReadBytes(int64_t first, int64_t count, void* out, bool wide) const {
+  const int64_t frame_bytes = FrameBytes(wide);
   int64_t written = 0;
   {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -90,10 +91,10 @@ void CacheFile::Read(int64_t first, int64_t count, int16_t* out) const {
   // A pass that finished cleanly without these frames ended where its
   // decoder did, short of the length the header gave: the rest is silence.
   const int64_t stored = std::clamp<int64_t>(written - first, 0, count);
-  std::fill(out + 2 * stored, out + 2 * count, int16_t{0});
-  char* bytes = reinterpret_cast<char*>(out);
-  int64_t left = stored * kBytesPerFrame;
-  off_t at = static_cast<off_t>(first * kBytesPerFrame);
+  char* bytes = static_cast<char*>(out);
+  std::memset(bytes + stored * frame_bytes, 0, size_t((count - stored) * frame_bytes));
+  int64_t left = stored * frame_bytes;
+  off_t at = static_cast<off_t>(first * frame_bytes);
   while (left > 0) {
     const ssize_t n = pread(fd_, bytes, static_cast<size_t>(left), at);
     if (n < 0 && errno == EINTR) continue;

@@ -19,34 +19,50 @@ namespace {
 
 constexpr int64_t kBlockFrames = 1 << 16;
 
-// Converts stereo doubles to 16 bits and appends them to the cache, never
-// more than the frame count the cache is to hold.
+// Converts stereo doubles to the cache's samples (16 bits, or 24 in a wide
+// cache) and appends them, never more than the frame count the cache is to
+// hold.
 class CacheSink {
  public:
-  CacheSink(CacheFile& cache, int64_t total) : cache_(cache), total_(total) { samples_.resize(2 * kBlockFrames); }
+  CacheSink(CacheFile& cache, int64_t total) : cache_(cache), total_(total) {
+    if (cache.Wide())
+      wide_.resize(2 * kBlockFrames);
+    else
+      narrow_.resize(2 * kBlockFrames);
+  }
 
   void Put(const double* stereo, int64_t frames) {
     frames = std::min(frames, total_ - cache_.Frames());
     for (int64_t done = 0; done < frames;) {
       const int64_t n = std::min(kBlockFrames, frames - done);
-      for (int64_t i = 0; i < 2 * n; ++i) samples_[i] = SampleToInt16(stereo[2 * done + i]);
-      cache_.Append(samples_.data(), n);
+      if (cache_.Wide())
+        Append(stereo + 2 * done, n, wide_, SampleToInt24);
+      else
+        Append(stereo + 2 * done, n, narrow_, SampleToInt16);
       done += n;
     }
   }
 
  private:
+  template <typename Sample>
+  void Append(const double* stereo, int64_t frames, std::vector<Sample>& samples, Sample (*convert)(double)) {
+    for (int64_t i = 0; i < 2 * frames; ++i) samples[size_t(i)] = convert(stereo[i]);
+    cache_.Append(samples.data(), frames);
+  }
+
   CacheFile& cache_;
   int64_t total_;
-  std::vector<int16_t> samples_;
+  std::vector<int16_t> narrow_;
+  std::vector<int32_t> wide_;
 };
 
 class StereoResampler {
  public:
   StereoResampler(const std::string& path, int from, int to) : path_(path) {
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT64_I, SOXR_FLOAT64_I);
-    // High quality (20-bit) is well past what 16-bit output can show, and
-    // runs the single-precision engine, the same on every x86-64 machine.
+    // High quality (20-bit) is well past what 16-bit output can show, near
+    // what 24-bit sources hold, and runs the single-precision engine, the
+    // same on every x86-64 machine.
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
     const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
     soxr_error_t error = nullptr;

@@ -1,5 +1,5 @@
-// The one streaming pass that turns a whole source into 16-bit stereo at a
-// requested rate.
+// The one streaming pass that turns a whole source into 16-bit (or 24-bit)
+// stereo at a requested rate.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,8 @@ class SndfileReader;
 int64_t FramesAtRate(int64_t frames, int source_rate, int rate);
 
 // Decodes `source_frames` frames of `reader` from its first frame, resamples
-// them to `rate` when its own rate differs, converts to 16 bits and appends
+// them to `rate` when its own rate differs, converts to the cache's sample
+// width (16 bits, or 24 in a wide cache) and appends
 // FramesAtRate(source_frames, source rate, rate) frames to `cache`, fewer
 // when the decoder ends early: a damaged header may claim days of frames that
 // the data does not hold, and the cache gives them as silence without their

@@ -172,6 +172,7 @@ void FfmpegDecoder::Restart() {
   if (rate_ == 0) {
     rate_ = s->codec->sample_rate;
     channels_ = s->codec->ch_layout.nb_channels;
+    deep_ = s->codec->bits_per_raw_sample > 16;
     // Exact only where the stream counts time in its own samples.
     if (stream.duration > 0 && stream.duration != AV_NOPTS_VALUE && stream.time_base.num == 1 &&
         stream.time_base.den == rate_ && s->format->duration_estimation_method == AVFMT_DURATION_FROM_STREAM) {

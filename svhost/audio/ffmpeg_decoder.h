@@ -41,6 +41,9 @@ class FfmpegDecoder {
   // decoding replaces.
   int64_t Length() const { return length_; }
   bool LengthDeclared() const { return declared_; }
+  // Whether the stream's samples hold more than 16 bits (24-bit FLAC, ALAC
+  // or PCM, as its decoder says); lossy codecs count as 16.
+  bool DeepSamples() const { return deep_; }
   // "QuickTime / MOV, AAC (Advanced Audio Coding)" and the like.
   const std::string& FormatName() const { return format_name_; }
 
@@ -64,6 +67,7 @@ class FfmpegDecoder {
   int rate_ = 0, channels_ = 0;
   int64_t length_ = 1;
   bool declared_ = false;
+  bool deep_ = false;
   std::string format_name_;
   int64_t position_ = 0;
   std::vector<double> pending_; // decoded and not yet read, interleaved

@@ -36,19 +36,48 @@ std::string FormatCodeName(int format) {
   return info.name;
 }
 
-// The libsndfile code of the MPEG layer a file starts with (an ID3 tag
-// counts as Layer III, what such files hold), or 0 when it starts otherwise.
-int MpegLayerAtStart(const std::string& path) {
-  unsigned char head[4] = {};
+// The bytes an ID3v2 tag at the start of `head` takes (its 10-byte header,
+// its body and its footer, if it has one), or 0 when `head` does not start
+// with one. The body's size is stored in four 7-bit bytes.
+size_t Id3v2TagSize(const unsigned char* head) {
+  if (head[0] != 'I' || head[1] != 'D' || head[2] != '3' || head[3] == 0xFF || head[4] == 0xFF) return 0;
+  size_t body = 0;
+  for (int i = 6; i < 10; ++i) {
+    if (head[i] & 0x80) return 0;
+    body = body << 7 | head[i];
+  }
+  const bool footer = (head[5] & 0x10) != 0;
+  return 10 + body + (footer ? 10 : 0);
+}
+
+// What the file's audio starts with, after any ID3v2 tags.
+enum class Start { kOther, kMpeg, kAdts };
+
+// The frame header after the tags, its MPEG layer (a libsndfile code) in
+// `layer` for MPEG audio. A tagged file whose audio does not start at once
+// with a frame header counts as MPEG Layer III (what tagged files mostly
+// hold, and libmpg123 finds the first frame past junk); but a tag says
+// nothing of what follows it, and an ADTS AAC stream (whose headers carry
+// layer 0) is no MPEG audio for libmpg123: it goes to FFmpeg.
+Start AudioAtStart(const std::string& path, int* layer) {
   std::ifstream in(path, std::ios::binary);
-  if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return 0;
-  if (head[0] == 'I' && head[1] == 'D' && head[2] == '3') return SF_FORMAT_MPEG_LAYER_III;
-  if (head[0] != 0xFF || (head[1] & 0xE0) != 0xE0) return 0;
+  unsigned char head[10] = {};
+  bool tagged = false;
+  for (;;) {
+    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) break;
+    const size_t tag = Id3v2TagSize(head);
+    if (tag == 0) break;
+    tagged = true;
+    head[0] = 0;
+    if (!in.seekg(std::streamoff(tag) - std::streamoff(sizeof head), std::ios::cur)) break;
+  }
+  *layer = SF_FORMAT_MPEG_LAYER_III;
+  if (head[0] != 0xFF || (head[1] & 0xE0) != 0xE0) return tagged ? Start::kMpeg : Start::kOther;
   switch ((head[1] >> 1) & 3) {
-    case 1: return SF_FORMAT_MPEG_LAYER_III;
-    case 2: return SF_FORMAT_MPEG_LAYER_II;
-    case 3: return SF_FORMAT_MPEG_LAYER_I;
-    default: return 0;
+    case 1: return Start::kMpeg;
+    case 2: *layer = SF_FORMAT_MPEG_LAYER_II; return Start::kMpeg;
+    case 3: *layer = SF_FORMAT_MPEG_LAYER_I; return Start::kMpeg;
+    default: return (head[1] & 0xF6) == 0xF0 ? Start::kAdts : Start::kOther;
   }
 }
 
@@ -56,15 +85,22 @@ int MpegLayerAtStart(const std::string& path) {
 
 SndfileReader::SndfileReader(const std::string& path) : path_(path) {
   file_ = sf_open(path.c_str(), SFM_READ, &info_);
+  const int code = file_ == nullptr ? sf_error(nullptr) : SF_ERR_NO_ERROR;
+  int layer = 0;
+  const Start start = code == SF_ERR_SYSTEM ? Start::kOther : AudioAtStart(path, &layer);
+  if (file_ != nullptr && (info_.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG && start == Start::kAdts) {
+    // libsndfile takes an ID3 tag for the start of an MP3: what follows
+    // decides.
+    sf_close(file_);
+    file_ = nullptr;
+  }
   if (file_ == nullptr) {
     // libsndfile does not take an MPEG stream too short for its format
     // probe (a single frame); the MPEG decoder reads any that starts as one.
-    const int code = sf_error(nullptr);
-    const int layer = code == SF_ERR_SYSTEM ? 0 : MpegLayerAtStart(path);
-    if (layer == 0) {
-      if (code == SF_ERR_UNRECOGNISED_FORMAT || code == SF_ERR_UNSUPPORTED_ENCODING)
+    if (start != Start::kMpeg) {
+      if (code == SF_ERR_UNRECOGNISED_FORMAT || code == SF_ERR_UNSUPPORTED_ENCODING || start == Start::kAdts)
         ffmpeg_ = FfmpegDecoder::Open(path);
-      if (!ffmpeg_) Fail(OpenProblem(code));
+      if (!ffmpeg_) Fail(OpenProblem(code == SF_ERR_NO_ERROR ? SF_ERR_UNRECOGNISED_FORMAT : code));
       info_ = SF_INFO{};
       info_.samplerate = ffmpeg_->Rate();
       info_.channels = ffmpeg_->Channels();
@@ -105,6 +141,18 @@ bool SndfileReader::IsUncompressed() const {
     case SF_FORMAT_PCM_32:
     case SF_FORMAT_FLOAT:
     case SF_FORMAT_DOUBLE: return (info_.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_FLAC;
+    default: return false;
+  }
+}
+
+bool SndfileReader::DeepSamples() const {
+  if (ffmpeg_) return ffmpeg_->DeepSamples();
+  if (mpeg_) return false;
+  switch (info_.format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE: return true;
     default: return false;
   }
 }
@@ -157,6 +205,18 @@ int64_t SndfileReader::ReadStereo(double* stereo, int64_t frames) {
   return ReadBlocks(
       scratch_, frames, [this](SNDFILE*, double* samples, sf_count_t n) { return ReadDoubles(samples, n); },
       [&](const double* frame, int64_t i) { FrameToStereo(frame, channels, stereo + 2 * i); });
+}
+
+int64_t SndfileReader::ReadStereo24(int32_t* stereo, int64_t frames) {
+  const int channels = info_.channels;
+  return ReadBlocks(
+      scratch_, frames, [this](SNDFILE*, double* samples, sf_count_t n) { return ReadDoubles(samples, n); },
+      [&](const double* frame, int64_t i) {
+        double pair[2];
+        FrameToStereo(frame, channels, pair);
+        stereo[2 * i] = SampleToInt24(pair[0]);
+        stereo[2 * i + 1] = SampleToInt24(pair[1]);
+      });
 }
 
 int64_t SndfileReader::DecodeToEnd() {

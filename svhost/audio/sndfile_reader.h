@@ -50,6 +50,11 @@ class SndfileReader {
   // and a frame decodes the same whatever was read before it.
   bool IsUncompressed() const;
 
+  // Whether the samples hold more than 16 bits: 24- and 32-bit PCM (FLAC
+  // too), float data, and FFmpeg's lossless 24-bit streams. What 16 bits
+  // hold is all that lossy codecs and MP3 are taken to give.
+  bool DeepSamples() const;
+
   void Seek(int64_t frame);
   // Reads up to `frames` frames as interleaved stereo doubles (full scale
   // 1.0) into `stereo`; returns how many it read, fewer only at the end of
@@ -57,6 +62,8 @@ class SndfileReader {
   int64_t ReadStereo(double* stereo, int64_t frames);
   // The same as signed 16-bit stereo, converted as SampleToInt16 does.
   int64_t ReadStereo16(int16_t* stereo, int64_t frames);
+  // The same as 24-bit stereo in int32_t, converted as SampleToInt24 does.
+  int64_t ReadStereo24(int32_t* stereo, int64_t frames);
   // Decodes from the current frame to the end of the data and returns how
   // many frames that was. Throws AudioError when the decoder reports damage.
   int64_t DecodeToEnd();

@@ -1,9 +1,11 @@
 #include "scenario.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -23,6 +25,7 @@
 #include "scenario/range_param.h"
 #include "stream_loader.h"
 #include "strict_json.h"
+#include "video/video_format.h"
 
 namespace svhost {
 
@@ -84,6 +87,27 @@ void ReadLayerFlags(const json& flags, const std::string& path, LayerFlags& out)
   ReadOptional(flags, path, "null", &out.null); // a null: no picture, a guide
 }
 
+// A layer's offset. Seconds on the composition's time grid (1/num s: at a
+// whole frame rate the frames, at 29.97 1/30000 s) and frames ("12f") are
+// kept there as before. Seconds between its points are kept to the sample
+// of the sound svhost writes (1/48000 s; 1/24000 s past the 44,739 s that
+// a time of 1/48000 s units holds), not snapped to a frame: a layer's sound
+// is heard where it was placed, and effects see their layer's time rounded
+// to their own time scale as they always do.
+A_Time ReadLayerOffset(const json& v, const std::string& path, const FrameRate& rate) {
+  const A_Time on_grid = ReadTime(v, path, rate, false);
+  if (!v.is_number()) return on_grid;
+  const double seconds = v.get<double>();
+  constexpr double kSameTime = 1e-9; // seconds; decimals are not exact in binary
+  if (std::fabs(TimeToSeconds(on_grid) - seconds) <= kSameTime) return on_grid;
+  for (const int scale : {kVideoAudioRate, kVideoAudioRate / 2}) {
+    const int64_t units = RoundHalfAway(seconds * scale);
+    if (units >= -std::numeric_limits<A_long>::max() && units <= std::numeric_limits<A_long>::max())
+      return A_Time{A_long(units), A_u_long(scale)};
+  }
+  return on_grid;
+}
+
 struct PendingEffect {
   Layer* layer;
   const json* spec;
@@ -106,7 +130,7 @@ void BuildLayers(const json& spec, const std::string& path, Comp& comp, Project&
     const Member name_key = FindMember(l, lp, "name");
     const std::string name = name_key ? NameFromScenario(*name_key, name_key.path, true) : std::string();
     Layer* layer = project.AddLayer(comp, source, name, comp.layers.size());
-    ReadOptional(l, lp, "offset", comp.rate, false, &layer->offset);
+    if (const Member m = FindMember(l, lp, "offset")) layer->offset = ReadLayerOffset(*m, m.path, comp.rate);
     if (const Member m = FindMember(l, lp, "flags")) ReadLayerFlags(*m, m.path, layer->flags);
     if (const Member m = FindMember(l, lp, "masks")) layer->masks = LoadMasks(*m, m.path);
     if (const Member m = FindMember(l, lp, "transform")) LoadTransform(*m, m.path, *layer);

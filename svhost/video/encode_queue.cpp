@@ -34,8 +34,8 @@ void EncodeQueue::Drain() {
   if (failure_) std::rethrow_exception(failure_);
 }
 
-std::vector<int16_t> EncodeQueue::SoundBuffer(size_t samples) {
-  std::vector<int16_t> buffer;
+std::vector<int32_t> EncodeQueue::SoundBuffer(size_t samples) {
+  std::vector<int32_t> buffer;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!spare_.empty()) {

@@ -20,11 +20,11 @@ namespace svhost {
 
 class FrameSink;
 
-// One piece of work: a picture, a block of its sound (interleaved 16-bit
-// stereo), or both.
+// One piece of work: a picture, a block of its sound (interleaved 24-bit
+// stereo in int32_t), or both.
 struct EncodeWork {
   std::optional<CompPicture> picture;
-  std::vector<int16_t> sound;
+  std::vector<int32_t> sound;
 };
 
 class EncodeQueue {
@@ -51,7 +51,7 @@ class EncodeQueue {
 
   // A vector of the sound's size from the pieces given back, so that the
   // blocks are reused rather than made for every frame.
-  std::vector<int16_t> SoundBuffer(size_t samples);
+  std::vector<int32_t> SoundBuffer(size_t samples);
 
  private:
   void Run() noexcept;
@@ -62,7 +62,7 @@ class EncodeQueue {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<EncodeWork> waiting_;
-  std::vector<std::vector<int16_t>> spare_; // sound blocks given back
+  std::vector<std::vector<int32_t>> spare_; // sound blocks given back
   bool closing_ = false;
   std::exception_ptr failure_;
   std::thread thread_;

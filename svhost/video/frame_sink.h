@@ -14,8 +14,9 @@ class FrameSink {
   // 0xAARRGGBB words, colours premultiplied by alpha), rows `stride` bytes
   // apart.
   virtual void AddPicture(const unsigned char* argb, int stride, int width, int height) = 0;
-  // The next `frames` frames of sound, interleaved signed 16-bit stereo.
-  virtual void AddSound(const int16_t* stereo, int64_t frames) = 0;
+  // The next `frames` frames of sound, interleaved signed 24-bit stereo in
+  // int32_t (full scale 2^23).
+  virtual void AddSound(const int32_t* stereo, int64_t frames) = 0;
 };
 
 // A premultiplied ARGB word with its colour divided by its alpha again, to

@@ -24,7 +24,7 @@ class PngSequence : public FrameSink {
 
   // Writes the next frame's file. Throws OutputError naming it.
   void AddPicture(const unsigned char* argb, int stride, int width, int height) override;
-  void AddSound(const int16_t*, int64_t) override {} // a sequence has no sound
+  void AddSound(const int32_t*, int64_t) override {} // a sequence has no sound
 
  private:
   std::string folder_;

@@ -18,6 +18,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "audio/sample_convert.h"
 #include "gif_palette.h"
 #include "output/output_file.h"
 
@@ -65,9 +66,13 @@ bool StoresYuv(Container container) {
   return container == Container::kMp4 || container == Container::kMov4444 || container == Container::kMov422Hq;
 }
 
-AVSampleFormat SoundFormat(const AVCodec& codec) {
+// The samples the mix is queued as: 16 bits, or 24 bits in the top of
+// 32-bit words.
+AVSampleFormat MixFormat(int bits) { return bits == 24 ? AV_SAMPLE_FMT_S32 : AV_SAMPLE_FMT_S16; }
+
+AVSampleFormat SoundFormat(const AVCodec& codec, int bits) {
   for (const AVSampleFormat* f = codec.sample_fmts; f && *f != AV_SAMPLE_FMT_NONE; ++f)
-    if (*f == AV_SAMPLE_FMT_S16) return *f; // lossless encoders take the mix's own samples
+    if (*f == MixFormat(bits)) return *f; // lossless encoders take the mix's own samples
   return codec.sample_fmts ? codec.sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
 }
 
@@ -103,7 +108,9 @@ struct VideoEncoder::State {
   SwsContext* scaler = nullptr;
   SwrContext* converter = nullptr;
   AVAudioFifo* fifo = nullptr;
-  std::vector<int16_t> block;
+  std::vector<int32_t> block;     // a block of the queued sound, for the encoder
+  std::vector<int16_t> narrow;    // the mix rounded to 16 bits, reused
+  std::vector<int32_t> wide;      // the mix's 24 bits in the top of 32, reused
   std::vector<uint32_t> straight; // a picture with its alpha unpremultiplied, reused
   std::vector<uint32_t> sized;    // a GIF picture scaled to the file's size, reused
   int soundBlock = 1024;          // frames the sound encoder takes at a time
@@ -216,7 +223,8 @@ int CloseReadBack(AVFormatContext*, AVIOContext* pb) noexcept {
 void ConfigureSound(VideoEncoder::State& s, AVCodecContext& c, const AVCodec& codec) {
   c.sample_rate = kVideoAudioRate;
   av_channel_layout_default(&c.ch_layout, 2);
-  c.sample_fmt = SoundFormat(codec);
+  c.sample_fmt = SoundFormat(codec, s.settings.soundBits);
+  if (s.settings.soundBits == 24) c.bits_per_raw_sample = 24; // FLAC stores 24 bits, not 32
   c.time_base = AVRational{1, kVideoAudioRate};
   if (s.settings.container == Container::kMp4) c.bit_rate = kAacBitRate;
 }
@@ -295,14 +303,15 @@ void VideoEncoder::State::OpenVideo() {
 }
 
 void VideoEncoder::State::OpenSound() {
-  sound = OpenCodec(CodecNamesFor(settings.container).audio, &soundStream, ConfigureSound);
+  sound = OpenCodec(SoundEncoderFor(settings.container, settings.soundBits), &soundStream, ConfigureSound);
   if (sound->frame_size > 0 && !(sound->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE))
     soundBlock = sound->frame_size;
   AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-  int r = swr_alloc_set_opts2(&converter, &sound->ch_layout, sound->sample_fmt, kVideoAudioRate, &stereo,
-                              AV_SAMPLE_FMT_S16, kVideoAudioRate, 0, nullptr);
+  const AVSampleFormat mix = MixFormat(settings.soundBits);
+  int r = swr_alloc_set_opts2(&converter, &sound->ch_layout, sound->sample_fmt, kVideoAudioRate, &stereo, mix,
+                              kVideoAudioRate, 0, nullptr);
   if (r < 0 || (r = swr_init(converter)) < 0) Fail("cannot convert the sound", r);
-  fifo = av_audio_fifo_alloc(AV_SAMPLE_FMT_S16, 2, soundBlock);
+  fifo = av_audio_fifo_alloc(mix, 2, soundBlock);
   if (!fifo) Fail("out of memory", AVERROR(ENOMEM));
   soundFrame->format = sound->sample_fmt;
   soundFrame->nb_samples = soundBlock;
@@ -420,10 +429,20 @@ void VideoEncoder::AddPicture(const unsigned char* argb, int stride, int width, 
   s.Send(*s.video, *s.videoStream, s.picture.get());
 }
 
-void VideoEncoder::AddSound(const int16_t* stereo, int64_t frames) {
+void VideoEncoder::AddSound(const int32_t* stereo, int64_t frames) {
   State& s = *state_;
   if (!s.sound) return;
-  void* data = const_cast<int16_t*>(stereo);
+  const size_t samples = size_t(2 * frames);
+  void* data = nullptr;
+  if (s.settings.soundBits == 24) {
+    s.wide.resize(samples);
+    for (size_t i = 0; i < samples; ++i) s.wide[i] = int32_t(uint32_t(stereo[i]) << 8);
+    data = s.wide.data();
+  } else {
+    s.narrow.resize(samples);
+    for (size_t i = 0; i < samples; ++i) s.narrow[i] = Int24ToInt16(stereo[i]);
+    data = s.narrow.data();
+  }
   if (av_audio_fifo_write(s.fifo, &data, int(frames)) != int(frames)) s.Fail("out of memory", AVERROR(ENOMEM));
   while (av_audio_fifo_size(s.fifo) >= s.soundBlock) s.EncodeSoundBlock(s.soundBlock);
 }

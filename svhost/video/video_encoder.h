@@ -38,10 +38,12 @@ class VideoEncoder : public FrameSink {
   // unpremultiplied first.
   void AddPicture(const unsigned char* argb, int stride, int width, int height) override;
 
-  // The next `frames` frames of sound, interleaved signed 16-bit stereo at
-  // kVideoAudioRate, following the sound added before. Ignored for a file
+  // The next `frames` frames of sound, interleaved signed 24-bit stereo in
+  // int32_t (full scale 2^23) at kVideoAudioRate, following the sound added
+  // before: stored at settings.soundBits, rounded to the nearest 16-bit
+  // level (halves away from zero) for a 16-bit file. Ignored for a file
   // without sound track.
-  void AddSound(const int16_t* stereo, int64_t frames) override;
+  void AddSound(const int32_t* stereo, int64_t frames) override;
 
   // Drains the encoders and writes the container's trailer. The file is
   // complete once the caller commits `out`.

@@ -14,21 +14,25 @@ namespace svhost {
 
 namespace {
 
-// H.264's largest frame (level 6.2, MaxFS) in 16 x 16 macroblocks; neither
-// side may be longer than sqrt(8 × MaxFS) macroblocks.
+// H.264's largest frame (level 6.2, MaxFS) in 16 x 16 macroblocks. The
+// level would allow sides of up to sqrt(8 × MaxFS) macroblocks (16880
+// pixels), but x264 takes none longer than 16384 pixels: that is the limit
+// an .mp4 meets first.
 constexpr long long kH264MaxMacroblocks = 139264;
-constexpr long long kH264MaxSideMacroblocks = 1055;
+constexpr int kX264MaxSide = 16384;
 
 std::string SizeText(int width, int height) { return std::to_string(width) + " x " + std::to_string(height); }
 
 std::string H264SizeProblem(int width, int height) {
   if (width % 2 != 0 || height % 2 != 0)
     return "H.264 in yuv420p needs an even width and height, not " + SizeText(width, height);
-  const long long mbw = (width + 15) / 16, mbh = (height + 15) / 16;
-  if (mbw * mbh > kH264MaxMacroblocks || mbw > kH264MaxSideMacroblocks || mbh > kH264MaxSideMacroblocks)
-    return "H.264 takes at most 139264 macroblocks (e.g. 8192 x 4320), none of its sides longer than 16880 "
-           "pixels, not " +
+  if (width > kX264MaxSide || height > kX264MaxSide)
+    return "x264 (H.264) takes sides of at most " + std::to_string(kX264MaxSide) + " pixels, not " +
            SizeText(width, height);
+  const long long mbw = (width + 15) / 16, mbh = (height + 15) / 16;
+  if (mbw * mbh > kH264MaxMacroblocks)
+    return "H.264 takes at most 139264 macroblocks of 16 x 16 pixels (e.g. 8192 x 4320), not " +
+           SizeText(width, height) + " (" + std::to_string(mbw * mbh) + ")";
   return "";
 }
 
@@ -52,6 +56,18 @@ CodecNames CodecNamesFor(Container container) {
 }
 
 bool KeepsAlpha(Container container) { return container == Container::kMov4444; }
+
+int SoundBits(Container container, bool deep) {
+  const bool keeps24 = container == Container::kMkv || container == Container::kMov4444 ||
+                       container == Container::kMov422Hq || container == Container::kWav;
+  return deep && keeps24 ? 24 : 16;
+}
+
+const char* SoundEncoderFor(Container container, int bits) {
+  const char* name = CodecNamesFor(container).audio;
+  if (bits == 24 && name && std::string(name) == "pcm_s16le") return "pcm_s24le";
+  return name;
+}
 
 bool HasEncoder(const char* name) { return avcodec_find_encoder_by_name(name) != nullptr; }
 
@@ -84,8 +100,11 @@ std::string VideoSettingsProblem(const VideoSettings& settings) {
   }
   if (names.video)
     if (std::string missing = MissingEncoder(names.video, "video"); !missing.empty()) return missing;
-  if (names.audio) // whether the file gets sound is decided when it is made
-    if (std::string missing = MissingEncoder(names.audio, "audio"); !missing.empty()) return missing;
+  // Whether the file gets sound, and of how many bits, is decided when it
+  // is made: every encoder it may take must be there.
+  for (const int bits : {16, 24})
+    if (const char* audio = SoundEncoderFor(settings.container, bits))
+      if (std::string missing = MissingEncoder(audio, "audio"); !missing.empty()) return missing;
   return "";
 }
 

@@ -35,6 +35,9 @@ struct VideoSettings {
   int64_t bitrate = 0;           // H.264's average bits a second instead, when not 0
   std::string preset = kDefaultPreset;
   bool sound = false; // whether the file gets a sound track
+  // The bits of its samples: 24 where the container keeps them and a layer
+  // that plays has them (SoundBits), else 16.
+  int soundBits = 16;
   // The shape of the file's pixels, width over height, for players to show
   // the picture as the composition means it: the composition's pixel
   // aspect, times the squeeze of a size of another shape.
@@ -58,6 +61,14 @@ struct CodecNames {
 bool KeepsAlpha(Container container);
 CodecNames CodecNamesFor(Container container);
 
+// The bits of the sound a file gets from a mix whose sources are `deep`
+// (more than 16 bits) or not: 24 where the container keeps them (.mkv's
+// FLAC, .mov's and .wav's PCM), else 16 (.mp4's AAC is fed 16 bits).
+int SoundBits(Container container, bool deep);
+// FFmpeg's name of the sound encoder for samples of `bits` bits: the
+// container's, or its 24-bit PCM.
+const char* SoundEncoderFor(Container container, int bits);
+
 // Whether this machine's libavcodec has the encoder of that name.
 bool HasEncoder(const char* name);
 
@@ -67,8 +78,8 @@ std::optional<Container> ContainerForPath(const std::string& path);
 
 // Why a file of these settings cannot be written ("" when it can): a size
 // the container's picture format cannot take (H.264 in yuv420p needs even
-// sides and at most level 6.2's 139264 macroblocks, none longer than 16880
-// pixels), or an encoder this machine's libraries lack.
+// sides, at most level 6.2's 139264 macroblocks, and x264 no side longer
+// than 16384 pixels), or an encoder this machine's libraries lack.
 std::string VideoSettingsProblem(const VideoSettings& settings);
 
 } // namespace svhost

@@ -103,6 +103,7 @@ VideoResult RenderVideo(Host& host, const VideoJob& job, const std::string& path
   const bool pictures = names.video != nullptr;
   // A file of sound alone has it even when it is silence.
   settings.sound = names.audio != nullptr && (sound.Audible() || !pictures);
+  settings.soundBits = SoundBits(settings.container, sound.Deep());
   OutputFile out(path);
   VideoEncoder encoder(out, settings);
   {

@@ -1,6 +1,6 @@
 // Reads a video file back with FFmpeg's libraries, as a player would: its
 // pictures as RGBA with their presentation times, and its sound as 16-bit
-// interleaved samples from the time of the first one (encoder delay and
+// and 32-bit interleaved samples from the time of the first one (encoder delay and
 // the container's edit lists applied by the libraries).
 #pragma once
 
@@ -32,8 +32,10 @@ struct DecodedVideo {
   int aspectNum = 1, aspectDen = 1; // the shape of a pixel as the container says
   std::vector<Picture> pictures;
   int sampleRate = 0;
-  double soundStart = 0;      // seconds of the first sound frame
-  std::vector<int16_t> sound; // interleaved stereo
+  int soundBits = 0;            // of the stored samples, as the stream says
+  double soundStart = 0;        // seconds of the first sound frame
+  std::vector<int16_t> sound;   // interleaved stereo
+  std::vector<int32_t> sound32; // the same at 32 bits (24-bit samples in the top 24)
 };
 
 namespace video_file_detail {
@@ -74,18 +76,26 @@ inline void TakePicture(DecodedVideo& out, const AVFrame& f, const AVStream& s) 
   out.pictures.push_back(std::move(p));
 }
 
-inline void TakeSound(DecodedVideo& out, const AVFrame& f, const AVStream& s) {
-  if (out.sound.empty()) out.soundStart = Seconds(f, s);
+// Appends the frame's samples to `to` as interleaved stereo of `format`.
+template <typename Sample>
+void ConvertSound(const AVFrame& f, AVSampleFormat format, std::vector<Sample>& to) {
   SwrContext* swr = nullptr;
-  AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-  swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_S16, f.sample_rate, const_cast<AVChannelLayout*>(&f.ch_layout),
+  AVChannelLayout stereo{};
+  av_channel_layout_default(&stereo, 2);
+  swr_alloc_set_opts2(&swr, &stereo, format, f.sample_rate, const_cast<AVChannelLayout*>(&f.ch_layout),
                       AVSampleFormat(f.format), f.sample_rate, 0, nullptr);
   swr_init(swr);
-  const size_t at = out.sound.size();
-  out.sound.resize(at + size_t(2 * f.nb_samples));
-  uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(out.sound.data() + at)};
+  const size_t at = to.size();
+  to.resize(at + size_t(2 * f.nb_samples));
+  uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(to.data() + at)};
   swr_convert(swr, dst, f.nb_samples, const_cast<const uint8_t**>(f.extended_data), f.nb_samples);
   swr_free(&swr);
+}
+
+inline void TakeSound(DecodedVideo& out, const AVFrame& f, const AVStream& s) {
+  if (out.sound.empty()) out.soundStart = Seconds(f, s);
+  ConvertSound(f, AV_SAMPLE_FMT_S16, out.sound);
+  ConvertSound(f, AV_SAMPLE_FMT_S32, out.sound32);
 }
 
 } // namespace video_file_detail
@@ -119,6 +129,8 @@ inline DecodedVideo DecodeVideoFile(const std::string& path) {
   if (sound.codec) {
     out.soundCodec = sound.codec->codec->name;
     out.sampleRate = sound.codec->sample_rate;
+    const AVCodecParameters& stored = *sound.stream->codecpar;
+    out.soundBits = stored.bits_per_raw_sample > 0 ? stored.bits_per_raw_sample : stored.bits_per_coded_sample;
     if (const char* name = av_get_sample_fmt_name(AVSampleFormat(sound.stream->codecpar->format)))
       out.sampleFormat = name;
   }

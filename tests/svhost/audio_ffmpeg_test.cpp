@@ -1,7 +1,7 @@
 // Audio read through FFmpeg's libraries: files made here by FFmpeg's own
 // encoders come back exactly as long as what was encoded, with a click at the
-// moment it was encoded, and damaged or unusable ones are refused naming the
-// file.
+// moment it was encoded (ADTS AAC behind an ID3 tag too), and damaged or
+// unusable ones are refused naming the file.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -85,6 +85,49 @@ TEST_P(FfmpegAudioTest, IsAsLongAsWhatWasEncodedWithTheClickInPlace) {
 
 INSTANTIATE_TEST_SUITE_P(Encoders, FfmpegAudioTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An ID3v2.4 tag holding a title, "Loop": 10 bytes of header (the body's
+// 15 bytes as four 7-bit digits), then a TIT2 frame of 10 + 5 bytes (a
+// UTF-8 text).
+std::string Id3Tag() {
+  const char tag[] =
+      "ID3\x04\x00\x00\x00\x00\x00\x0f"
+      "TIT2\x00\x00\x00\x05\x00\x00\x03Loop";
+  return std::string(tag, sizeof tag - 1);
+}
+
+// ADTS AAC as a podcast tool writes it: an ID3v2 tag, then the ADTS frames.
+// The tag is no sign of MP3: the file is read by FFmpeg as AAC, with the
+// click in place. ADTS declares no encoder delay, so the click comes
+// 1024 frames (AAC's priming) late, and the length is what decodes: the
+// encoded length and that delay, rounded up to whole AAC frames. Untagged,
+// the same stream gives the same samples.
+TEST(FfmpegAdtsTest, AnId3TaggedAdtsFileIsReadAsAac) {
+  if (!svtest::HasEncoder("aac")) GTEST_SKIP() << "no aac encoder";
+  const int rate = 44100;
+  const int64_t frames = int64_t(2.5 * rate);
+  const std::string dir = svtest::ScratchDir();
+  const std::string plain = dir + "/plain.aac";
+  svtest::EncodeWithFfmpeg(plain, {"adts", "aac", rate}, ClickAtOneSecond(rate, frames));
+  const std::string tagged = dir + "/tagged.aac";
+  svtest::WriteBytes(tagged, Id3Tag() + svtest::ReadBytes(plain));
+  ASSERT_EQ(svtest::ReadBytes(tagged).substr(0, 3), "ID3");
+
+  auto plain_source = AudioSource::Open(plain);
+  std::shared_ptr<AudioSource> source;
+  ASSERT_NO_THROW(source = AudioSource::Open(tagged));
+  EXPECT_THAT(source->FormatName(), HasSubstr("AAC"));
+  EXPECT_EQ(source->SampleRate(), rate);
+  EXPECT_EQ(source->Channels(), 2);
+  constexpr int64_t kAacFrame = 1024;
+  EXPECT_EQ(source->Frames(), (frames + kAacFrame + kAacFrame - 1) / kAacFrame * kAacFrame);
+  EXPECT_NEAR(double(LoudestFrame(*source, rate)), double(rate + kAacFrame), 2.0);
+  ASSERT_EQ(plain_source->Frames(), source->Frames());
+  std::vector<int16_t> a(size_t(2 * source->Frames())), b(a.size());
+  plain_source->ReadStereo16(0, source->Frames(), rate, a.data());
+  source->ReadStereo16(0, source->Frames(), rate, b.data());
+  EXPECT_EQ(a, b);
+}
 
 std::string ErrorOpening(const std::string& path) {
   try {

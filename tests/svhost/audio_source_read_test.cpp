@@ -333,7 +333,7 @@ TEST(AudioSourceResampleTest, AHeaderClaimingMoreThanTheDataHoldsEndsWhereTheDat
     SCOPED_TRACE(c.rate);
     SndfileReader reader(path);
     ASSERT_EQ(reader.Info().frames, sf_count_t(kClaimed));
-    CacheFile cache(path);
+    CacheFile cache(path, false);
     DecodeToCache(reader, int64_t(kClaimed), c.rate, cache);
     cache.Finish("");
     EXPECT_EQ(cache.Frames(), c.decoded);

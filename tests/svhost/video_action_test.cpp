@@ -254,7 +254,13 @@ TEST(VideoAction, RefusedBeforeAnyFrame) {
       {{{"file", "../clip.mp4"}}, "actions[0].file: "},
       {{{"file", "clip.mp4"}, {"size", {161, 90}}},
        "actions[0].file: H.264 in yuv420p needs an even width and height, not 161 x 90"},
-      {{{"file", "clip.mp4"}, {"size", {16900, 2}}}, "actions[0].file: H.264 takes at most 139264 macroblocks"},
+      {{{"file", "clip.mp4"}, {"size", {16880, 16}}},
+       "actions[0].file: x264 (H.264) takes sides of at most 16384 pixels, not 16880 x 16"},
+      {{{"file", "clip.mp4"}, {"size", {16, 16386}}},
+       "actions[0].file: x264 (H.264) takes sides of at most 16384 pixels, not 16 x 16386"},
+      {{{"file", "clip.mp4"}, {"size", {8192, 8192}}},
+       "actions[0].file: H.264 takes at most 139264 macroblocks of 16 x 16 pixels (e.g. 8192 x 4320), not 8192 x "
+       "8192 (262144)"},
       {{{"file", "clip.gif"}, {"size", {9000, 9000}}}, "actions[0].size: the image would be 9000 x 9000 pixels"},
       {{{"file", "clip.mkv"}, {"size", {160}}}, "actions[0].size: a size is [width, height]"},
       {{{"file", "clip.mkv"}, {"from", 0.5}, {"to", 0.5}}, "actions[0].to: \"to\" must come at least one frame after"},
@@ -287,6 +293,22 @@ TEST(VideoAction, RefusedBeforeAnyFrame) {
     EXPECT_NE(run.error.find(c.error), std::string::npos) << run.error;
     EXPECT_TRUE(fs::is_empty(run.outDir)); // nothing drawn, nothing written
   }
+}
+
+// The longest side x264 takes is written: the refusal above is the limit,
+// not a margin below it.
+TEST(VideoAction, AnMp4AsWideAsX264TakesIsWritten) {
+  const json doc = json::parse(R"({
+    "items": [{"id": "plate", "solid": {"width": 32, "height": 18, "color": [255, 0, 90, 0]}}],
+    "comps": [{"id": "main", "width": 32, "height": 18, "fps": 30, "duration": 1,
+      "layers": [{"name": "Plate", "source": "plate"}]}],
+    "actions": [{"do": "video", "file": "wide.mp4", "size": [16384, 16], "to": "1f"}]})");
+  const auto run = RunScenario(doc);
+  ASSERT_EQ(run.error, "");
+  const DecodedVideo video = DecodeVideoFile(run.OutFile("wide.mp4"));
+  EXPECT_EQ(video.width, 16384);
+  EXPECT_EQ(video.height, 16);
+  EXPECT_EQ(video.pictures.size(), 1u);
 }
 
 TEST(VideoAction, InterruptedRenderLeavesNoFileAtTheTarget) {
