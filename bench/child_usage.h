@@ -34,6 +34,9 @@ inline double CpuSeconds(const rusage& ru) {
 
 // Runs `args` (args[0] a path, not searched) with standard error silenced,
 // and standard output too when `quiet_output`, and returns what it cost.
+// The peak is at least this process's own peak so far (the kernel carries
+// the starting process's peak across the exec): a bench that measures a
+// child's memory keeps its own small before starting it.
 inline ChildUsage RunChild(const std::vector<std::string>& args, bool quiet_output) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -12,17 +12,19 @@
 // with a layer of each and no action: its peak resident memory. One decode
 // shared by the three takes about 256 MB; one each, 768 MB and more.
 #include <benchmark/benchmark.h>
+#include <png.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "child_usage.h"
 #include "project/model.h"
-#include "render/host_world.h"
-#include "render/png_file.h"
 #include "scenario_files.h"
 
 namespace {
@@ -80,12 +82,34 @@ void BM_PlainLayersRun(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainLayersRun)->Iterations(1)->Unit(benchmark::kSecond);
 
+// Writes a PNG of one colour a row at a time. The bench itself never holds
+// the picture: a child's peak counts the peak of the process that started it
+// (the kernel keeps it across the exec), so a picture made here in memory
+// would be counted as svhost's.
+void WriteOneColourPng(const std::string& path, png_uint_32 width, png_uint_32 height) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) throw std::runtime_error("cannot write " + path);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    throw std::runtime_error("cannot write " + path);
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<png_byte> row(size_t(width) * 4, 0x80);
+  for (png_uint_32 y = 0; y < height; ++y) png_write_row(png, row.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+}
+
 void BM_SharedImageRun(benchmark::State& state) {
   Scratch scratch;
-  {
-    svhost::HostWorld world(8192, 8192); // all one colour: a small file
-    svhost::WritePng(world.world(), (scratch.dir / "big.png").string());
-  }
+  WriteOneColourPng((scratch.dir / "big.png").string(), 8192, 8192);
   fs::create_directories(scratch.dir / "sub");
   fs::create_symlink(scratch.dir / "big.png", scratch.dir / "link.png");
   nlohmann::json items = nlohmann::json::array(), layers = nlohmann::json::array();
