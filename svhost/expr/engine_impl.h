@@ -19,6 +19,7 @@
 #include "engine.h"
 #include "heap_budget.h"
 #include "random.h"
+#include "stream_slots.h"
 
 namespace svhost {
 
@@ -38,11 +39,6 @@ inline const char* const kPartKey = // a property standing for one element of it
 inline const char* const kCompKey = // a composition object: its index in Impl::comps
     "\xff"
     "comp";
-
-// A stream as one number: a transform stream's index in
-// TransformStreamNames(), or kParamSlots + effect * kParamsPerEffect + parameter.
-constexpr int kParamSlots = 1 << 16;
-constexpr int kParamsPerEffect = 1 << 12;
 
 // Stops the evaluation that reached a loop of expressions, a budget or a
 // nested failure, up to the outermost evaluation.
@@ -164,13 +160,5 @@ void PushValue(duk_context* c, const std::vector<double>& v, size_t dims);
 
 // Keeps the object on top of the stack alive in the stash; returns its heap pointer.
 void* KeepInStash(ExpressionEngine::Impl& e, duk_context* c);
-
-StreamRef RefFromSlot(Layer& layer, int slot);
-int SlotOf(const StreamRef& s);
-// The number of values expressions see of a stream: 2 for a 2D layer's
-// anchor point, position and scale (their z is the host's own), else all.
-size_t DimsOf(const StreamRef& s);
-// A stream's numbers as expressions see them (cut to DimsOf).
-std::vector<double> Shown(Layer& layer, int slot, std::vector<double> v);
 
 } // namespace svhost
