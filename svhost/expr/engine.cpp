@@ -453,6 +453,13 @@ std::vector<double> ExpressionEngine::Impl::Evaluate(const StreamRef& s, double 
   return *Run(*this, s, t, r, slot);
 }
 
+std::string ExpressionEngineVersion() {
+  const long v = DUK_VERSION; // Duktape's library has no version call: its header's
+  return "duktape " + std::to_string(v / 10000) + "." + std::to_string(v / 100 % 100) + "." + std::to_string(v % 100);
+}
+
+bool ExpressionEngineRunsModernSyntax() { return false; }
+
 ExpressionEngine::ExpressionEngine() : impl_(std::make_unique<Impl>()) {
   duk_context* c = duk_create_heap(expr::HeapBudget::Alloc, expr::HeapBudget::Realloc, expr::HeapBudget::Free,
                                    &impl_->budget, Fatal);
