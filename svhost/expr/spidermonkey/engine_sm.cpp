@@ -1,0 +1,560 @@
+// The expression engine on SpiderMonkey: the same evaluation rules as the
+// Duktape engine (expr/engine.cpp), with time, memory and isolation from the
+// engine's own mechanisms (runtime.h) instead of guards in the rewritten text.
+#include "engine_sm.h"
+
+#include <js/Array.h>
+#include <js/CompilationAndEvaluation.h>
+#include <js/Conversions.h>
+#include <js/ErrorReport.h>
+#include <js/Exception.h>
+#include <js/GlobalObject.h>
+#include <js/Object.h>
+#include <js/Realm.h>
+#include <js/SourceText.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+#include "expr/engine_text.h"
+#include "expr/prelude.h"
+#include "expr/rewriter.h"
+#include "host/host.h"
+#include "project/param_numbers.h"
+#include "runtime.h"
+
+namespace svhost {
+
+namespace {
+
+constexpr double kCpuSecondsBudget = 1.0; // CPU time of one evaluation, nested ones included
+constexpr size_t kMaxDepth = 32;          // expressions reading expressions on the engine's stack
+constexpr size_t kMaxPending = 1024;      // evaluations waiting for deeper ones (kMaxDepth levels each)
+constexpr size_t kMemoEntries = 1 << 16;  // values kept before they are dropped
+constexpr size_t kExcerptBytes = 160;     // of a text quoted in an error
+constexpr size_t kErrorBytes = 400;       // of an error's reason
+constexpr size_t kMaxResultValues = 64;   // an array result longer than this is refused unread
+
+// The global's reserved slot that holds its engine.
+constexpr uint32_t kGlobalEngineSlot = 0;
+
+const JSClass kGlobalClass = {"global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr, nullptr};
+
+using Impl = ExpressionEngine::Impl;
+
+// What a stream holds at a moment, before its expression.
+struct Resolved {
+  std::vector<double> pre;
+  const std::optional<std::string>* expression = nullptr;
+  std::optional<std::string>* error = nullptr;
+  size_t dims = 0;
+};
+
+Resolved Resolve(const StreamRef& s, double comp_seconds) {
+  Layer& layer = *s.layer;
+  const double t = comp_seconds - TimeToSeconds(layer.offset); // streams are keyed in layer time
+  if (!s.transform.empty()) {
+    auto it = layer.transform.find(s.transform);
+    if (it == layer.transform.end()) throw std::invalid_argument("a layer has no stream \"" + s.transform + "\"");
+    Stream& st = it->second;
+    return {st.ValueAt(t), &st.expression, &st.expressionError, st.value.size()};
+  }
+  if (s.effect >= layer.effects.size())
+    throw std::invalid_argument("the layer has no effect " + std::to_string(s.effect + 1));
+  EffectInstance& fx = *layer.effects[s.effect];
+  if (s.param < 1 || s.param >= fx.params.size())
+    throw std::invalid_argument("the effect has no parameter " + std::to_string(s.param));
+  ParamState& p = fx.params[s.param];
+  std::vector<double> now = ParamNumbers(p.def, p.layerId);
+  const size_t dims = now.size();
+  if (!p.keyframes.empty()) now = KeyframedValue(p.keyframes, t, true);
+  return {now, &p.expression, &p.expressionError, dims};
+}
+
+uint64_t TimeBits(double t) {
+  if (t == 0.0) t = 0.0; // -0 and 0 are one moment
+  uint64_t b;
+  std::memcpy(&b, &t, sizeof b);
+  return b;
+}
+
+std::string Needed(size_t n) { return n == 1 ? "a number is needed" : std::to_string(n) + " numbers are needed"; }
+
+// A text cut to a short excerpt for an error message.
+std::string Excerpt(const std::string& text, size_t limit = kExcerptBytes) {
+  if (text.size() <= limit) return text;
+  return text.substr(0, limit) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
+// What a value is, for a message, without converting it (a conversion could
+// run expression code or build a huge text): a text is quoted as its excerpt.
+std::string Describe(JSContext* cx, JS::HandleValue v) {
+  if (v.isString()) {
+    const size_t characters = JS_GetStringLength(v.toString()); // one host byte each
+    const std::string head = StringBytes(cx, v.toString(), kExcerptBytes);
+    if (characters <= kExcerptBytes) return head;
+    return head + "... (" + std::to_string(characters) + " bytes)";
+  }
+  if (v.isBoolean()) return v.toBoolean() ? "true" : "false";
+  if (v.isNull()) return "null";
+  if (v.isUndefined()) return "undefined";
+  if (v.isNumber()) return "a number";
+  if (!v.isObject()) return "a value of another kind";
+  JS::RootedObject o(cx, &v.toObject());
+  bool array = false;
+  if (JS_ObjectIsFunction(o)) return "a function";
+  if (JS::IsArrayObject(cx, o, &array) && array) return "an array";
+  JS_ClearPendingException(cx);
+  return "an object";
+}
+
+std::string StreamLabel(const StreamRef& s) {
+  const std::string where = "layer \"" + Excerpt(s.layer->DisplayName()) + "\", ";
+  if (!s.transform.empty()) return where + s.transform;
+  return where + "effect " + std::to_string(s.effect + 1) + " parameter " + std::to_string(s.param);
+}
+
+const char* const kTimeStop = "the expression ran too long and was stopped (1 s of CPU time)";
+
+std::string MemoryStop() {
+  return "the expression used more than " + std::to_string(expr::sm::kHeapBytes >> 20) +
+         " MB of memory and was stopped";
+}
+
+// The pending exception's text (an error's name, unless plain "Error", and
+// message) and the line of the rewritten program it points at (0: unknown),
+// read without running expression code. Without a pending exception the run
+// was ended uncatchably: by the time budget, by a nested stop or for lack of memory.
+std::string TakeError(Impl& e, size_t* line) {
+  JSContext* cx = e.cx;
+  *line = 0;
+  if (!JS_IsExceptionPending(cx)) {
+    if (expr::sm::Expired()) return kTimeStop;
+    if (!e.stopError.empty()) return e.stopError;
+    return MemoryStop();
+  }
+  JS::ExceptionStack stack(cx);
+  if (!JS::StealPendingExceptionStack(cx, &stack)) return MemoryStop();
+  // The engine throws the text "out of memory" when its heap is full.
+  if (stack.exception().isString() && StringBytes(cx, stack.exception().toString(), 32) == "out of memory")
+    return MemoryStop();
+  JS::ErrorReportBuilder report(cx);
+  if (!report.init(cx, stack, JS::ErrorReportBuilder::NoSideEffects) || !report.report()) {
+    JS_ClearPendingException(cx);
+    return Describe(cx, stack.exception());
+  }
+  *line = report.report()->lineno;
+  if (!stack.exception().isObject()) return Describe(cx, stack.exception());
+  const char* text = report.toStringResult().c_str();
+  std::string out = text ? text : "";
+  if (out.rfind("Error: ", 0) == 0) out = out.substr(7);
+  if (out == "out of memory") return MemoryStop();
+  return EngineTextToBytes(out);
+}
+
+// The value as numbers: a number, or an array of numbers. False when it is
+// neither (the error says why when it can).
+bool ReadNumbers(JSContext* cx, JS::HandleValue v, std::vector<double>* out, bool* array, std::string* error) {
+  if (v.isNumber()) {
+    *array = false;
+    *out = {v.toNumber()};
+    return true;
+  }
+  if (!v.isObject()) return false;
+  JS::RootedObject o(cx, &v.toObject());
+  bool isArray = false;
+  if (!JS::IsArrayObject(cx, o, &isArray) || !isArray) return JS_ClearPendingException(cx), false;
+  *array = true;
+  uint32_t n = 0;
+  if (!JS::GetArrayLength(cx, o, &n)) return JS_ClearPendingException(cx), false;
+  if (n > kMaxResultValues)
+    return *error = "the expression gives " + std::to_string(n) + " values, more than any stream has", false;
+  out->assign(n, 0.0);
+  JS::RootedValue item(cx);
+  for (uint32_t i = 0; i < n; ++i) {
+    if (!JS_GetElement(cx, o, i, &item) || !item.isNumber()) {
+      JS_ClearPendingException(cx);
+      return *error = "element " + std::to_string(i) + " of the expression's result is not a number", false;
+    }
+    (*out)[i] = item.toNumber();
+  }
+  return true;
+}
+
+// The expression's result as the stream's numbers, or an error text.
+// A two-value result for a three-value stream keeps the stream's own third value.
+bool ReadResult(JSContext* cx, JS::HandleValue result, size_t dims, const std::vector<double>& pre,
+                std::vector<double>* out, std::string* error) {
+  std::vector<double> v;
+  bool array = false;
+  if (!ReadNumbers(cx, result, &v, &array, error)) {
+    if (!error->empty()) return false;
+    if (result.isUndefined()) return *error = "the expression gives no value", false;
+    return *error = "the expression gives " + Describe(cx, result) + " where " + Needed(dims), false;
+  }
+  if (!array) {
+    if (dims != 1) return *error = "the expression gives a number where " + Needed(dims), false;
+  } else {
+    if (dims == 1) return *error = "the expression gives an array where a number is needed", false;
+    if (v.size() != dims && !(dims == 3 && v.size() == 2))
+      return *error = "the expression gives " + std::to_string(v.size()) + " values where " + Needed(dims), false;
+    if (v.size() < dims) v.push_back(pre.size() == dims ? pre[dims - 1] : 0.0);
+  }
+  for (size_t i = 0; i < v.size(); ++i)
+    if (!std::isfinite(v[i]))
+      return *error = array ? "element " + std::to_string(i) + " of the expression's result is not a finite number"
+                            : "the expression gives a value that is not a finite number",
+             false;
+  *out = std::move(v);
+  return true;
+}
+
+// Runs engine text (UTF-8, see engine_text.h) in the current global; its
+// value in `out`.
+bool EvaluateText(JSContext* cx, const std::string& text, const char* file, JS::MutableHandleValue out) {
+  const std::u16string chars = EngineTextToUtf16(text);
+  JS::SourceText<char16_t> source;
+  if (!source.init(cx, chars.data(), chars.size(), JS::SourceOwnership::Borrowed)) return false;
+  JS::CompileOptions options(cx);
+  options.setFileAndLine(file, 1);
+  return JS::Evaluate(cx, options, source, out);
+}
+
+// The compiled function of a text, or false with the error.
+bool Compile(Impl& e, const std::string& text, const Impl::Compiled** out, std::string* error) {
+  if (auto it = e.compiled.find(text); it != e.compiled.end()) return *out = &it->second, true;
+  if (auto it = e.broken.find(text); it != e.broken.end()) return *error = it->second, false;
+  ++e.compilations;
+  std::string source;
+  Impl::Compiled entry;
+  JSContext* cx = e.cx;
+  try {
+    expr::RewriteOptions options;
+    options.loopGuards = false; // the engine's interrupt bounds loops and calls
+    options.modernSyntax = true; // let/const, arrow functions and templates are its own
+    const expr::Program program = expr::Rewrite(text, options);
+    JS::RootedValue bound(cx);
+    for (const auto& name : expr::UnboundNames(program)) {
+      bool found = false;
+      const std::u16string chars = EngineTextToUtf16(name);
+      if (!JS_HasUCProperty(cx, *e.global, chars.data(), chars.size(), &found)) JS_ClearPendingException(cx);
+      if (!found) {
+        *error = expr::HostNameNotSupported(name) ? "not supported: " + name : name + " is not defined";
+        e.broken[text] = *error;
+        return false;
+      }
+    }
+    // Strict: assigning to what is frozen fails, and a plain call's `this` is
+    // undefined, not the global object. One line, so that lines keep their places.
+    source = "'use strict';(" + expr::FunctionSource(program, &entry.lineOffsets) + ")"; // the engine's text
+  } catch (const expr::SyntaxError& x) {
+    *error = "syntax error: " + x.text; // tokens quoted as the host's bytes
+    e.broken[text] = *error;
+    return false;
+  }
+  JS::RootedValue fn(cx);
+  if (!EvaluateText(cx, source, "expression", &fn) || !fn.isObject()) {
+    size_t line = 0;
+    *error = TakeError(e, &line);
+    e.broken[text] = *error;
+    return false;
+  }
+  entry.function = std::make_unique<JS::PersistentRootedObject>(cx, &fn.toObject());
+  *out = &(e.compiled[text] = std::move(entry));
+  return true;
+}
+
+// The place of a run-time error in the text, from the rewritten line.
+std::string Place(const Impl::Compiled& code, size_t line) {
+  if (line == 0 || line > code.lineOffsets.size()) return "";
+  return " (in the statement at character " + std::to_string(code.lineOffsets[line - 1] + 1) + ")";
+}
+
+// Error texts are one line: a line break from the text or the engine becomes a space.
+std::string OneLine(std::string text) {
+  for (char& ch : text)
+    if (ch == '\n' || ch == '\r') ch = ' ';
+  return text;
+}
+
+// Disables the stream's expression with its error, and tells the sink.
+void Disable(Impl& e, const Resolved& r, const StreamRef& s, const std::string& error) {
+  *r.error = OneLine(StreamLabel(s) + ": " + Excerpt(error, kErrorBytes));
+  ++e.disabled;
+  if (e.onDisabled) e.onDisabled(**r.error);
+}
+
+bool Same(const StreamRef& s, int slot, const Impl::Frame& f) { return f.layer == s.layer && f.slot == slot; }
+
+// Where the host clamps a stream's value, whatever the expression gives.
+void ClampAsTheHost(const StreamRef& s, std::vector<double>* v) {
+  if (s.transform == "opacity")
+    for (double& x : *v) x = std::clamp(x, 0.0, 100.0);
+}
+
+// Calls the compiled function with the evaluation's inputs; the result, as
+// plain numbers ($result), in `out`.
+bool CallCompiled(Impl& e, const Impl::Compiled& code, double t, const std::vector<double>& shown, size_t dims,
+                  JS::MutableHandleValue out) {
+  JSContext* cx = e.cx;
+  const Impl::Frame& f = e.stack.back();
+  JS::RootedValueArray<5> args(cx);
+  args[0].setNumber(t);
+  if (!MakeValue(cx, shown, dims, args[1])) return false;
+  JSObject* layer = e.LayerObject(f.layer->id);
+  JSObject* comp = layer ? e.CompObject(*f.layer->comp) : nullptr;
+  JSObject* prop = comp ? e.PropObject(f.layer->id, f.slot) : nullptr;
+  if (!prop) return false;
+  args[2].setObject(*layer);
+  args[3].setObject(*comp);
+  args[4].setObject(*prop);
+  JS::RootedValue fn(cx, JS::ObjectValue(**code.function)), value(cx);
+  if (!JS_CallFunctionValue(cx, nullptr, fn, args, &value)) return false;
+  JS::RootedValue result(cx, JS::ObjectOrNullValue(e.PreludeFunction("$result")));
+  if (result.isNull()) return false;
+  return JS_CallFunctionValue(cx, nullptr, result, JS::HandleValueArray(value), out);
+}
+
+void NotePeak(Impl& e) {
+  e.peakHeapBytes = std::max<size_t>(e.peakHeapBytes, JS_GetGCParameter(e.cx, JSGC_BYTES));
+}
+
+// One run of a stream's expression (the stream not remembered, not on the
+// stack). The value, or nothing when the run unwound so that a deeper value
+// is computed first (the outermost run only; inner ones throw DeferError).
+std::optional<std::vector<double>> Run(Impl& e, const StreamRef& s, double t, const Resolved& r, int slot) {
+  const bool top = e.stack.empty();
+  const Impl::MemoKey memo{s.layer->id, slot, TimeBits(t)};
+  std::string error;
+  const Impl::Compiled* code = nullptr;
+  if (!Compile(e, **r.expression, &code, &error)) {
+    Disable(e, r, s, error);
+    return e.values[memo] = r.pre;
+  }
+  const uint64_t streamId = expr::StreamId(s.transform.empty() ? std::to_string(slot) : s.transform);
+  Impl::Frame f{s.layer, slot, t, {}, Impl::IndexOf(*s.layer), streamId, 0, false};
+  f.random.Seed(0, false, f.layerIndex, f.streamId, t);
+  e.stack.push_back(f);
+  ++e.evaluations;
+  const std::vector<double> shown = Shown(*s.layer, slot, r.pre);
+  if (top) {
+    e.stopError.clear();
+    expr::sm::Arm(kCpuSecondsBudget);
+  }
+  JS::RootedValue result(e.cx);
+  bool ok = CallCompiled(e, *code, t, shown, DimsOf(s), &result);
+  const bool stopped = !ok && !JS_IsExceptionPending(e.cx);
+  // From here on nothing runs expression code, and reading the result costs
+  // a bounded time: the result and the error are plain values, read without
+  // converting them.
+  std::vector<double> out;
+  size_t line = 0;
+  if (e.deferring) {
+    JS_ClearPendingException(e.cx);
+    ok = false;
+  } else if (ok) {
+    ok = ReadResult(e.cx, result, r.dims, r.pre, &out, &error);
+  } else {
+    error = TakeError(e, &line);
+    if (!stopped) error += Place(*code, line);
+  }
+  if (top) {
+    expr::sm::Disarm();
+    NotePeak(e);
+    // What a stopped run left is garbage: collected now, so that the next
+    // evaluation (of any engine in the process) has the whole heap.
+    if (stopped) JS_GC(e.cx);
+  }
+  e.stack.pop_back();
+  if (e.deferring) {
+    if (!top) throw DeferError("the value is needed from deeper than the stack goes");
+    e.deferring = false;
+    e.loopUnwinding = false;
+    return std::nullopt;
+  }
+  if (ok) {
+    ClampAsTheHost(s, &out);
+    return e.values[memo] = out;
+  }
+  Disable(e, r, s, error);
+  e.values[memo] = r.pre;
+  if (!top && stopped) throw StopError(error);
+  if (e.loopUnwinding) {
+    if (!top) throw LoopError(error);
+    e.loopUnwinding = false;
+    e.loopError = error; // the evaluations waiting for this one are in the loop too
+  }
+  return r.pre;
+}
+
+// The outermost evaluation: runs the pending evaluations deepest first
+// until the one asked for is done.
+std::vector<double> EvaluateOutermost(Impl& e, const StreamRef& s, double t) {
+  // The values kept are dropped when they grow past a limit: each is computed again alike.
+  if (e.values.size() > kMemoEntries) e.values.clear();
+  e.pending.push_back({s, t});
+  while (!e.pending.empty()) {
+    const Impl::Target next = e.pending.back();
+    e.pending.pop_back(); // on the stack while it runs; back among the pending when it must wait
+    Resolved r = Resolve(next.stream, next.time);
+    const int slot = SlotOf(next.stream);
+    const Impl::MemoKey memo{next.stream.layer->id, slot, TimeBits(next.time)};
+    if (!r.expression->has_value() || r.error->has_value() || e.values.count(memo)) continue;
+    if (e.pending.size() >= kMaxPending) {
+      Disable(e, r, next.stream,
+              "expressions read each other more than " + std::to_string(kMaxPending * kMaxDepth) + " deep");
+      e.values[memo] = r.pre;
+      continue;
+    }
+    const size_t depth = e.pending.size();
+    if (!Run(e, next.stream, next.time, r, slot))
+      e.pending.insert(e.pending.begin() + std::ptrdiff_t(depth), next); // waits for what it deferred to
+    if (!e.loopError.empty()) {
+      // A loop unwinds every evaluation on the way, as it does on the stack.
+      for (const Impl::Target& waiting : e.pending) {
+        Resolved w = Resolve(waiting.stream, waiting.time);
+        if (w.error->has_value()) continue;
+        Disable(e, w, waiting.stream, e.loopError);
+        e.values[{waiting.stream.layer->id, SlotOf(waiting.stream), TimeBits(waiting.time)}] = w.pre;
+      }
+      e.pending.clear();
+      e.loopError.clear();
+    }
+  }
+  Resolved r = Resolve(s, t);
+  if (!r.expression->has_value()) return r.pre;
+  const auto it = e.values.find({s.layer->id, SlotOf(s), TimeBits(t)});
+  return it != e.values.end() ? it->second : r.pre;
+}
+
+} // namespace
+
+ExpressionEngine::Impl::Impl() = default;
+
+ExpressionEngine::Impl::~Impl() {
+  // The rooted objects go before the global that holds them.
+  compiled.clear();
+  objects.clear();
+  if (global) JS::SetReservedSlot(*global, kGlobalEngineSlot, JS::UndefinedValue());
+  global.reset();
+}
+
+ExpressionEngine::Impl& ExpressionEngine::Impl::Of(JSContext* cx) {
+  JSObject* g = JS::CurrentGlobalOrNull(cx);
+  return *static_cast<Impl*>(JS::GetReservedSlot(g, kGlobalEngineSlot).toPrivate());
+}
+
+JSObject* ExpressionEngine::Impl::PreludeFunction(const char* name) {
+  JS::RootedValue v(cx);
+  if (!JS_GetProperty(cx, *global, name, &v)) return nullptr;
+  if (!v.isObject()) {
+    JS_ReportErrorASCII(cx, "the expression runtime has no %s", name);
+    return nullptr;
+  }
+  return &v.toObject();
+}
+
+Layer& ExpressionEngine::Impl::LayerById(A_long id) {
+  for (auto& l : CurrentComp().layers)
+    if (l->id == id) return *l;
+  for (Comp* comp : comps)
+    for (auto& l : comp->layers)
+      if (l->id == id) return *l;
+  throw std::runtime_error("the layer is no longer in the composition");
+}
+
+int ExpressionEngine::Impl::IndexOf(const Layer& layer) {
+  const auto& list = layer.comp->layers;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].get() == &layer) return int(i) + 1;
+  return 0;
+}
+
+std::vector<double> ExpressionEngine::Impl::ValueOfSlot(Layer& layer, int slot, double comp_seconds) {
+  return Shown(layer, slot, Evaluate(RefFromSlot(layer, slot), comp_seconds));
+}
+
+std::vector<double> ExpressionEngine::Impl::Evaluate(const StreamRef& s, double t) {
+  Resolved r = Resolve(s, t);
+  if (!r.expression->has_value() || r.error->has_value()) return r.pre;
+  const int slot = SlotOf(s);
+  // A stream that reads itself, at any time, gets its value before the
+  // expression: checked before the remembered values, which hold values
+  // after it.
+  if (!stack.empty() && Same(s, slot, stack.back())) return r.pre;
+  const MemoKey memo{s.layer->id, slot, TimeBits(t)};
+  if (auto it = values.find(memo); it != values.end()) return it->second;
+  for (const auto& f : stack)
+    if (Same(s, slot, f)) throw LoopError("expressions read each other in a loop (" + StreamLabel(s) + ")");
+  for (const auto& p : pending)
+    if (p.stream.layer == s.layer && SlotOf(p.stream) == slot)
+      throw LoopError("expressions read each other in a loop (" + StreamLabel(s) + ")");
+  if (stack.empty()) return EvaluateOutermost(*this, s, t);
+  if (expr::sm::Expired()) throw StopError(kTimeStop);
+  if (stack.size() >= kMaxDepth) {
+    // Deeper than the engine's stack goes: this value is computed first, by the outermost evaluation.
+    pending.push_back({s, t});
+    deferring = true;
+    throw DeferError("the value is needed from deeper than the stack goes");
+  }
+  return *Run(*this, s, t, r, slot);
+}
+
+std::string ExpressionEngineVersion() { return std::string("spidermonkey ") + JS_GetImplementationVersion(); }
+
+bool ExpressionEngineRunsModernSyntax() { return true; }
+
+ExpressionEngine::ExpressionEngine() : impl_(std::make_unique<Impl>()) {
+  JSContext* cx = expr::sm::Context();
+  impl_->cx = cx;
+  impl_->owner = this;
+  JS::RealmOptions options;
+  JS::RootedObject global(cx, JS_NewGlobalObject(cx, &kGlobalClass, nullptr, JS::FireOnNewGlobalHook, options));
+  if (!global) { // the heap may be full of what engines gone before left
+    JS_ClearPendingException(cx);
+    JS_GC(cx);
+    global = JS_NewGlobalObject(cx, &kGlobalClass, nullptr, JS::FireOnNewGlobalHook, options);
+  }
+  if (!global) throw std::runtime_error("the JavaScript engine could not make a global object");
+  impl_->global = std::make_unique<JS::PersistentRootedObject>(cx, global);
+  JS::SetReservedSlot(global, kGlobalEngineSlot, JS::PrivateValue(impl_.get()));
+  JSAutoRealm realm(cx, global);
+  JS::RootedValue ignored(cx);
+  // Every standard name defined now (not on first use), so that the
+  // prelude's seal covers them all.
+  if (!JS::InitRealmStandardClasses(cx) || !InstallNatives(cx, global) || !EvaluateText(cx, expr::kPrelude, "prelude", &ignored)) {
+    size_t line = 0;
+    const std::string error = TakeError(*impl_, &line);
+    throw std::runtime_error("the expression runtime does not load: " + error + " (line " + std::to_string(line) +
+                             ")");
+  }
+}
+
+ExpressionEngine::~ExpressionEngine() = default;
+
+std::vector<double> ExpressionEngine::Value(const StreamRef& stream, double comp_seconds) {
+  Resolve(stream, comp_seconds); // refuses a stream the layer does not have
+  JSAutoRealm realm(impl_->cx, *impl_->global);
+  return impl_->Evaluate(stream, comp_seconds);
+}
+
+void ExpressionEngine::ForgetValues() { impl_->values.clear(); }
+void ExpressionEngine::OnDisabled(std::function<void(const std::string&)> sink) { impl_->onDisabled = std::move(sink); }
+long long ExpressionEngine::Disabled() const { return impl_->disabled; }
+void ExpressionEngine::SetProject(const Project* project) { impl_->project = project; }
+long long ExpressionEngine::Evaluations() const { return impl_->evaluations; }
+long long ExpressionEngine::Compilations() const { return impl_->compilations; }
+size_t ExpressionEngine::PeakHeapBytes() const { return impl_->peakHeapBytes; }
+
+ExpressionEngine& Host::expressions() {
+  if (!expressions_) {
+    expressions_ = std::make_shared<ExpressionEngine>();
+    expressions_->SetProject(&project_);
+    expressions_->OnDisabled([this](const std::string& error) { Warn("expression disabled: " + error); });
+  }
+  return *expressions_;
+}
+
+} // namespace svhost
