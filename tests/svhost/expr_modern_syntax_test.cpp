@@ -48,8 +48,8 @@ TEST(ModernSyntaxRewrite, EachFormAsWrittenOrInTheOlderLanguage) {
       {"template without substitutions", "`a \"b\"`", "$r=`a \\\"b\\\"`;", "$r=(\"a \\\"b\\\"\");"},
       {"template with substitutions", "`x=${a + 1}, y=${b}`", "$r=`x=${$add(a,1)}, y=${b}`;",
        "$r=(\"x=\"+String($add(a,1))+\", y=\"+String(b)+\"\");"},
-      {"a substitution holding braces and a template", "`<${ {k: `in${c}`}.k }>`",
-       "$r=`<${({k:`in${c}`}).k}>`;", "$r=(\"<\"+String(({k:(\"in\"+String(c)+\"\")}).k)+\">\");"},
+      {"a substitution holding braces and a template", "`<${ {k: `in${c}`}.k }>`", "$r=`<${({k:`in${c}`}).k}>`;",
+       "$r=(\"<\"+String(({k:(\"in\"+String(c)+\"\")}).k)+\">\");"},
       {"a line break in a template", "`a\nb`", "$r=`a\\nb`;", "$r=(\"a\\nb\");"},
   };
   for (const auto& c : cases) {
@@ -125,7 +125,8 @@ TEST(ModernSyntaxEngine, LetHasBlockScope) {
   if (!svhost::ExpressionEngineRunsModernSyntax())
     GTEST_SKIP() << "this engine runs let as var (no block scope): " << svhost::ExpressionEngineVersion();
   ExpectValues({
-      {"each loop round its own binding", "const fs = []; for (let i = 0; i < 3; i++) fs.push(() => i); fs[0]() + 10",
+      {"each loop round its own binding",
+       "const fs = []; for (let i = 0; i < 3; i++) fs.push(() => i); fs[0]() + 10",
        {10}},
       {"a block's let hides the outer", "let v = 1; { let v = 50; } v", {1}},
   });

@@ -232,7 +232,7 @@ bool Compile(Impl& e, const std::string& text, const Impl::Compiled** out, std::
   JSContext* cx = e.cx;
   try {
     expr::RewriteOptions options;
-    options.loopGuards = false; // the engine's interrupt bounds loops and calls
+    options.loopGuards = false;  // the engine's interrupt bounds loops and calls
     options.modernSyntax = true; // let/const, arrow functions and templates are its own
     const expr::Program program = expr::Rewrite(text, options);
     JS::RootedValue bound(cx);
@@ -317,9 +317,7 @@ bool CallCompiled(Impl& e, const Impl::Compiled& code, double t, const std::vect
   return JS_CallFunctionValue(cx, nullptr, result, JS::HandleValueArray(value), out);
 }
 
-void NotePeak(Impl& e) {
-  e.peakHeapBytes = std::max<size_t>(e.peakHeapBytes, JS_GetGCParameter(e.cx, JSGC_BYTES));
-}
+void NotePeak(Impl& e) { e.peakHeapBytes = std::max<size_t>(e.peakHeapBytes, JS_GetGCParameter(e.cx, JSGC_BYTES)); }
 
 // One run of a stream's expression (the stream not remembered, not on the
 // stack). The value, or nothing when the run unwound so that a deeper value
@@ -524,11 +522,11 @@ ExpressionEngine::ExpressionEngine() : impl_(std::make_unique<Impl>()) {
   JS::RootedValue ignored(cx);
   // Every standard name defined now (not on first use), so that the
   // prelude's seal covers them all.
-  if (!JS::InitRealmStandardClasses(cx) || !InstallNatives(cx, global) || !EvaluateText(cx, expr::kPrelude, "prelude", &ignored)) {
+  if (!JS::InitRealmStandardClasses(cx) || !InstallNatives(cx, global) ||
+      !EvaluateText(cx, expr::kPrelude, "prelude", &ignored)) {
     size_t line = 0;
     const std::string error = TakeError(*impl_, &line);
-    throw std::runtime_error("the expression runtime does not load: " + error + " (line " + std::to_string(line) +
-                             ")");
+    throw std::runtime_error("the expression runtime does not load: " + error + " (line " + std::to_string(line) + ")");
   }
 }
 

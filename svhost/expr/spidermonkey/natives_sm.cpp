@@ -29,7 +29,8 @@
 
 namespace svhost {
 
-const JSClass kHostObjectClass = {"HostObject", JSCLASS_HAS_RESERVED_SLOTS(kHostSlotCount), nullptr, nullptr, nullptr, nullptr};
+const JSClass kHostObjectClass = {"HostObject", JSCLASS_HAS_RESERVED_SLOTS(kHostSlotCount), nullptr, nullptr, nullptr,
+                                  nullptr};
 
 namespace {
 
@@ -575,8 +576,8 @@ bool NativePosterize(JSContext* cx, unsigned argc, JS::Value* vp) noexcept {
 // noise(x, y, z): the same everywhere for the same point.
 bool NativeNoise(JSContext* cx, unsigned argc, JS::Value* vp) noexcept {
   return Native(cx, argc, vp, [](Impl&, JSContext*, const JS::CallArgs& args) {
-    args.rval().setNumber(expr::Noise3(expr::kNoiseSeed, NumberArg(args, 0, 0), NumberArg(args, 1, 0),
-                                       NumberArg(args, 2, 0)));
+    args.rval().setNumber(
+        expr::Noise3(expr::kNoiseSeed, NumberArg(args, 0, 0), NumberArg(args, 1, 0), NumberArg(args, 2, 0)));
     return true;
   });
 }
