@@ -21,6 +21,7 @@
 #include "expr/engine_text.h"
 #include "expr/prelude.h"
 #include "expr/rewriter.h"
+#include "expr/stream_values.h"
 #include "host/host.h"
 #include "project/param_numbers.h"
 #include "runtime.h"
@@ -29,13 +30,22 @@ namespace svhost {
 
 namespace {
 
+using expr::ClampAsTheHost;
+using expr::Excerpt;
+using expr::kErrorBytes;
+using expr::kExcerptBytes;
+using expr::kMaxResultValues;
+using expr::Needed;
+using expr::OneLine;
+using expr::Resolve;
+using expr::Resolved;
+using expr::StreamLabel;
+using expr::TimeBits;
+
 constexpr double kCpuSecondsBudget = 1.0; // CPU time of one evaluation, nested ones included
 constexpr size_t kMaxDepth = 32;          // expressions reading expressions on the engine's stack
 constexpr size_t kMaxPending = 1024;      // evaluations waiting for deeper ones (kMaxDepth levels each)
 constexpr size_t kMemoEntries = 1 << 16;  // values kept before they are dropped
-constexpr size_t kExcerptBytes = 160;     // of a text quoted in an error
-constexpr size_t kErrorBytes = 400;       // of an error's reason
-constexpr size_t kMaxResultValues = 64;   // an array result longer than this is refused unread
 
 // The global's reserved slot that holds its engine.
 constexpr uint32_t kGlobalEngineSlot = 0;
@@ -43,50 +53,6 @@ constexpr uint32_t kGlobalEngineSlot = 0;
 const JSClass kGlobalClass = {"global", JSCLASS_GLOBAL_FLAGS, &JS::DefaultGlobalClassOps, nullptr, nullptr, nullptr};
 
 using Impl = ExpressionEngine::Impl;
-
-// What a stream holds at a moment, before its expression.
-struct Resolved {
-  std::vector<double> pre;
-  const std::optional<std::string>* expression = nullptr;
-  std::optional<std::string>* error = nullptr;
-  size_t dims = 0;
-};
-
-Resolved Resolve(const StreamRef& s, double comp_seconds) {
-  Layer& layer = *s.layer;
-  const double t = comp_seconds - TimeToSeconds(layer.offset); // streams are keyed in layer time
-  if (!s.transform.empty()) {
-    auto it = layer.transform.find(s.transform);
-    if (it == layer.transform.end()) throw std::invalid_argument("a layer has no stream \"" + s.transform + "\"");
-    Stream& st = it->second;
-    return {st.ValueAt(t), &st.expression, &st.expressionError, st.value.size()};
-  }
-  if (s.effect >= layer.effects.size())
-    throw std::invalid_argument("the layer has no effect " + std::to_string(s.effect + 1));
-  EffectInstance& fx = *layer.effects[s.effect];
-  if (s.param < 1 || s.param >= fx.params.size())
-    throw std::invalid_argument("the effect has no parameter " + std::to_string(s.param));
-  ParamState& p = fx.params[s.param];
-  std::vector<double> now = ParamNumbers(p.def, p.layerId);
-  const size_t dims = now.size();
-  if (!p.keyframes.empty()) now = KeyframedValue(p.keyframes, t, true);
-  return {now, &p.expression, &p.expressionError, dims};
-}
-
-uint64_t TimeBits(double t) {
-  if (t == 0.0) t = 0.0; // -0 and 0 are one moment
-  uint64_t b;
-  std::memcpy(&b, &t, sizeof b);
-  return b;
-}
-
-std::string Needed(size_t n) { return n == 1 ? "a number is needed" : std::to_string(n) + " numbers are needed"; }
-
-// A text cut to a short excerpt for an error message.
-std::string Excerpt(const std::string& text, size_t limit = kExcerptBytes) {
-  if (text.size() <= limit) return text;
-  return text.substr(0, limit) + "... (" + std::to_string(text.size()) + " bytes)";
-}
 
 // What a value is, for a message, without converting it (a conversion could
 // run expression code or build a huge text): a text is quoted as its excerpt.
@@ -108,12 +74,6 @@ std::string Describe(JSContext* cx, JS::HandleValue v) {
   if (JS::IsArrayObject(cx, o, &array) && array) return "an array";
   JS_ClearPendingException(cx);
   return "an object";
-}
-
-std::string StreamLabel(const StreamRef& s) {
-  const std::string where = "layer \"" + Excerpt(s.layer->DisplayName()) + "\", ";
-  if (!s.transform.empty()) return where + s.transform;
-  return where + "effect " + std::to_string(s.effect + 1) + " parameter " + std::to_string(s.param);
 }
 
 const char* const kTimeStop = "the expression ran too long and was stopped (1 s of CPU time)";
@@ -194,21 +154,7 @@ bool ReadResult(JSContext* cx, JS::HandleValue result, size_t dims, const std::v
     if (result.isUndefined()) return *error = "the expression gives no value", false;
     return *error = "the expression gives " + Describe(cx, result) + " where " + Needed(dims), false;
   }
-  if (!array) {
-    if (dims != 1) return *error = "the expression gives a number where " + Needed(dims), false;
-  } else {
-    if (dims == 1) return *error = "the expression gives an array where a number is needed", false;
-    if (v.size() != dims && !(dims == 3 && v.size() == 2))
-      return *error = "the expression gives " + std::to_string(v.size()) + " values where " + Needed(dims), false;
-    if (v.size() < dims) v.push_back(pre.size() == dims ? pre[dims - 1] : 0.0);
-  }
-  for (size_t i = 0; i < v.size(); ++i)
-    if (!std::isfinite(v[i]))
-      return *error = array ? "element " + std::to_string(i) + " of the expression's result is not a finite number"
-                            : "the expression gives a value that is not a finite number",
-             false;
-  *out = std::move(v);
-  return true;
+  return expr::ResultNumbers(std::move(v), array, dims, pre, out, error);
 }
 
 // Runs engine text (UTF-8, see engine_text.h) in the current global; its
@@ -272,13 +218,6 @@ std::string Place(const Impl::Compiled& code, size_t line) {
   return " (in the statement at character " + std::to_string(code.lineOffsets[line - 1] + 1) + ")";
 }
 
-// Error texts are one line: a line break from the text or the engine becomes a space.
-std::string OneLine(std::string text) {
-  for (char& ch : text)
-    if (ch == '\n' || ch == '\r') ch = ' ';
-  return text;
-}
-
 // Disables the stream's expression with its error, and tells the sink.
 void Disable(Impl& e, const Resolved& r, const StreamRef& s, const std::string& error) {
   *r.error = OneLine(StreamLabel(s) + ": " + Excerpt(error, kErrorBytes));
@@ -287,12 +226,6 @@ void Disable(Impl& e, const Resolved& r, const StreamRef& s, const std::string& 
 }
 
 bool Same(const StreamRef& s, int slot, const Impl::Frame& f) { return f.layer == s.layer && f.slot == slot; }
-
-// Where the host clamps a stream's value, whatever the expression gives.
-void ClampAsTheHost(const StreamRef& s, std::vector<double>* v) {
-  if (s.transform == "opacity")
-    for (double& x : *v) x = std::clamp(x, 0.0, 100.0);
-}
 
 // Calls the compiled function with the evaluation's inputs; the result, as
 // plain numbers ($result), in `out`.
