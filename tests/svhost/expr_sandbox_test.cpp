@@ -31,11 +31,11 @@ const char* ModernEngineError(const std::string& name) {
   } differences[] = {
       // Its repeated text is a rope of a few nodes: a billion characters cost no memory.
       {"a string of a billion characters", nullptr},
-      // Its Array(n) is a length without elements: the result is refused unread by its length.
-      {"a huge array as the result", "the expression gives 10000000 values, more than any stream has"},
       {"a function calling itself without end", "InternalError: too much recursion"},
       // Its texts joined are ropes, which fill the heap slowly: the time may run out first.
       {"memory gathered in a loop", "and was stopped"},
+      // Array elements are outside its heap: the memory the process allocates is counted.
+      {"array elements gathered in a loop", "used more than 64 MB of memory"},
   };
   for (const auto& d : differences)
     if (name == d.name) return d.error;
@@ -54,6 +54,8 @@ TEST(ExpressionSandbox, HostileTextsStopWithAClearErrorAndThePreExpressionValue)
       {"a string of a billion characters", "'x'.repeat(1e9).length", "used more than 64 MB of memory"},
       {"memory gathered in a loop", "var a = []; for (var i = 0; i < 1e6; i++) a.push('y'.repeat(100000) + i); 1",
        "used more than 64 MB of memory"},
+      {"array elements gathered in a loop", "var a = []; for (var i = 0; i < 3e7; i++) a.push(i); 1",
+       "and was stopped"},
       {"a catastrophic regular expression", "RegExp('(a+)+$').test(" + catastrophic + ") ? 1 : 0",
        "RegExp is not defined"},
       {"a regular expression made from a text", catastrophic + ".match('(a+)+$') ? 1 : 0", "not supported: match"},

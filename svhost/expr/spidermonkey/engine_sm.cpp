@@ -92,6 +92,7 @@ std::string TakeError(Impl& e, size_t* line) {
   *line = 0;
   if (!JS_IsExceptionPending(cx)) {
     if (expr::sm::Expired()) return kTimeStop;
+    if (expr::sm::MemorySpent()) return MemoryStop();
     if (!e.stopError.empty()) return e.stopError;
     return MemoryStop();
   }
@@ -424,6 +425,7 @@ std::vector<double> ExpressionEngine::Impl::Evaluate(const StreamRef& s, double 
       throw LoopError("expressions read each other in a loop (" + StreamLabel(s) + ")");
   if (stack.empty()) return EvaluateOutermost(*this, s, t);
   if (expr::sm::Expired()) throw StopError(kTimeStop);
+  if (expr::sm::MemorySpent()) throw StopError(MemoryStop());
   if (stack.size() >= kMaxDepth) {
     // Deeper than the engine's stack goes: this value is computed first, by the outermost evaluation.
     pending.push_back({s, t});

@@ -4,6 +4,7 @@
 #include <js/Interrupt.h>
 #include <js/Principals.h>
 #include <js/Stack.h>
+#include <malloc.h>
 #include <pthread.h>
 
 #include <atomic>
@@ -28,7 +29,14 @@ double CpuSeconds(clockid_t clock) {
 }
 
 // Ends every script while the running evaluation's budget is spent.
-bool OnInterrupt(JSContext*) noexcept { return !Expired(); }
+bool OnInterrupt(JSContext*) noexcept { return !Expired() && !MemorySpent(); }
+
+// The bytes the process has allocated (malloc's small blocks and the large
+// ones it maps).
+size_t AllocatedBytes() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
 
 // Code built from text at run time (eval, Function, their generator and
 // async forms) is refused: an expression runs only the text it was compiled from.
@@ -59,8 +67,10 @@ class Watchdog {
       std::lock_guard<std::mutex> lock(mutex_);
       clock_ = clock;
       deadline_ = CpuSeconds(clock) + cpu_seconds;
+      memoryLimit_ = AllocatedBytes() + kHeapBytes;
       armed_ = true;
       expired_ = false;
+      memorySpent_ = false;
     }
     wake_.notify_all();
   }
@@ -68,8 +78,10 @@ class Watchdog {
     std::lock_guard<std::mutex> lock(mutex_);
     armed_ = false;
     expired_ = false;
+    memorySpent_ = false;
   }
   bool Expired() const { return expired_; }
+  bool MemorySpent() const { return memorySpent_; }
 
  private:
   void Loop() {
@@ -80,10 +92,12 @@ class Watchdog {
         continue;
       }
       wake_.wait_for(lock, kWatchdogPeriod);
-      if (armed_ && !expired_ && CpuSeconds(clock_) >= deadline_) {
+      if (!armed_ || expired_ || memorySpent_) continue;
+      if (CpuSeconds(clock_) >= deadline_)
         expired_ = true;
-        JS_RequestInterruptCallback(cx_); // safe from any thread
-      }
+      else if (AllocatedBytes() > memoryLimit_)
+        memorySpent_ = true;
+      if (expired_ || memorySpent_) JS_RequestInterruptCallback(cx_); // safe from any thread
     }
   }
 
@@ -92,8 +106,9 @@ class Watchdog {
   std::condition_variable wake_;
   clockid_t clock_{};
   double deadline_ = 0;
+  size_t memoryLimit_ = 0;
   bool armed_ = false, quit_ = false;
-  std::atomic<bool> expired_{false};
+  std::atomic<bool> expired_{false}, memorySpent_{false};
   std::thread thread_;
 };
 
@@ -138,5 +153,6 @@ JSContext* Context() {
 void Arm(double cpu_seconds) { TheRuntime().watchdog->Arm(cpu_seconds); }
 void Disarm() { TheRuntime().watchdog->Disarm(); }
 bool Expired() { return TheRuntime().watchdog->Expired(); }
+bool MemorySpent() { return TheRuntime().watchdog->MemorySpent(); }
 
 } // namespace svhost::expr::sm

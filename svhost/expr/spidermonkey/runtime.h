@@ -6,8 +6,13 @@
 //
 // Bounds are the engine's own: the context's garbage-collected heap may not
 // grow past kHeapBytes, and a watchdog thread asks the engine to interrupt
-// the running script once the evaluating thread has used its CPU budget; the
-// interrupt callback then ends the script (an uncatchable stop).
+// the running script once the evaluating thread has used its CPU budget or
+// the process's allocated memory has grown by kHeapBytes since the
+// evaluation began (the engine's malloc'd memory, array elements and texts,
+// is outside its heap limit; svhost's own helpers count too); the interrupt
+// callback then ends the script (an uncatchable stop). Memory is read every
+// few milliseconds, so one built-in call may go beyond the budget before it
+// is stopped.
 #pragma once
 
 #include <jsapi.h>
@@ -24,12 +29,14 @@ constexpr size_t kHeapBytes = size_t(64) << 20;
 // already owns the context.
 JSContext* Context();
 
-// The CPU-time bound of the running evaluation: Arm starts it (the thread's
-// CPU time from now on is counted), Disarm ends it. Expired tells whether the
-// budget ran out since Arm; the interrupt callback then stops every script.
+// The bounds of the running evaluation: Arm starts them (the thread's CPU
+// time and the process's allocated memory from now on are counted), Disarm
+// ends them. Expired and MemorySpent tell whether a budget ran out since
+// Arm; the interrupt callback then stops every script.
 void Arm(double cpu_seconds);
 void Disarm();
 bool Expired();
+bool MemorySpent();
 
 // The native stack quota for the context (0: no quota): on Linux the thread's
 // own stack; the Winelib build runs on a stack of Wine's making, which the
