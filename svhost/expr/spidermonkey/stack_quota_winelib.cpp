@@ -1,5 +1,9 @@
 #include <pthread.h>
+
+#define NOMINMAX // windows.h must not define min and max over the C++ library's
+#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+#include <winternl.h>
 
 #include <cstdint>
 
@@ -28,8 +32,8 @@ size_t NativeStackQuota() {
   pthread_attr_getstack(&attr, &base, &size);
   pthread_attr_destroy(&attr);
   const uintptr_t top = uintptr_t(base) + size; // the engine's stack base: stacks grow down
-  ULONG_PTR low = 0, high = 0;
-  GetCurrentThreadStackLimits(&low, &high);
+  // The low end of the Win32 stack's reserve, from the thread's TEB.
+  const uintptr_t low = reinterpret_cast<uintptr_t>(NtCurrentTeb()->DeallocationStack);
   if (low == 0 || low + kStackMargin >= top) return 0;
   return size_t(top - (low + kStackMargin));
 }
