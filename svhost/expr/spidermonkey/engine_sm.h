@@ -19,25 +19,11 @@
 #include <vector>
 
 #include "expr/engine.h"
+#include "expr/evaluation_state.h"
 #include "expr/random.h"
 #include "expr/stream_slots.h"
 
 namespace svhost {
-
-// Stops the evaluation that reached a loop of expressions, a budget or a
-// nested failure, up to the outermost evaluation.
-struct LoopError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-struct StopError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-// Unwinds an evaluation that needs a stream's value from deeper than the
-// engine's stack may go: the outermost evaluation computes that value first
-// (it is remembered) and then runs again (see Impl::pending).
-struct DeferError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
 
 // The reserved slots of a host object (a layer, property or composition).
 enum HostSlot : uint32_t { kHostLayer, kHostSlot, kHostPart, kHostComp, kHostSlotCount };
@@ -50,42 +36,16 @@ extern const JSClass kHostObjectClass;
 using RootedObjectPtr = std::unique_ptr<JS::PersistentRootedObject>;
 
 struct ExpressionEngine::Impl {
-  struct Frame {
-    Layer* layer;
-    int slot;
-    double time;
-    expr::RandomGenerator random;
-    int layerIndex;
-    uint64_t streamId;
-    double seed;
-    bool timeless; // seedRandom's second argument: the draws do not depend on the time
-  };
-
-  // A stream at a composition time.
-  struct Target {
-    StreamRef stream;
-    double time;
-  };
+  using Frame = expr::Frame;
+  using Target = expr::Target;
+  using MemoKey = expr::MemoKey;
+  using MemoHash = expr::MemoHash;
 
   // A compiled text: its function, and where each line of the rewritten
   // program starts in the text (for error places).
   struct Compiled {
     RootedObjectPtr function;
     std::vector<size_t> lineOffsets;
-  };
-
-  struct MemoKey {
-    A_long layer;
-    int slot;
-    uint64_t timeBits;
-    bool operator==(const MemoKey& o) const { return layer == o.layer && slot == o.slot && timeBits == o.timeBits; }
-  };
-  struct MemoHash {
-    size_t operator()(const MemoKey& k) const {
-      uint64_t h = k.timeBits * 0x9E3779B97F4A7C15ull;
-      h ^= (uint64_t(uint32_t(k.layer)) << 20) ^ uint64_t(uint32_t(k.slot));
-      return size_t(h ^ (h >> 29));
-    }
   };
 
   Impl();
