@@ -18,6 +18,7 @@
 
 #include "engine.h"
 #include "heap_budget.h"
+#include "evaluation_flow.h"
 #include "evaluation_state.h"
 #include "random.h"
 #include "stream_slots.h"
@@ -69,6 +70,11 @@ struct ExpressionEngine::Impl {
   static int IndexOf(const Layer& layer);
 
   std::vector<double> Evaluate(const StreamRef& s, double comp_seconds);
+  // What the evaluation order needs of the engine (evaluation_flow.h).
+  bool Compile(const std::string& text, const Compiled** out, std::string* error);
+  expr::CallOutcome Call(const Compiled& code, double t, const std::vector<double>& shown, size_t dims,
+                         const expr::Resolved& r, bool top);
+  std::string StopReason() const;
   // The value as expressions see it: 2D layers' spatial streams without z.
   std::vector<double> ValueOfSlot(Layer& layer, int slot, double comp_seconds);
 

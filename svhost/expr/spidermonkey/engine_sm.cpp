@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "expr/engine_text.h"
+#include "expr/evaluation_flow.h"
 #include "expr/prelude.h"
 #include "expr/rewriter.h"
 #include "expr/stream_values.h"
@@ -30,22 +31,12 @@ namespace svhost {
 
 namespace {
 
-using expr::ClampAsTheHost;
-using expr::Excerpt;
-using expr::kErrorBytes;
 using expr::kExcerptBytes;
 using expr::kMaxResultValues;
 using expr::Needed;
-using expr::OneLine;
 using expr::Resolve;
-using expr::Resolved;
-using expr::StreamLabel;
-using expr::TimeBits;
 
 constexpr double kCpuSecondsBudget = 1.0; // CPU time of one evaluation, nested ones included
-constexpr size_t kMaxDepth = 32;          // expressions reading expressions on the engine's stack
-constexpr size_t kMaxPending = 1024;      // evaluations waiting for deeper ones (kMaxDepth levels each)
-constexpr size_t kMemoEntries = 1 << 16;  // values kept before they are dropped
 
 // The global's reserved slot that holds its engine.
 constexpr uint32_t kGlobalEngineSlot = 0;
@@ -170,7 +161,7 @@ bool EvaluateText(JSContext* cx, const std::string& text, const char* file, JS::
 }
 
 // The compiled function of a text, or false with the error.
-bool Compile(Impl& e, const std::string& text, const Impl::Compiled** out, std::string* error) {
+bool CompileText(Impl& e, const std::string& text, const Impl::Compiled** out, std::string* error) {
   if (auto it = e.compiled.find(text); it != e.compiled.end()) return *out = &it->second, true;
   if (auto it = e.broken.find(text); it != e.broken.end()) return *error = it->second, false;
   ++e.compilations;
@@ -219,15 +210,6 @@ std::string Place(const Impl::Compiled& code, size_t line) {
   return " (in the statement at character " + std::to_string(code.lineOffsets[line - 1] + 1) + ")";
 }
 
-// Disables the stream's expression with its error, and tells the sink.
-void Disable(Impl& e, const Resolved& r, const StreamRef& s, const std::string& error) {
-  *r.error = OneLine(StreamLabel(s) + ": " + Excerpt(error, kErrorBytes));
-  ++e.disabled;
-  if (e.onDisabled) e.onDisabled(**r.error);
-}
-
-bool Same(const StreamRef& s, int slot, const Impl::Frame& f) { return f.layer == s.layer && f.slot == slot; }
-
 // Calls the compiled function with the evaluation's inputs; the result, as
 // plain numbers ($result), in `out`.
 bool CallCompiled(Impl& e, const Impl::Compiled& code, double t, const std::vector<double>& shown, size_t dims,
@@ -252,114 +234,6 @@ bool CallCompiled(Impl& e, const Impl::Compiled& code, double t, const std::vect
 }
 
 void NotePeak(Impl& e) { e.peakHeapBytes = std::max<size_t>(e.peakHeapBytes, JS_GetGCParameter(e.cx, JSGC_BYTES)); }
-
-// One run of a stream's expression (the stream not remembered, not on the
-// stack). The value, or nothing when the run unwound so that a deeper value
-// is computed first (the outermost run only; inner ones throw DeferError).
-std::optional<std::vector<double>> Run(Impl& e, const StreamRef& s, double t, const Resolved& r, int slot) {
-  const bool top = e.stack.empty();
-  const Impl::MemoKey memo{s.layer->id, slot, TimeBits(t)};
-  std::string error;
-  const Impl::Compiled* code = nullptr;
-  if (!Compile(e, **r.expression, &code, &error)) {
-    Disable(e, r, s, error);
-    return e.values[memo] = r.pre;
-  }
-  const uint64_t streamId = expr::StreamId(s.transform.empty() ? std::to_string(slot) : s.transform);
-  Impl::Frame f{s.layer, slot, t, {}, Impl::IndexOf(*s.layer), streamId, 0, false};
-  f.random.Seed(0, false, f.layerIndex, f.streamId, t);
-  e.stack.push_back(f);
-  ++e.evaluations;
-  const std::vector<double> shown = Shown(*s.layer, slot, r.pre);
-  if (top) {
-    e.stopError.clear();
-    expr::sm::Arm(kCpuSecondsBudget);
-  }
-  JS::RootedValue result(e.cx);
-  bool ok = CallCompiled(e, *code, t, shown, DimsOf(s), &result);
-  const bool stopped = !ok && !JS_IsExceptionPending(e.cx);
-  // From here on nothing runs expression code, and reading the result costs
-  // a bounded time: the result and the error are plain values, read without
-  // converting them.
-  std::vector<double> out;
-  size_t line = 0;
-  if (e.deferring) {
-    JS_ClearPendingException(e.cx);
-    ok = false;
-  } else if (ok) {
-    ok = ReadResult(e.cx, result, r.dims, r.pre, &out, &error);
-  } else {
-    error = TakeError(e, &line);
-    if (!stopped) error += Place(*code, line);
-  }
-  if (top) {
-    expr::sm::Disarm();
-    NotePeak(e);
-    // What a stopped run left is garbage: collected now, so that the next
-    // evaluation (of any engine in the process) has the whole heap.
-    if (stopped) JS_GC(e.cx);
-  }
-  e.stack.pop_back();
-  if (e.deferring) {
-    if (!top) throw DeferError("the value is needed from deeper than the stack goes");
-    e.deferring = false;
-    e.loopUnwinding = false;
-    return std::nullopt;
-  }
-  if (ok) {
-    ClampAsTheHost(s, &out);
-    return e.values[memo] = out;
-  }
-  Disable(e, r, s, error);
-  e.values[memo] = r.pre;
-  if (!top && stopped) throw StopError(error);
-  if (e.loopUnwinding) {
-    if (!top) throw LoopError(error);
-    e.loopUnwinding = false;
-    e.loopError = error; // the evaluations waiting for this one are in the loop too
-  }
-  return r.pre;
-}
-
-// The outermost evaluation: runs the pending evaluations deepest first
-// until the one asked for is done.
-std::vector<double> EvaluateOutermost(Impl& e, const StreamRef& s, double t) {
-  // The values kept are dropped when they grow past a limit: each is computed again alike.
-  if (e.values.size() > kMemoEntries) e.values.clear();
-  e.pending.push_back({s, t});
-  while (!e.pending.empty()) {
-    const Impl::Target next = e.pending.back();
-    e.pending.pop_back(); // on the stack while it runs; back among the pending when it must wait
-    Resolved r = Resolve(next.stream, next.time);
-    const int slot = SlotOf(next.stream);
-    const Impl::MemoKey memo{next.stream.layer->id, slot, TimeBits(next.time)};
-    if (!r.expression->has_value() || r.error->has_value() || e.values.count(memo)) continue;
-    if (e.pending.size() >= kMaxPending) {
-      Disable(e, r, next.stream,
-              "expressions read each other more than " + std::to_string(kMaxPending * kMaxDepth) + " deep");
-      e.values[memo] = r.pre;
-      continue;
-    }
-    const size_t depth = e.pending.size();
-    if (!Run(e, next.stream, next.time, r, slot))
-      e.pending.insert(e.pending.begin() + std::ptrdiff_t(depth), next); // waits for what it deferred to
-    if (!e.loopError.empty()) {
-      // A loop unwinds every evaluation on the way, as it does on the stack.
-      for (const Impl::Target& waiting : e.pending) {
-        Resolved w = Resolve(waiting.stream, waiting.time);
-        if (w.error->has_value()) continue;
-        Disable(e, w, waiting.stream, e.loopError);
-        e.values[{waiting.stream.layer->id, SlotOf(waiting.stream), TimeBits(waiting.time)}] = w.pre;
-      }
-      e.pending.clear();
-      e.loopError.clear();
-    }
-  }
-  Resolved r = Resolve(s, t);
-  if (!r.expression->has_value()) return r.pre;
-  const auto it = e.values.find({s.layer->id, SlotOf(s), TimeBits(t)});
-  return it != e.values.end() ? it->second : r.pre;
-}
 
 } // namespace
 
@@ -408,31 +282,51 @@ std::vector<double> ExpressionEngine::Impl::ValueOfSlot(Layer& layer, int slot, 
   return Shown(layer, slot, Evaluate(RefFromSlot(layer, slot), comp_seconds));
 }
 
-std::vector<double> ExpressionEngine::Impl::Evaluate(const StreamRef& s, double t) {
-  Resolved r = Resolve(s, t);
-  if (!r.expression->has_value() || r.error->has_value()) return r.pre;
-  const int slot = SlotOf(s);
-  // A stream that reads itself, at any time, gets its value before the
-  // expression: checked before the remembered values, which hold values
-  // after it.
-  if (!stack.empty() && Same(s, slot, stack.back())) return r.pre;
-  const MemoKey memo{s.layer->id, slot, TimeBits(t)};
-  if (auto it = values.find(memo); it != values.end()) return it->second;
-  for (const auto& f : stack)
-    if (Same(s, slot, f)) throw LoopError("expressions read each other in a loop (" + StreamLabel(s) + ")");
-  for (const auto& p : pending)
-    if (p.stream.layer == s.layer && SlotOf(p.stream) == slot)
-      throw LoopError("expressions read each other in a loop (" + StreamLabel(s) + ")");
-  if (stack.empty()) return EvaluateOutermost(*this, s, t);
-  if (expr::sm::Expired()) throw StopError(kTimeStop);
-  if (expr::sm::MemorySpent()) throw StopError(MemoryStop());
-  if (stack.size() >= kMaxDepth) {
-    // Deeper than the engine's stack goes: this value is computed first, by the outermost evaluation.
-    pending.push_back({s, t});
-    deferring = true;
-    throw DeferError("the value is needed from deeper than the stack goes");
+bool ExpressionEngine::Impl::Compile(const std::string& text, const Compiled** out, std::string* error) {
+  return CompileText(*this, text, out, error);
+}
+
+expr::CallOutcome ExpressionEngine::Impl::Call(const Compiled& code, double t, const std::vector<double>& shown,
+                                               size_t dims, const expr::Resolved& r, bool top) {
+  if (top) {
+    stopError.clear();
+    expr::sm::Arm(kCpuSecondsBudget);
   }
-  return *Run(*this, s, t, r, slot);
+  JS::RootedValue result(cx);
+  expr::CallOutcome o;
+  o.ok = CallCompiled(*this, code, t, shown, dims, &result);
+  o.stopped = !o.ok && !JS_IsExceptionPending(cx);
+  // From here on nothing runs expression code, and reading the result costs
+  // a bounded time: the result and the error are plain values, read without
+  // converting them.
+  size_t line = 0;
+  if (deferring) {
+    JS_ClearPendingException(cx);
+    o.ok = false;
+  } else if (o.ok) {
+    o.ok = ReadResult(cx, result, r.dims, r.pre, &o.out, &o.error);
+  } else {
+    o.error = TakeError(*this, &line);
+    if (!o.stopped) o.error += Place(code, line);
+  }
+  if (top) {
+    expr::sm::Disarm();
+    NotePeak(*this);
+    // What a stopped run left is garbage: collected now, so that the next
+    // evaluation (of any engine in the process) has the whole heap.
+    if (o.stopped) JS_GC(cx);
+  }
+  return o;
+}
+
+std::string ExpressionEngine::Impl::StopReason() const {
+  if (expr::sm::Expired()) return kTimeStop;
+  if (expr::sm::MemorySpent()) return MemoryStop();
+  return "";
+}
+
+std::vector<double> ExpressionEngine::Impl::Evaluate(const StreamRef& s, double t) {
+  return expr::Evaluate(*this, s, t);
 }
 
 std::string ExpressionEngineVersion() { return std::string("spidermonkey ") + JS_GetImplementationVersion(); }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "expr/engine.h"
+#include "expr/evaluation_flow.h"
 #include "expr/evaluation_state.h"
 #include "expr/random.h"
 #include "expr/stream_slots.h"
@@ -64,6 +65,11 @@ struct ExpressionEngine::Impl {
   static int IndexOf(const Layer& layer);
 
   std::vector<double> Evaluate(const StreamRef& s, double comp_seconds);
+  // What the evaluation order needs of the engine (expr/evaluation_flow.h).
+  bool Compile(const std::string& text, const Compiled** out, std::string* error);
+  expr::CallOutcome Call(const Compiled& code, double t, const std::vector<double>& shown, size_t dims,
+                         const expr::Resolved& r, bool top);
+  std::string StopReason() const;
   // The value as expressions see it: 2D layers' spatial streams without z.
   std::vector<double> ValueOfSlot(Layer& layer, int slot, double comp_seconds);
 
