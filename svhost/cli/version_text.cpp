@@ -5,10 +5,11 @@
 
 #ifndef SVHOST_NO_MEDIA
 #include <cairo.h>
-#include <duktape.h>
 #include <png.h>
 #include <sndfile.h>
 #include <soxr.h>
+
+#include "expr/engine.h"
 #endif
 #ifndef _WIN32
 #include <link.h>
@@ -42,14 +43,13 @@ std::string VersionText() {
   o << "svhost (Solvane effects)\n";
 #ifndef SVHOST_NO_MEDIA
   // Each version as the loaded library reports it (libsndfile and soxr name
-  // themselves; Duktape, whose library has no such call, by its header).
-  const long duk = DUK_VERSION;
+  // themselves; the expression engine as its own file of svhost gives it).
   o << "Libraries:\n"
     << "  cairo " << cairo_version_string() << "\n"
     << "  " << sf_version_string() << "\n"
     << "  " << soxr_version() << "\n"
     << "  libpng " << png_get_libpng_ver(nullptr) << "\n"
-    << "  duktape " << duk / 10000 << "." << duk / 100 % 100 << "." << duk % 100 << "\n";
+    << "  " << ExpressionEngineVersion() << "\n";
 #endif
 #ifndef _WIN32
   o << "Loaded:\n";

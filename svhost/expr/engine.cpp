@@ -8,8 +8,10 @@
 #include <optional>
 
 #include "engine_impl.h"
+#include "evaluation_flow.h"
 #include "host/host.h"
 #include "prelude.h"
+#include "stream_values.h"
 #include "project/param_numbers.h"
 #include "rewriter.h"
 
@@ -17,59 +19,14 @@ namespace svhost {
 
 namespace {
 
+using expr::kExcerptBytes;
+using expr::kMaxResultValues;
+using expr::Needed;
+using expr::Resolve;
+
 constexpr size_t kMemoryBudget = size_t(64) << 20; // bytes one evaluation may add to the heap
 constexpr double kCpuSecondsBudget = 1.0;          // CPU time of one evaluation, nested ones included
 constexpr long long kLoopRoundBudget = 1000000;    // loop rounds one evaluation may run
-constexpr size_t kMaxDepth = 32;                   // expressions reading expressions on the engine's stack
-constexpr size_t kMaxPending = 1024;               // evaluations waiting for deeper ones (kMaxDepth levels each)
-constexpr size_t kMemoEntries = 1 << 16;           // values kept before they are dropped
-constexpr size_t kExcerptBytes = 160;              // of a text quoted in an error
-constexpr size_t kErrorBytes = 400;                // of an error's reason
-constexpr size_t kMaxResultValues = 64;            // an array result longer than this is refused unread
-
-// What a stream holds at a moment, before its expression.
-struct Resolved {
-  std::vector<double> pre;
-  const std::optional<std::string>* expression = nullptr;
-  std::optional<std::string>* error = nullptr;
-  size_t dims = 0;
-};
-
-Resolved Resolve(const StreamRef& s, double comp_seconds) {
-  Layer& layer = *s.layer;
-  const double t = comp_seconds - TimeToSeconds(layer.offset); // streams are keyed in layer time
-  if (!s.transform.empty()) {
-    auto it = layer.transform.find(s.transform);
-    if (it == layer.transform.end()) throw std::invalid_argument("a layer has no stream \"" + s.transform + "\"");
-    Stream& st = it->second;
-    return {st.ValueAt(t), &st.expression, &st.expressionError, st.value.size()};
-  }
-  if (s.effect >= layer.effects.size())
-    throw std::invalid_argument("the layer has no effect " + std::to_string(s.effect + 1));
-  EffectInstance& fx = *layer.effects[s.effect];
-  if (s.param < 1 || s.param >= fx.params.size())
-    throw std::invalid_argument("the effect has no parameter " + std::to_string(s.param));
-  ParamState& p = fx.params[s.param];
-  std::vector<double> now = ParamNumbers(p.def, p.layerId);
-  const size_t dims = now.size();
-  if (!p.keyframes.empty()) now = KeyframedValue(p.keyframes, t, true);
-  return {now, &p.expression, &p.expressionError, dims};
-}
-
-uint64_t TimeBits(double t) {
-  if (t == 0.0) t = 0.0; // -0 and 0 are one moment
-  uint64_t b;
-  std::memcpy(&b, &t, sizeof b);
-  return b;
-}
-
-std::string Needed(size_t n) { return n == 1 ? "a number is needed" : std::to_string(n) + " numbers are needed"; }
-
-// A text cut to a short excerpt for an error message.
-std::string Excerpt(const std::string& text, size_t limit = kExcerptBytes) {
-  if (text.size() <= limit) return text;
-  return text.substr(0, limit) + "... (" + std::to_string(text.size()) + " bytes)";
-}
 
 // What the value on top of the stack is, for a message, without converting
 // it (a conversion could run expression code or build a huge text): a text
@@ -92,13 +49,7 @@ std::string Describe(duk_context* c, duk_idx_t at) {
   }
 }
 
-std::string StreamLabel(const StreamRef& s) {
-  const std::string where = "layer \"" + Excerpt(s.layer->DisplayName()) + "\", ";
-  if (!s.transform.empty()) return where + s.transform;
-  return where + "effect " + std::to_string(s.effect + 1) + " parameter " + std::to_string(s.param);
-}
-
-std::string StopReason(expr::HeapBudget::Stop stop, const expr::HeapBudget& b) {
+std::string StopText(expr::HeapBudget::Stop stop, const expr::HeapBudget& b) {
   switch (stop) {
     case expr::HeapBudget::Stop::Memory:
       return "the expression used more than " + std::to_string(b.memoryBudget() >> 20) +
@@ -171,21 +122,7 @@ bool ReadResult(duk_context* c, size_t dims, const std::vector<double>& pre, std
     if (duk_is_undefined(c, -1)) return *error = "the expression gives no value", false;
     return *error = "the expression gives " + Describe(c, -1) + " where " + Needed(dims), false;
   }
-  if (!array) {
-    if (dims != 1) return *error = "the expression gives a number where " + Needed(dims), false;
-  } else {
-    if (dims == 1) return *error = "the expression gives an array where a number is needed", false;
-    if (v.size() != dims && !(dims == 3 && v.size() == 2))
-      return *error = "the expression gives " + std::to_string(v.size()) + " values where " + Needed(dims), false;
-    if (v.size() < dims) v.push_back(pre.size() == dims ? pre[dims - 1] : 0.0);
-  }
-  for (size_t i = 0; i < v.size(); ++i)
-    if (!std::isfinite(v[i]))
-      return *error = array ? "element " + std::to_string(i) + " of the expression's result is not a finite number"
-                            : "the expression gives a value that is not a finite number",
-             false;
-  *out = std::move(v);
-  return true;
+  return expr::ResultNumbers(std::move(v), array, dims, pre, out, error);
 }
 
 void Fatal(void*, const char* msg) {
@@ -253,7 +190,7 @@ namespace {
 using Impl = ExpressionEngine::Impl;
 
 // The compiled function of a text, or false with the error.
-bool Compile(Impl& e, const std::string& text, const Impl::Compiled** out, std::string* error) {
+bool CompileText(Impl& e, const std::string& text, const Impl::Compiled** out, std::string* error) {
   if (auto it = e.compiled.find(text); it != e.compiled.end()) return *out = &it->second, true;
   if (auto it = e.broken.find(text); it != e.broken.end()) return *error = it->second, false;
   ++e.compilations;
@@ -297,161 +234,54 @@ std::string Place(const Impl::Compiled& code, size_t line) {
 
 } // namespace
 
-namespace {
-
-// Error texts are one line: a line break from the text or the engine becomes a space.
-std::string OneLine(std::string text) {
-  for (char& ch : text)
-    if (ch == '\n' || ch == '\r') ch = ' ';
-  return text;
+bool ExpressionEngine::Impl::Compile(const std::string& text, const Compiled** out, std::string* error) {
+  return CompileText(*this, text, out, error);
 }
 
-// Disables the stream's expression with its error, and tells the sink.
-void Disable(Impl& e, const Resolved& r, const StreamRef& s, const std::string& error) {
-  *r.error = OneLine(StreamLabel(s) + ": " + Excerpt(error, kErrorBytes));
-  ++e.disabled;
-  if (e.onDisabled) e.onDisabled(**r.error);
-}
-
-bool Same(const StreamRef& s, int slot, const Impl::Frame& f) { return f.layer == s.layer && f.slot == slot; }
-
-// Where the host clamps a stream's value, whatever the expression gives.
-void ClampAsTheHost(const StreamRef& s, std::vector<double>* v) {
-  if (s.transform == "opacity")
-    for (double& x : *v) x = std::clamp(x, 0.0, 100.0);
-}
-
-// One run of a stream's expression (the stream not remembered, not on the
-// stack). The value, or nothing when the run unwound so that a deeper value
-// is computed first (the outermost run only; inner ones throw DeferError).
-std::optional<std::vector<double>> Run(Impl& e, const StreamRef& s, double t, const Resolved& r, int slot) {
-  const bool top = e.stack.empty();
-  const Impl::MemoKey memo{s.layer->id, slot, TimeBits(t)};
-  std::string error;
-  const Impl::Compiled* code = nullptr;
-  if (!Compile(e, **r.expression, &code, &error)) {
-    Disable(e, r, s, error);
-    return e.values[memo] = r.pre;
-  }
-  const uint64_t streamId = expr::StreamId(s.transform.empty() ? std::to_string(slot) : s.transform);
-  Impl::Frame f{s.layer, slot, t, {}, Impl::IndexOf(*s.layer), streamId, 0, false};
-  f.random.Seed(0, false, f.layerIndex, f.streamId, t);
-  e.stack.push_back(f);
-  ++e.evaluations;
-  const std::vector<double> shown = Shown(*s.layer, slot, r.pre);
-  e.callIndex = code->stashIndex;
-  e.callTime = t;
-  e.callPre = &shown;
-  e.callDims = DimsOf(s);
-  if (top) e.budget.Begin();
-  const duk_idx_t base = duk_get_top(e.ctx);
-  bool ok = duk_safe_call(e.ctx, CallCompiled, &e, 0, 1) == DUK_EXEC_SUCCESS;
-  const expr::HeapBudget::Stop stop = e.budget.stopped();
+expr::CallOutcome ExpressionEngine::Impl::Call(const Compiled& code, double t, const std::vector<double>& shown,
+                                               size_t dims, const expr::Resolved& r, bool top) {
+  callIndex = code.stashIndex;
+  callTime = t;
+  callPre = &shown;
+  callDims = dims;
+  if (top) budget.Begin();
+  const duk_idx_t base = duk_get_top(ctx);
+  expr::CallOutcome o;
+  o.ok = duk_safe_call(ctx, CallCompiled, this, 0, 1) == DUK_EXEC_SUCCESS;
+  const expr::HeapBudget::Stop stop = budget.stopped();
   // From here on nothing runs expression code, and reading the result costs
   // a bounded time: the result and the error are plain values, read without
   // converting them.
-  if (top) e.budget.End();
-  e.stack.pop_back();
-  std::vector<double> out;
-  if (e.deferring) {
-    ok = false;
+  if (top) budget.End();
+  if (deferring) {
+    o.ok = false;
   } else if (stop != expr::HeapBudget::Stop::None) {
-    ok = false;
-    error = StopReason(stop, e.budget);
-  } else if (ok) {
-    ok = ReadResult(e.ctx, r.dims, r.pre, &out, &error);
+    o.ok = false;
+    o.stopped = true;
+    o.error = StopText(stop, budget);
+  } else if (o.ok) {
+    o.ok = ReadResult(ctx, r.dims, r.pre, &o.out, &o.error);
   } else {
-    error = ErrorText(e.ctx) + Place(*code, ErrorLine(e.ctx));
+    o.error = ErrorText(ctx) + Place(code, ErrorLine(ctx));
   }
-  duk_set_top(e.ctx, base);
-  if (e.deferring) {
-    if (!top) throw DeferError("the value is needed from deeper than the stack goes");
-    e.deferring = false;
-    e.loopUnwinding = false;
-    return std::nullopt;
-  }
-  if (ok) {
-    ClampAsTheHost(s, &out);
-    return e.values[memo] = out;
-  }
-  Disable(e, r, s, error);
-  e.values[memo] = r.pre;
-  if (!top && stop != expr::HeapBudget::Stop::None) throw StopError(error);
-  if (e.loopUnwinding) {
-    if (!top) throw LoopError(error);
-    e.loopUnwinding = false;
-    e.loopError = error; // the evaluations waiting for this one are in the loop too
-  }
-  return r.pre;
+  duk_set_top(ctx, base);
+  return o;
 }
 
-// The outermost evaluation: runs the pending evaluations deepest first
-// until the one asked for is done.
-std::vector<double> EvaluateOutermost(Impl& e, const StreamRef& s, double t) {
-  // The values kept are dropped when they grow past a limit: each is computed again alike.
-  if (e.values.size() > kMemoEntries) e.values.clear();
-  e.pending.push_back({s, t});
-  while (!e.pending.empty()) {
-    const Impl::Target next = e.pending.back();
-    e.pending.pop_back(); // on the stack while it runs; back among the pending when it must wait
-    Resolved r = Resolve(next.stream, next.time);
-    const int slot = SlotOf(next.stream);
-    const Impl::MemoKey memo{next.stream.layer->id, slot, TimeBits(next.time)};
-    if (!r.expression->has_value() || r.error->has_value() || e.values.count(memo)) continue;
-    if (e.pending.size() >= kMaxPending) {
-      Disable(e, r, next.stream,
-              "expressions read each other more than " + std::to_string(kMaxPending * kMaxDepth) + " deep");
-      e.values[memo] = r.pre;
-      continue;
-    }
-    const size_t depth = e.pending.size();
-    if (!Run(e, next.stream, next.time, r, slot))
-      e.pending.insert(e.pending.begin() + std::ptrdiff_t(depth), next); // waits for what it deferred to
-    if (!e.loopError.empty()) {
-      // A loop unwinds every evaluation on the way, as it does on the stack.
-      for (const Impl::Target& waiting : e.pending) {
-        Resolved w = Resolve(waiting.stream, waiting.time);
-        if (w.error->has_value()) continue;
-        Disable(e, w, waiting.stream, e.loopError);
-        e.values[{waiting.stream.layer->id, SlotOf(waiting.stream), TimeBits(waiting.time)}] = w.pre;
-      }
-      e.pending.clear();
-      e.loopError.clear();
-    }
-  }
-  Resolved r = Resolve(s, t);
-  if (!r.expression->has_value()) return r.pre;
-  const auto it = e.values.find({s.layer->id, SlotOf(s), TimeBits(t)});
-  return it != e.values.end() ? it->second : r.pre;
+std::string ExpressionEngine::Impl::StopReason() const {
+  return budget.stopped() == expr::HeapBudget::Stop::None ? std::string() : StopText(budget.stopped(), budget);
 }
-
-} // namespace
 
 std::vector<double> ExpressionEngine::Impl::Evaluate(const StreamRef& s, double t) {
-  Resolved r = Resolve(s, t);
-  if (!r.expression->has_value() || r.error->has_value()) return r.pre;
-  const int slot = SlotOf(s);
-  // A stream that reads itself, at any time, gets its value before the
-  // expression: checked before the remembered values, which hold values
-  // after it.
-  if (!stack.empty() && Same(s, slot, stack.back())) return r.pre;
-  const MemoKey memo{s.layer->id, slot, TimeBits(t)};
-  if (auto it = values.find(memo); it != values.end()) return it->second;
-  for (const auto& f : stack)
-    if (Same(s, slot, f)) throw LoopError("expressions read each other in a loop (" + StreamLabel(s) + ")");
-  for (const auto& p : pending)
-    if (p.stream.layer == s.layer && SlotOf(p.stream) == slot)
-      throw LoopError("expressions read each other in a loop (" + StreamLabel(s) + ")");
-  if (stack.empty()) return EvaluateOutermost(*this, s, t);
-  if (budget.stopped() != expr::HeapBudget::Stop::None) throw StopError(StopReason(budget.stopped(), budget));
-  if (stack.size() >= kMaxDepth) {
-    // Deeper than the engine's stack goes: this value is computed first, by the outermost evaluation.
-    pending.push_back({s, t});
-    deferring = true;
-    throw DeferError("the value is needed from deeper than the stack goes");
-  }
-  return *Run(*this, s, t, r, slot);
+  return expr::Evaluate(*this, s, t);
 }
+
+std::string ExpressionEngineVersion() {
+  const long v = DUK_VERSION; // Duktape's library has no version call: its header's
+  return "duktape " + std::to_string(v / 10000) + "." + std::to_string(v / 100 % 100) + "." + std::to_string(v % 100);
+}
+
+bool ExpressionEngineRunsModernSyntax() { return false; }
 
 ExpressionEngine::ExpressionEngine() : impl_(std::make_unique<Impl>()) {
   duk_context* c = duk_create_heap(expr::HeapBudget::Alloc, expr::HeapBudget::Realloc, expr::HeapBudget::Free,

@@ -1,5 +1,6 @@
 // Evaluates the expressions of a project's streams with the embedded
-// JavaScript engine (Duktape).
+// JavaScript engine (Duktape, or SpiderMonkey when built with
+// SV_EXPR_ENGINE=spidermonkey: expr/spidermonkey/).
 //
 // A stream is a layer's transform stream ("position", "rotationZ", ...) or a
 // parameter of one of its effects. Its value at a composition time is its
@@ -36,6 +37,15 @@
 #include "project/model.h"
 
 namespace svhost {
+
+// The engine's name and version, as `svhost --version` lists it.
+std::string ExpressionEngineVersion();
+
+// Whether the engine runs the language's current edition itself: let and
+// const with block scope, arrow functions with their enclosing `this`.
+// Otherwise the rewriter writes them in the older language (var, function
+// expressions), which gives the same values but for those two points.
+bool ExpressionEngineRunsModernSyntax();
 
 struct StreamRef {
   Layer* layer = nullptr;

@@ -18,7 +18,10 @@
 
 #include "engine.h"
 #include "heap_budget.h"
+#include "evaluation_flow.h"
+#include "evaluation_state.h"
 #include "random.h"
+#include "stream_slots.h"
 
 namespace svhost {
 
@@ -39,63 +42,17 @@ inline const char* const kCompKey = // a composition object: its index in Impl::
     "\xff"
     "comp";
 
-// A stream as one number: a transform stream's index in
-// TransformStreamNames(), or kParamSlots + effect * kParamsPerEffect + parameter.
-constexpr int kParamSlots = 1 << 16;
-constexpr int kParamsPerEffect = 1 << 12;
-
-// Stops the evaluation that reached a loop of expressions, a budget or a
-// nested failure, up to the outermost evaluation.
-struct LoopError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-struct StopError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-// Unwinds an evaluation that needs a stream's value from deeper than the
-// engine's own stack may go: the outermost evaluation computes that value
-// first (it is remembered) and then runs again (see Impl::pending).
-struct DeferError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 struct ExpressionEngine::Impl {
-  struct Frame {
-    Layer* layer;
-    int slot;
-    double time;
-    expr::RandomGenerator random;
-    int layerIndex;
-    uint64_t streamId;
-    double seed;
-    bool timeless; // seedRandom's second argument: the draws do not depend on the time
-  };
-
-  // A stream at a composition time.
-  struct Target {
-    StreamRef stream;
-    double time;
-  };
+  using Frame = expr::Frame;
+  using Target = expr::Target;
+  using MemoKey = expr::MemoKey;
+  using MemoHash = expr::MemoHash;
 
   // A compiled text: its function in the stash, and where each line of the
   // rewritten program starts in the text (for error places).
   struct Compiled {
     int stashIndex = -1;
     std::vector<size_t> lineOffsets;
-  };
-
-  struct MemoKey {
-    A_long layer;
-    int slot;
-    uint64_t timeBits;
-    bool operator==(const MemoKey& o) const { return layer == o.layer && slot == o.slot && timeBits == o.timeBits; }
-  };
-  struct MemoHash {
-    size_t operator()(const MemoKey& k) const {
-      uint64_t h = k.timeBits * 0x9E3779B97F4A7C15ull;
-      h ^= (uint64_t(uint32_t(k.layer)) << 20) ^ uint64_t(uint32_t(k.slot));
-      return size_t(h ^ (h >> 29));
-    }
   };
 
   Impl();
@@ -113,6 +70,11 @@ struct ExpressionEngine::Impl {
   static int IndexOf(const Layer& layer);
 
   std::vector<double> Evaluate(const StreamRef& s, double comp_seconds);
+  // What the evaluation order needs of the engine (evaluation_flow.h).
+  bool Compile(const std::string& text, const Compiled** out, std::string* error);
+  expr::CallOutcome Call(const Compiled& code, double t, const std::vector<double>& shown, size_t dims,
+                         const expr::Resolved& r, bool top);
+  std::string StopReason() const;
   // The value as expressions see it: 2D layers' spatial streams without z.
   std::vector<double> ValueOfSlot(Layer& layer, int slot, double comp_seconds);
 
@@ -164,13 +126,5 @@ void PushValue(duk_context* c, const std::vector<double>& v, size_t dims);
 
 // Keeps the object on top of the stack alive in the stash; returns its heap pointer.
 void* KeepInStash(ExpressionEngine::Impl& e, duk_context* c);
-
-StreamRef RefFromSlot(Layer& layer, int slot);
-int SlotOf(const StreamRef& s);
-// The number of values expressions see of a stream: 2 for a 2D layer's
-// anchor point, position and scale (their z is the host's own), else all.
-size_t DimsOf(const StreamRef& s);
-// A stream's numbers as expressions see them (cut to DimsOf).
-std::vector<double> Shown(Layer& layer, int slot, std::vector<double> v);
 
 } // namespace svhost

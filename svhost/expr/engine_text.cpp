@@ -57,4 +57,35 @@ std::string EngineTextToBytes(const std::string& text) {
   return out;
 }
 
+std::u16string EngineTextToUtf16(const std::string& text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      out += char16_t(b);
+      ++i;
+    } else if (b < 0xE0 && i + 1 < text.size()) { // the engine's text has nothing beyond two bytes
+      out += char16_t(((b & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu));
+      i += 2;
+    } else {
+      out += u'?';
+      i += b < 0xF0 ? 3 : 4;
+    }
+  }
+  return out;
+}
+
+std::string Utf16ToBytes(const char16_t* chars, size_t count) {
+  std::string out(count, '?');
+  for (size_t i = 0; i < count; ++i) {
+    const unsigned c = chars[i];
+    if (c <= 0xFF)
+      out[i] = char(c);
+    else if (c < kPairedByteBase + 0x100)
+      out[i] = char(c - kPairedByteBase);
+  }
+  return out;
+}
+
 } // namespace svhost

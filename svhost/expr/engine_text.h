@@ -4,6 +4,7 @@
 // the host's bytes.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace svhost {
@@ -14,5 +15,11 @@ namespace svhost {
 // character), and back; characters that stand for no byte become '?'.
 std::string BytesToEngineText(const std::string& bytes);
 std::string EngineTextToBytes(const std::string& text);
+
+// The engine's text (UTF-8, as above) as UTF-16, for an engine that reads
+// UTF-16; and UTF-16 engine characters back to the host's bytes. The
+// decoding from the host's bytes happens once, in BytesToEngineText.
+std::u16string EngineTextToUtf16(const std::string& text);
+std::string Utf16ToBytes(const char16_t* chars, size_t count);
 
 } // namespace svhost

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "engine_impl.h"
+#include "noise.h"
 #include "plugin/plugin.h"
 #include "project/param_names.h"
 #include "project/param_numbers.h"
@@ -548,60 +549,11 @@ duk_ret_t NativePosterize(duk_context* c) {
   });
 }
 
-uint64_t Mix(uint64_t z) {
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
-
-// A gradient in [-1, 1] at an integer lattice point, from a seed.
-double Gradient(uint64_t seed, int64_t x, int64_t y, int64_t z, int axis) {
-  const uint64_t h = Mix(seed ^ Mix(uint64_t(x) * 0x9E3779B97F4A7C15ull ^ Mix(uint64_t(y) + 0x632BE59BD9B4E019ull) ^
-                                    Mix(uint64_t(z) * 0xD6E8FEB86659FD93ull + uint64_t(axis))));
-  return double(h >> 11) * (2.0 / 9007199254740992.0) - 1.0;
-}
-
-double Fade(double t) { return t * t * t * (t * (t * 6 - 15) + 10); }
-
-// The scale that makes the three-dimensional noise span -1..1: its raw
-// values reach about +-0.7 (measured over thousands of points); beyond 1 is
-// clamped, which is rare.
-constexpr double kNoise3Scale = 1.5;
-
-// Gradient noise in three dimensions: 0 at every lattice point, smooth, and
-// within [-1, 1] (each gradient component is within [-1, 1], the fractional
-// offsets are at most 1; the result is scaled to span -1..1 and clamped).
-double Noise3(uint64_t seed, double x, double y, double z) {
-  const double fx = std::floor(x), fy = std::floor(y), fz = std::floor(z);
-  const double dx = x - fx, dy = y - fy, dz = z - fz;
-  double acc[2][2][2];
-  for (int i = 0; i < 2; ++i)
-    for (int j = 0; j < 2; ++j)
-      for (int k = 0; k < 2; ++k) {
-        const int64_t cx = int64_t(fx) + i, cy = int64_t(fy) + j, cz = int64_t(fz) + k;
-        acc[i][j][k] = Gradient(seed, cx, cy, cz, 0) * (dx - i) + Gradient(seed, cx, cy, cz, 1) * (dy - j) +
-                       Gradient(seed, cx, cy, cz, 2) * (dz - k);
-      }
-  const double u = Fade(dx), v = Fade(dy), w = Fade(dz);
-  auto lerp = [](double a, double b, double t) { return a + (b - a) * t; };
-  const double r = lerp(lerp(lerp(acc[0][0][0], acc[1][0][0], u), lerp(acc[0][1][0], acc[1][1][0], u), v),
-                        lerp(lerp(acc[0][0][1], acc[1][0][1], u), lerp(acc[0][1][1], acc[1][1][1], u), v), w);
-  return std::clamp(r * kNoise3Scale, -1.0, 1.0);
-}
-
-// Gradient noise in one dimension: 0 at whole numbers, within [-1, 1] (twice
-// the interpolation of two gradients in [-1, 1], which stays within 1/2).
-double Noise1(uint64_t seed, double x) {
-  const double fx = std::floor(x), dx = x - fx;
-  const double a = Gradient(seed, int64_t(fx), 0, 0, 0) * dx, b = Gradient(seed, int64_t(fx) + 1, 0, 0, 0) * (dx - 1);
-  return std::clamp(2.0 * (a + (b - a) * Fade(dx)), -1.0, 1.0);
-}
-
 // noise(x, y, z): the same everywhere for the same point.
 duk_ret_t NativeNoise(duk_context* c) {
   return Native(c, [](Impl&, duk_context* c) {
-    return Number(Noise3(0x5EEDull, duk_get_number_default(c, 0, 0), duk_get_number_default(c, 1, 0),
-                         duk_get_number_default(c, 2, 0)));
+    return Number(expr::Noise3(expr::kNoiseSeed, duk_get_number_default(c, 0, 0), duk_get_number_default(c, 1, 0),
+                               duk_get_number_default(c, 2, 0)));
   });
 }
 
@@ -613,12 +565,7 @@ duk_ret_t NativeNoise(duk_context* c) {
 duk_ret_t NativeWiggleNoise(duk_context* c) {
   return Native(c, [](Impl& e, duk_context* c) {
     const Impl::Frame& f = e.Top();
-    uint64_t bits = 0;
-    const double seed = f.seed;
-    std::memcpy(&bits, &seed, sizeof bits);
-    const uint64_t s = Mix(Mix(Mix(f.streamId ^ uint64_t(f.layerIndex)) ^ bits) + uint64_t(duk_get_int(c, 0)));
-    const double phase = double(Mix(s ^ 0x5AFEull) >> 11) * (1.0 / 9007199254740992.0);
-    return Number(Noise1(s, duk_get_number(c, 1) + phase));
+    return Number(expr::WiggleNoise(f.streamId, f.layerIndex, f.seed, duk_get_int(c, 0), duk_get_number(c, 1)));
   });
 }
 
@@ -683,44 +630,6 @@ void* KeepInStash(Impl& e, duk_context* c) {
   duk_put_prop_index(c, -2, duk_uarridx_t(e.stashSlots++));
   duk_pop(c);
   return duk_get_heapptr(c, -1);
-}
-
-StreamRef RefFromSlot(Layer& layer, int slot) {
-  if (slot < kParamSlots) return StreamRef::Transform(layer, TransformStreamNames().at(size_t(slot)));
-  const int p = slot - kParamSlots;
-  return StreamRef::Param(layer, size_t(p / kParamsPerEffect), size_t(p % kParamsPerEffect));
-}
-
-int SlotOf(const StreamRef& s) {
-  if (s.transform.empty()) return kParamSlots + int(s.effect) * kParamsPerEffect + int(s.param);
-  const auto& names = TransformStreamNames();
-  for (size_t i = 0; i < names.size(); ++i)
-    if (names[i] == s.transform) return int(i);
-  throw std::invalid_argument("a layer has no stream \"" + s.transform + "\"");
-}
-
-namespace {
-
-bool SpatialOf2D(const StreamRef& s) {
-  return !s.layer->flags.threeD &&
-         (s.transform == "position" || s.transform == "scale" || s.transform == "anchorPoint");
-}
-
-} // namespace
-
-std::vector<double> Shown(Layer& layer, int slot, std::vector<double> v) {
-  const size_t dims = DimsOf(RefFromSlot(layer, slot));
-  if (v.size() > dims) v.resize(dims);
-  return v;
-}
-
-size_t DimsOf(const StreamRef& s) {
-  if (!s.transform.empty()) {
-    const size_t n = s.layer->transform.at(s.transform).value.size();
-    return SpatialOf2D(s) ? std::min<size_t>(n, 2) : n;
-  }
-  const ParamState& p = s.layer->effects.at(s.effect)->params.at(s.param);
-  return ParamNumbers(p.def, p.layerId).size();
 }
 
 void ExpressionEngine::Impl::PushProp(A_long layer, int slot, int part) {

@@ -496,7 +496,8 @@ const char* const kPrelude = R"JS(
   ['Duktape', 'RegExp', 'Proxy', 'globalThis', 'Reflect', 'ArrayBuffer', 'SharedArrayBuffer', 'DataView', 'Int8Array',
    'Uint8Array', 'Uint8ClampedArray', 'Int16Array', 'Uint16Array', 'Int32Array', 'Uint32Array', 'Float32Array',
    'Float64Array', 'TextEncoder', 'TextDecoder', 'performance', 'eval', 'Function', 'print', 'alert', 'require',
-   'Promise', 'WeakMap', 'WeakSet', 'Map', 'Set'].forEach(function (n) { delete g[n]; });
+   'Promise', 'WeakMap', 'WeakSet', 'Map', 'Set', 'WebAssembly', 'Atomics', 'Intl', 'WeakRef',
+   'FinalizationRegistry', 'BigInt64Array', 'BigUint64Array', 'uneval'].forEach(function (n) { delete g[n]; });
   ['match', 'matchAll', 'search', 'replaceAll'].forEach(function (n) {
     if (String.prototype[n]) String.prototype[n] = unsupported(n);
   });

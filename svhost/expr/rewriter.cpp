@@ -1,6 +1,7 @@
 #include "rewriter.h"
 
 #include <map>
+#include <unordered_map>
 
 #include "engine_text.h"
 
@@ -32,7 +33,9 @@ const std::map<std::string, std::string>& LayerShorthands();
 class Parser {
  public:
   // `text` is the engine's text (decoded from the host's bytes).
-  explicit Parser(const std::string& text) : tokens_(Tokenize(text)) {}
+  Parser(const std::string& text, const RewriteOptions& options) : tokens_(Tokenize(text)), options_(options) {
+    MatchParentheses();
+  }
 
   Program Run() {
     std::string body;
@@ -71,6 +74,32 @@ class Parser {
   bool Is(const char* op) const { return Peek().kind == TokenKind::Operator && Peek().text == op; }
   bool IsName(const char* word) const { return Peek().kind == TokenKind::Name && Peek().text == word; }
   const Token& Next() { return tokens_[i_ < tokens_.size() - 1 ? i_++ : i_]; }
+
+  // For each '(' the index of its ')' (once, so that telling an arrow
+  // function's parameters from a group costs no rescanning).
+  void MatchParentheses() {
+    std::vector<size_t> open;
+    for (size_t k = 0; k < tokens_.size(); ++k) {
+      if (tokens_[k].kind != TokenKind::Operator) continue;
+      if (tokens_[k].text == "(") open.push_back(k);
+      if (tokens_[k].text == ")" && !open.empty()) {
+        closing_[open.back()] = k;
+        open.pop_back();
+      }
+    }
+  }
+
+  bool IsOperatorAt(size_t k, const char* op) const {
+    return k < tokens_.size() && tokens_[k].kind == TokenKind::Operator && tokens_[k].text == op;
+  }
+
+  // Whether an arrow function starts here: `name =>` or `( ... ) =>`.
+  bool ArrowAhead() const {
+    if (Peek().kind == TokenKind::Name) return IsOperatorAt(i_ + 1, "=>");
+    if (!Is("(")) return false;
+    const auto it = closing_.find(i_);
+    return it != closing_.end() && IsOperatorAt(it->second + 1, "=>");
+  }
 
   [[noreturn]] void Fail(const std::string& message) const {
     const Token& t = Peek();
@@ -175,7 +204,7 @@ class Parser {
     Next();
     if (!Is("{")) Fail("expected '{'");
     Next();
-    std::string body = "function " + name + "(" + params + "){if(!$tick())return;";
+    std::string body = "function " + name + "(" + params + "){" + (options_.loopGuards ? "if(!$tick())return;" : "");
     while (!Is("}")) {
       if (AtEnd()) Fail("expected '}'");
       body += Statement();
@@ -229,8 +258,9 @@ class Parser {
   }
 
   std::string Declaration() {
-    Next(); // var, let or const: all are function-local here
-    std::string s = "var ";
+    // var, let or const; in the older language all are function-local var.
+    const std::string keyword = Next().text;
+    std::string s = (options_.modernSyntax ? keyword : std::string("var")) + " ";
     for (bool first = true;; first = false) {
       if (Peek().kind != TokenKind::Name) Fail("expected a name");
       RefuseReserved(Peek().text);
@@ -267,7 +297,7 @@ class Parser {
   std::string While() {
     Next();
     const std::string cond = Condition();
-    return "while($tick()&&" + cond + ")" + Statement();
+    return (options_.loopGuards ? "while($tick()&&" : "while(") + cond + ")" + Statement();
   }
 
   std::string For() {
@@ -279,13 +309,104 @@ class Parser {
     else if (!Is(";"))
       init = Expression().text;
     Expect(";");
-    std::string cond = "$tick()";
-    if (!Is(";")) cond += "&&" + Expression().text;
+    std::string cond = options_.loopGuards ? "$tick()" : "";
+    if (!Is(";")) cond += (cond.empty() ? "" : "&&") + Expression().text;
     Expect(";");
     std::string step;
     if (!Is(")")) step = Expression().text;
     Expect(")");
     return "for(" + init + ";" + cond + ";" + step + ")" + Statement();
+  }
+
+  // An arrow function: its parameters are its own, its body a block or an
+  // expression.
+  Code Arrow() {
+    std::vector<std::string> names;
+    auto parameter = [&] {
+      if (Peek().kind != TokenKind::Name) Fail("expected a parameter name");
+      RefuseReserved(Peek().text);
+      names.push_back(Next().text);
+    };
+    if (Is("(")) {
+      Next();
+      for (bool first = true; !Is(")"); first = false) {
+        if (!first) Expect(",");
+        parameter();
+      }
+      Next();
+    } else {
+      parameter();
+    }
+    Expect("=>");
+    scopes_.emplace_back();
+    std::string params;
+    for (const auto& n : names) {
+      Declare(n);
+      params += (params.empty() ? "" : ",") + n;
+    }
+    const std::string guard = options_.loopGuards ? "if(!$tick())return;" : "";
+    std::string body;
+    if (Is("{")) {
+      Next();
+      while (!Is("}")) {
+        if (AtEnd()) Fail("expected '}'");
+        body += Statement();
+      }
+      Next();
+    } else {
+      body = "return " + Assignment().text + ";";
+    }
+    scopes_.pop_back();
+    if (options_.modernSyntax) return Code{"((" + params + ")=>{" + guard + body + "})"};
+    return Code{"(function(" + params + "){" + guard + body + "})"};
+  }
+
+  // A template literal's text between its delimiters as a quoted string.
+  // Its line breaks become escapes, so that the rewritten program has the
+  // text's lines.
+  static std::string TemplateText(const std::string& piece) {
+    const size_t from = 1, to = piece.back() == '`' ? piece.size() - 1 : piece.size() - 2;
+    std::string out = "\"";
+    for (size_t k = from; k < to; ++k) {
+      const char c = piece[k];
+      if (c == '\\' && k + 1 < to) {
+        out += c;
+        out += piece[++k];
+      } else if (c == '\r') {
+        out += "\\n";
+        if (k + 1 < to && piece[k + 1] == '\n') ++k;
+      } else if (c == '\n') {
+        out += "\\n";
+      } else if (c == '"') {
+        out += "\\\"";
+      } else {
+        out += c;
+      }
+    }
+    return out + "\"";
+  }
+
+  // A template literal: its substitutions are expressions like any other.
+  Code Template() {
+    std::vector<std::string> pieces = {Next().text}, values;
+    auto ends = [](const std::string& piece) { return piece.size() >= 2 && piece.back() == '`'; };
+    while (!ends(pieces.back())) {
+      values.push_back(Expression().text);
+      if (Peek().kind != TokenKind::Template) Fail("expected '}'");
+      pieces.push_back(Next().text);
+    }
+    std::string out;
+    if (options_.modernSyntax) {
+      for (size_t k = 0; k < pieces.size(); ++k) {
+        const std::string text = TemplateText(pieces[k]);
+        out += (k == 0 ? "`" : "}") + text.substr(1, text.size() - 2) + (ends(pieces[k]) ? "`" : "${");
+        if (k < values.size()) out += values[k];
+      }
+      return Code{out};
+    }
+    out = "(" + TemplateText(pieces[0]);
+    for (size_t k = 0; k < values.size(); ++k) out += "+String(" + values[k] + ")+" + TemplateText(pieces[k + 1]);
+    return Code{out + ")"};
   }
 
   Code Expression() {
@@ -299,6 +420,7 @@ class Parser {
 
   Code Assignment() {
     const Nesting nesting(*this);
+    if (ArrowAhead()) return Arrow();
     Code left = Conditional();
     static const std::map<std::string, std::string> compound = {
         {"+=", "+"}, {"-=", "-"}, {"*=", "*"}, {"/=", "/"}, {"%=", "%"}};
@@ -450,6 +572,7 @@ class Parser {
       case TokenKind::Number:
       case TokenKind::String: return Code{Next().text};
       case TokenKind::Name: return NamePrimary();
+      case TokenKind::Template: return Template();
       case TokenKind::Operator:
         if (t.text == "(") {
           Next();
@@ -502,11 +625,13 @@ class Parser {
   }
 
   std::vector<Token> tokens_;
+  RewriteOptions options_;
   size_t i_ = 0;
   int nesting_ = 0;                                  // levels of Nesting alive
   std::set<std::string> assigned_, declared_, read_; // at the top, outside functions
   std::vector<std::set<std::string>> scopes_;        // the names each function being read declares
   std::vector<size_t> lineOffsets_;
+  std::unordered_map<size_t, size_t> closing_; // '(' token index -> its ')'
 };
 
 // Names a text may use for the layer's own properties, and what they stand for.
@@ -565,7 +690,9 @@ const std::map<std::string, std::string>& LayerShorthands() {
 
 } // namespace
 
-Program Rewrite(const std::string& text) { return Parser(BytesToEngineText(text)).Run(); }
+Program Rewrite(const std::string& text, const RewriteOptions& options) {
+  return Parser(BytesToEngineText(text), options).Run();
+}
 
 std::string FunctionSource(const Program& program, std::vector<size_t>* line_offsets) {
   std::string s = "function(time,value,thisLayer,thisComp,thisProperty){var $r";

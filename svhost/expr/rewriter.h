@@ -4,13 +4,15 @@
 // `[1, 2] + [3, 4]` adds element-wise, `[1, 2] * 3` scales. The rewriter
 // parses the text (statements separated by ';' or line breaks, operator
 // precedence, unary minus, member access and calls, array and object
-// literals, strings and comments) and writes every binary + - * / % as a
+// literals, strings, template literals, arrow functions and comments) and
+// writes every binary + - * / % as a
 // call of a helper ($add, $sub, $mul, $div, $mod) and unary minus as $neg,
 // so the helpers decide what the operator means for the operands' kinds.
 // Every expression statement stores its value in $r, so the value of the
 // last statement run is the expression's result. Loops test $tick() before
 // each round, and functions (declared or as values) before each call, which
-// bounds how long an evaluation may run; inside a function a statement's
+// bounds how long an evaluation may run (unless the engine bounds it itself,
+// RewriteOptions); inside a function a statement's
 // value is not the result. `switch` and `instanceof` pass through. `new` and
 // names starting with '$' (the engine's own) are refused. Each statement
 // starts a line of its own, so that an error's line in the rewritten program
@@ -37,8 +39,20 @@ struct Program {
   std::vector<size_t> lineOffsets; // where the statement on each line of `body` starts in the text
 };
 
+struct RewriteOptions {
+  // Loops test $tick() before each round and functions before each call. An
+  // engine that bounds a run by itself (an interrupt) needs no guards.
+  bool loopGuards = true;
+  // let/const, arrow functions and template literals are handed to the
+  // engine as written (an engine of the language's current edition); else
+  // they are written in the older language: declarations as var, arrow
+  // functions as function expressions (their `this` and `arguments` are then
+  // their own), templates as concatenated strings.
+  bool modernSyntax = false;
+};
+
 // Throws SyntaxError.
-Program Rewrite(const std::string& text);
+Program Rewrite(const std::string& text, const RewriteOptions& options = {});
 
 // The rewritten program as a JavaScript function of (time, value, thisLayer,
 // thisComp, thisProperty) returning the result: assigned names are local,

@@ -8,9 +8,9 @@ namespace svhost::expr {
 namespace {
 
 // Operators, longest first so that "===" wins over "==" and "=".
-constexpr std::array<const char*, 34> kOperators = {
-    "===", "!==", "==", "!=", "<=", ">=", "&&", "||", "+=", "-=", "*=", "/=", "%=", "++", "--", "+", "-",
-    "*",   "/",   "%",  "<",  ">",  "!",  "=",  "(",  ")",  "[",  "]",  "{",  "}",  ",",  ";",  ".", "?"};
+constexpr std::array<const char*, 35> kOperators = {
+    "===", "!==", "==", "!=", "<=", ">=", "&&", "||", "+=", "-=", "*=", "/=", "%=", "++", "--", "=>", "+", "-",
+    "*",   "/",   "%",  "<",  ">",  "!",  "=",  "(",  ")",  "[",  "]",  "{",  "}",  ",",  ";",  ".",  "?"};
 
 bool NameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
 bool NamePart(char c) { return NameStart(c) || std::isdigit(static_cast<unsigned char>(c)); }
@@ -65,6 +65,8 @@ class Lexer {
       const char c = s_[i_];
       if (c == '"' || c == '\'')
         t.kind = TokenKind::String, t.text = ReadString(c);
+      else if (c == '`' || (c == '}' && !substitutions_.empty() && substitutions_.back() == 0))
+        t.kind = TokenKind::Template, t.text = ReadTemplatePiece();
       else if (Digit(c) || (c == '.' && i_ + 1 < s_.size() && Digit(s_[i_ + 1])))
         t.kind = TokenKind::Number, t.text = ReadNumber();
       else if (NameStart(c))
@@ -119,6 +121,34 @@ class Lexer {
     throw SyntaxError("unterminated string", At(start));
   }
 
+  // A piece of a template literal, from its opening '`' (or the '}' that
+  // ends a substitution) to its closing '`' or the "${" that opens the next
+  // substitution. Line breaks belong to the text; an escape takes the next
+  // character, as in strings.
+  std::string ReadTemplatePiece() {
+    const size_t start = i_;
+    if (s_[i_] == '}') substitutions_.pop_back();
+    ++i_;
+    while (i_ < s_.size()) {
+      const char c = s_[i_];
+      if (c == '\\') {
+        i_ += 2;
+        continue;
+      }
+      if (c == '`') {
+        ++i_;
+        return s_.substr(start, i_ - start);
+      }
+      if (c == '$' && i_ + 1 < s_.size() && s_[i_ + 1] == '{') {
+        i_ += 2;
+        substitutions_.push_back(0);
+        return s_.substr(start, i_ - start);
+      }
+      ++i_;
+    }
+    throw SyntaxError("unterminated template", At(start));
+  }
+
   std::string ReadNumber() {
     const size_t start = i_;
     if (s_[i_] == '0' && i_ + 1 < s_.size() && (s_[i_ + 1] == 'x' || s_[i_ + 1] == 'X')) {
@@ -154,6 +184,9 @@ class Lexer {
       const std::string o(op);
       if (s_.compare(i_, o.size(), o) == 0) {
         i_ += o.size();
+        // Braces inside a substitution: the one that ends it is not theirs.
+        if (!substitutions_.empty() && o == "{") ++substitutions_.back();
+        if (!substitutions_.empty() && o == "}") --substitutions_.back();
         return o;
       }
     }
@@ -162,6 +195,9 @@ class Lexer {
 
   const std::string& s_;
   size_t i_ = 0;
+  // For each template substitution open, innermost last: the braces opened
+  // inside it and not yet closed.
+  std::vector<int> substitutions_;
   size_t countedBytes_ = 0, countedChars_ = 0; // At()'s place so far
 };
 

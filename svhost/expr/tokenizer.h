@@ -14,7 +14,12 @@
 
 namespace svhost::expr {
 
-enum class TokenKind { Number, String, Name, Operator, End };
+// A template literal is read in pieces: the text up to its first
+// substitution ("`a ${" or the whole "`a`" when it has none), the text
+// between two substitutions ("} b ${") and the text after the last ("} c`"),
+// each a Template token kept as written; the substitutions' tokens come
+// between them.
+enum class TokenKind { Number, String, Name, Operator, Template, End };
 
 struct Token {
   TokenKind kind = TokenKind::End;

@@ -22,6 +22,26 @@ using Scene = svtest::EngineScene;
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// Where an engine of the current edition (SpiderMonkey) gives another error
+// text for a case, or none because the text costs it nothing: by case name.
+const char* ModernEngineError(const std::string& name) {
+  static const struct {
+    const char* name;
+    const char* error; // nullptr: no error
+  } differences[] = {
+      // Its repeated text is a rope of a few nodes: a billion characters cost no memory.
+      {"a string of a billion characters", nullptr},
+      {"a function calling itself without end", "InternalError: too much recursion"},
+      // Its texts joined are ropes, which fill the heap slowly: the time may run out first.
+      {"memory gathered in a loop", "and was stopped"},
+      // Array elements are outside its heap: the memory the process allocates is counted.
+      {"array elements gathered in a loop", "used more than 64 MB of memory"},
+  };
+  for (const auto& d : differences)
+    if (name == d.name) return d.error;
+  return "";
+}
+
 TEST(ExpressionSandbox, HostileTextsStopWithAClearErrorAndThePreExpressionValue) {
   const std::string catastrophic = "'" + std::string(40, 'a') + "!'";
   struct Case {
@@ -34,6 +54,8 @@ TEST(ExpressionSandbox, HostileTextsStopWithAClearErrorAndThePreExpressionValue)
       {"a string of a billion characters", "'x'.repeat(1e9).length", "used more than 64 MB of memory"},
       {"memory gathered in a loop", "var a = []; for (var i = 0; i < 1e6; i++) a.push('y'.repeat(100000) + i); 1",
        "used more than 64 MB of memory"},
+      {"array elements gathered in a loop", "var a = []; for (var i = 0; i < 3e7; i++) a.push(i); 1",
+       "and was stopped"},
       {"a catastrophic regular expression", "RegExp('(a+)+$').test(" + catastrophic + ") ? 1 : 0",
        "RegExp is not defined"},
       {"a regular expression made from a text", catastrophic + ".match('(a+)+$') ? 1 : 0", "not supported: match"},
@@ -67,7 +89,11 @@ TEST(ExpressionSandbox, HostileTextsStopWithAClearErrorAndThePreExpressionValue)
     Scene s;
     s.S(s.a, "opacity").expression = c.text;
     EXPECT_EQ(s.Eval(s.a, "opacity", 1.0), Values{100});
-    EXPECT_TRUE(Contains(s.Error(s.a, "opacity"), c.error)) << s.Error(s.a, "opacity");
+    const char* modern = svhost::ExpressionEngineRunsModernSyntax() ? ModernEngineError(c.name) : "";
+    if (!modern)
+      EXPECT_EQ(s.Error(s.a, "opacity"), "(no error)");
+    else
+      EXPECT_TRUE(Contains(s.Error(s.a, "opacity"), *modern ? modern : c.error)) << s.Error(s.a, "opacity");
     // The next evaluation starts afresh: the budgets are those of a new evaluation.
     s.S(s.b, "rotationX").expression = "s = 0; for (var i = 0; i < 1000; i++) s += i; s";
     EXPECT_EQ(s.Eval(s.b, "rotationX", 1.0), Values{499500});
@@ -138,7 +164,11 @@ TEST(ExpressionSandbox, AnErrorNamesTheStreamAndThePlaceOnce) {
     Scene s;
     s.S(s.a, c.stream).expression = c.text;
     s.Eval(s.a, c.stream, 1.0);
-    EXPECT_EQ(s.Error(s.a, c.stream), c.error);
+    std::string expected = c.error;
+    // SpiderMonkey words its own type errors.
+    if (svhost::ExpressionEngineRunsModernSyntax() && expected.find("TypeError: 1 not callable") != std::string::npos)
+      expected = "layer \"A\", opacity: TypeError: thisLayer.index is not a function (in the statement at character 1)";
+    EXPECT_EQ(s.Error(s.a, c.stream), expected);
   }
 }
 
