@@ -704,8 +704,12 @@ JSObject* ExpressionEngine::Impl::LayerObject(A_long id) {
   const char* const parts[] = {"xPosition", "yPosition", "zPosition"};
   for (int i = 0; i < 3 && layer.transform.count("position"); ++i)
     if (!put(parts[i], position, i + 1)) return nullptr;
-  if (!JS_DefineProperty(cx, o, "transform", o, JSPROP_ENUMERATE) || !JS_FreezeObject(cx, o)) return nullptr;
-  return Keep(*this, key, Guarded(*this, o, "$guardLayer"));
+  // The transform group is the layer's guarded view itself, so that a
+  // misspelt member of it is named as on the layer.
+  JS::RootedObject guarded(cx, Guarded(*this, o, "$guardLayer"));
+  if (!guarded || !JS_DefineProperty(cx, o, "transform", guarded, JSPROP_ENUMERATE) || !JS_FreezeObject(cx, o))
+    return nullptr;
+  return Keep(*this, key, guarded);
 }
 
 JSObject* ExpressionEngine::Impl::CompObject(Comp& comp) {
