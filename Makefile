@@ -20,7 +20,7 @@ endif
 # What the demo runs: the two plug-ins, the host and the signal generator.
 DEMO_TARGETS = svhost svgen wavecrest ripplefold
 
-.PHONY: deps windows-deps build build-asan test test-asan demo bench format format-check clean windows \
+.PHONY: deps windows-deps build build-asan test test-asan test-spidermonkey demo bench format format-check clean windows \
         windows-check dist
 
 deps:
@@ -45,6 +45,19 @@ test-asan: build-asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp \
 	  ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS)
+
+# The expression tests on the second expression engine, SpiderMonkey, so that
+# it keeps giving what the default engine gives while it is brought in.
+BUILD_SM ?= build-sm
+SM_TESTS = *Expression*:ModernSyntax*
+
+$(BUILD_SM)/build.ninja: | deps
+	cmake -S . -B $(BUILD_SM) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSV_EXPR_ENGINE=spidermonkey -DSV_BENCH=OFF \
+	  -DSV_WERROR=ON $(LAUNCHER)
+
+test-spidermonkey: deps $(BUILD_SM)/build.ninja
+	cmake --build $(BUILD_SM) -j $(JOBS) --target svhost svhost_tests
+	$(BUILD_SM)/tests/svhost_tests --gtest_filter='$(SM_TESTS)'
 
 demo: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target $(DEMO_TARGETS)
@@ -124,4 +137,4 @@ fuzz-clean:
 clean: fuzz-clean
 
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_WIN) dist
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_SM) $(BUILD_WIN) dist

@@ -42,6 +42,14 @@ const char* ModernEngineError(const std::string& name) {
   return "";
 }
 
+// The sanitizers make every allocation several times slower: a loop that
+// gathers memory may spend its second of CPU before it holds 64 MB.
+#ifdef __SANITIZE_ADDRESS__
+constexpr const char* kGatheredMemoryError = "and was stopped";
+#else
+constexpr const char* kGatheredMemoryError = "used more than 64 MB of memory";
+#endif
+
 TEST(ExpressionSandbox, HostileTextsStopWithAClearErrorAndThePreExpressionValue) {
   const std::string catastrophic = "'" + std::string(40, 'a') + "!'";
   struct Case {
@@ -53,7 +61,7 @@ TEST(ExpressionSandbox, HostileTextsStopWithAClearErrorAndThePreExpressionValue)
        "arrays of more than 10000000 elements are not supported"},
       {"a string of a billion characters", "'x'.repeat(1e9).length", "used more than 64 MB of memory"},
       {"memory gathered in a loop", "var a = []; for (var i = 0; i < 1e6; i++) a.push('y'.repeat(100000) + i); 1",
-       "used more than 64 MB of memory"},
+       kGatheredMemoryError},
       {"array elements gathered in a loop", "var a = []; for (var i = 0; i < 3e7; i++) a.push(i); 1",
        "and was stopped"},
       {"a catastrophic regular expression", "RegExp('(a+)+$').test(" + catastrophic + ") ? 1 : 0",
