@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <ctime>
 #include <mutex>
 #include <stdexcept>
@@ -63,16 +64,23 @@ class Watchdog {
   void Arm(double cpu_seconds) {
     clockid_t clock{};
     pthread_getcpuclockid(pthread_self(), &clock);
+    bool wake = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       clock_ = clock;
       deadline_ = CpuSeconds(clock) + cpu_seconds;
-      memoryLimit_ = AllocatedBytes() + kHeapBytes;
+      memoryLimit_ = 0; // read at the watchdog's first look: most evaluations end before it
+      armedAt_ = std::chrono::steady_clock::now();
+      ++evaluation_;
       armed_ = true;
       expired_ = false;
       memorySpent_ = false;
+      wake = idle_;
     }
-    wake_.notify_all();
+    // An idle watchdog is woken; a watching one finds the new evaluation at
+    // its next look (waking it for every evaluation costs more than most
+    // evaluations do).
+    if (wake) wake_.notify_all();
   }
   void Disarm() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -84,18 +92,36 @@ class Watchdog {
   bool MemorySpent() const { return memorySpent_; }
 
  private:
+  // Every period while an evaluation is armed: its CPU time against its
+  // deadline, and what malloc holds against the evaluation's limit. What
+  // malloc holds costs in proportion to its free blocks to read, so it is
+  // read without the lock, and first when an evaluation has run a whole
+  // period (that first period's allocations are not counted).
   void Loop() {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!quit_) {
       if (!armed_) {
+        idle_ = true;
         wake_.wait(lock);
+        idle_ = false;
         continue;
       }
       wake_.wait_for(lock, kWatchdogPeriod);
-      if (!armed_ || expired_ || memorySpent_) continue;
-      if (CpuSeconds(clock_) >= deadline_)
+      if (!armed_ || expired_ || memorySpent_ || std::chrono::steady_clock::now() - armedAt_ < kWatchdogPeriod)
+        continue;
+      const uint64_t evaluation = evaluation_;
+      const clockid_t clock = clock_;
+      const double deadline = deadline_;
+      lock.unlock();
+      const bool late = CpuSeconds(clock) >= deadline;
+      const size_t allocated = late ? 0 : AllocatedBytes();
+      lock.lock();
+      if (!armed_ || evaluation_ != evaluation) continue; // it ended meanwhile
+      if (late)
         expired_ = true;
-      else if (AllocatedBytes() > memoryLimit_)
+      else if (memoryLimit_ == 0)
+        memoryLimit_ = allocated + kHeapBytes;
+      else if (allocated > memoryLimit_)
         memorySpent_ = true;
       if (expired_ || memorySpent_) JS_RequestInterruptCallback(cx_); // safe from any thread
     }
@@ -107,7 +133,9 @@ class Watchdog {
   clockid_t clock_{};
   double deadline_ = 0;
   size_t memoryLimit_ = 0;
-  bool armed_ = false, quit_ = false;
+  std::chrono::steady_clock::time_point armedAt_;
+  uint64_t evaluation_ = 0;
+  bool armed_ = false, quit_ = false, idle_ = false;
   std::atomic<bool> expired_{false}, memorySpent_{false};
   std::thread thread_;
 };
