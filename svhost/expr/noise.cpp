@@ -4,15 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "random.h"
+
 namespace svhost::expr {
 
 namespace {
-
-uint64_t Mix(uint64_t z) {
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
 
 // A gradient in [-1, 1] at an integer lattice point, from a seed.
 double Gradient(uint64_t seed, int64_t x, int64_t y, int64_t z, int axis) {

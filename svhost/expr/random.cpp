@@ -4,14 +4,13 @@
 
 namespace svhost::expr {
 
-namespace {
-
-// SplitMix64's finaliser: spreads every input bit over the whole word.
 uint64_t Mix(uint64_t z) {
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
   return z ^ (z >> 31);
 }
+
+namespace {
 
 uint64_t Bits(double v) {
   if (v == 0.0) v = 0.0; // -0 and 0 seed alike

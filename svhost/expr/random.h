@@ -21,6 +21,10 @@ class RandomGenerator {
   uint64_t state_ = 0;
 };
 
+// SplitMix64's finaliser: spreads every input bit over the whole word. The
+// random numbers and the noise both draw their bits through it.
+uint64_t Mix(uint64_t z);
+
 // A stable number for a stream's name (FNV-1a of its bytes).
 uint64_t StreamId(const std::string& stream);
 
