@@ -45,4 +45,20 @@ size_t DimsOf(const StreamRef& s) {
   return ParamNumbers(p.def, p.layerId).size();
 }
 
+Layer& LayerWithId(Comp& current, const std::vector<Comp*>& others, A_long id) {
+  for (auto& l : current.layers)
+    if (l->id == id) return *l;
+  for (Comp* comp : others)
+    for (auto& l : comp->layers)
+      if (l->id == id) return *l;
+  throw std::runtime_error("the layer is no longer in the composition");
+}
+
+int LayerIndexOf(const Layer& layer) {
+  const auto& list = layer.comp->layers;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].get() == &layer) return int(i) + 1;
+  return 0;
+}
+
 } // namespace svhost

@@ -21,4 +21,10 @@ size_t DimsOf(const StreamRef& s);
 // A stream's numbers as expressions see them (cut to DimsOf).
 std::vector<double> Shown(Layer& layer, int slot, std::vector<double> v);
 
+// A layer by its id: in `current` first, then in `others` (the compositions
+// expressions have named).
+Layer& LayerWithId(Comp& current, const std::vector<Comp*>& others, A_long id);
+// A layer's 1-based index in its composition, 0 when it is not there.
+int LayerIndexOf(const Layer& layer);
+
 } // namespace svhost

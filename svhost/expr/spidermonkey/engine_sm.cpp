@@ -262,21 +262,9 @@ JSObject* ExpressionEngine::Impl::PreludeFunction(const char* name) {
   return &v.toObject();
 }
 
-Layer& ExpressionEngine::Impl::LayerById(A_long id) {
-  for (auto& l : CurrentComp().layers)
-    if (l->id == id) return *l;
-  for (Comp* comp : comps)
-    for (auto& l : comp->layers)
-      if (l->id == id) return *l;
-  throw std::runtime_error("the layer is no longer in the composition");
-}
+Layer& ExpressionEngine::Impl::LayerById(A_long id) { return LayerWithId(CurrentComp(), comps, id); }
 
-int ExpressionEngine::Impl::IndexOf(const Layer& layer) {
-  const auto& list = layer.comp->layers;
-  for (size_t i = 0; i < list.size(); ++i)
-    if (list[i].get() == &layer) return int(i) + 1;
-  return 0;
-}
+int ExpressionEngine::Impl::IndexOf(const Layer& layer) { return LayerIndexOf(layer); }
 
 std::vector<double> ExpressionEngine::Impl::ValueOfSlot(Layer& layer, int slot, double comp_seconds) {
   return Shown(layer, slot, Evaluate(RefFromSlot(layer, slot), comp_seconds));
